@@ -2,6 +2,7 @@
 
 #include "app/CommandRunner.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderNames.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
@@ -151,8 +152,8 @@ QStringList files(const QString &home, bool system)
     for (const QString &path : folders) {
         const QDir folder(path);
         // A link to /dev/null (System) hides the name too; the bounded reader then reads nothing.
-        for (const QString &name :
-             folder.entryList({QStringLiteral("*.conf")}, QDir::Files | QDir::System, QDir::Name))
+        for (const QString &name : FolderNames::endingWith(folder, QLatin1StringView(".conf"),
+                                                           QDir::Files | QDir::System, QDir::Name))
             if (!byName.contains(name))
                 byName.insert(name, folder.filePath(name));
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderNames.h"
 
 #include <QDir>
 
@@ -21,8 +22,8 @@ QStringList bundles(const QStringList &folders)
     QStringList apps;
     for (const QString &folder : folders) {
         const QDir dir(folder);
-        const QStringList names =
-            dir.entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList names = FolderNames::endingWith(dir, QLatin1StringView(".app"),
+                                                          QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : names)
             apps.append(dir.filePath(name));
     }

@@ -1,5 +1,6 @@
 #include "platform/ContentTypes.h"
 
+#include "platform/FolderNames.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
@@ -29,7 +30,8 @@ const QHash<QString, QString> &wtTurkishComments()
                                                               QStringLiteral("mime/packages"),
                                                               QStandardPaths::LocateDirectory);
         for (const QString &folder : folders) {
-            for (const QString &name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+            for (const QString &name : FolderNames::endingWith(QDir(folder), QLatin1StringView(".xml"),
+                                                               QDir::Files, QDir::NoSort)) {
                 // ~/.local/share/mime is the user's: a FIFO or a huge file there is skipped.
                 const SettingsFile::ReadResult file = SettingsFile::readBounded(
                     folder + QLatin1Char('/') + name, SettingsFile::settingsLimit, SettingsFile::Links::follow);

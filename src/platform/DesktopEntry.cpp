@@ -2,10 +2,10 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderNames.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
@@ -405,16 +405,14 @@ QList<DesktopEntry> DesktopEntry::all(const XdgDirs &dirs)
 {
     QMap<QString, DesktopEntry> found;
     for (const QString &folder : dirs.applicationFolders()) {
-        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString id = path.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (found.contains(id))
-                continue;
-            if (std::optional<DesktopEntry> entry = load(path, id))
-                found.insert(id, std::move(*entry));
-        }
+        FolderNames::forEachFile(
+            folder, QLatin1StringView(".desktop"), QDir::Files | QDir::Readable, [&](const QString &path) {
+                const QString id = path.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
+                if (!found.contains(id))
+                    if (std::optional<DesktopEntry> entry = load(path, id))
+                        found.insert(id, std::move(*entry));
+                return true;
+            });
     }
     return found.values();
 }

@@ -1,8 +1,8 @@
 #include "platform/MimeApps.h"
 
+#include "platform/FolderNames.h"
 #include "platform/SettingsFile.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
@@ -94,14 +94,14 @@ MaFolderScan maScan(const QString &folder)
     MaFolderScan &scan = scans[folder];
     scan = MaFolderScan{folderTime, cacheTime, {}, {}};
     scan.cache = maRead(folder + QStringLiteral("/mimeinfo.cache"), kMaCacheLimit).value(QStringLiteral("MIME Cache"));
-    QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString id = path.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
-        if (const std::optional<DesktopEntry> e = DesktopEntry::load(path, id))
-            for (const QString &type : e->mimeTypes)
-                scan.declared[type].append(id);
-    }
+    FolderNames::forEachFile(
+        folder, QLatin1StringView(".desktop"), QDir::Files | QDir::Readable, [&](const QString &path) {
+            const QString id = path.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (const std::optional<DesktopEntry> e = DesktopEntry::load(path, id))
+                for (const QString &type : e->mimeTypes)
+                    scan.declared[type].append(id);
+            return true;
+        });
     for (QStringList &list : scan.declared)
         std::sort(list.begin(), list.end());
     return scan;

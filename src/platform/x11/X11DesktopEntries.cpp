@@ -1,10 +1,10 @@
 #include "platform/x11/X11DesktopEntries.h"
 
 #include "platform/DesktopEntry.h"
+#include "platform/FolderNames.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -61,30 +61,33 @@ void X11DesktopEntries::load() const
         return;
     m_loaded = true;
     for (const QString &folder : m_folders) {
-        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext() && int(m_entries.size()) < entryCountLimit) {
-            const QString path = it.next();
-            // Ids of entries in subfolders join the folders with "-".
-            QString id = QDir(folder).relativeFilePath(path);
-            id.chop(int(qstrlen(".desktop")));
-            id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (m_byId.contains(id.toLower()))
-                continue;
-            const SettingsFile::ReadResult read = SettingsFile::readBounded(path, entryLimit, SettingsFile::Links::follow);
-            if (read.state != SettingsFile::State::read)
-                continue;
-            auto entry = parse(read.bytes, id, path);
-            if (!entry)
-                continue;
-            const int index = int(m_entries.size());
-            m_entries.push_back(*entry);
-            m_byId.insert(id.toLower(), index);
-            m_byPath.insert(path, index);
-            if (!entry->wmClass.isEmpty())
-                m_byClass.insert(entry->wmClass.toLower(), index);
-            if (!entry->executable.isEmpty() && !m_byExecutable.contains(entry->executable))
-                m_byExecutable.insert(entry->executable, index);
-        }
+        if (int(m_entries.size()) >= entryCountLimit)
+            return;
+        FolderNames::forEachFile(
+            folder, QLatin1StringView(".desktop"), QDir::Files, [&](const QString &path) {
+                // Ids of entries in subfolders join the folders with "-".
+                QString id = QDir(folder).relativeFilePath(path);
+                id.chop(int(qstrlen(".desktop")));
+                id.replace(QLatin1Char('/'), QLatin1Char('-'));
+                if (m_byId.contains(id.toLower()))
+                    return true;
+                const SettingsFile::ReadResult read =
+                    SettingsFile::readBounded(path, entryLimit, SettingsFile::Links::follow);
+                if (read.state != SettingsFile::State::read)
+                    return true;
+                auto entry = parse(read.bytes, id, path);
+                if (!entry)
+                    return true;
+                const int index = int(m_entries.size());
+                m_entries.push_back(*entry);
+                m_byId.insert(id.toLower(), index);
+                m_byPath.insert(path, index);
+                if (!entry->wmClass.isEmpty())
+                    m_byClass.insert(entry->wmClass.toLower(), index);
+                if (!entry->executable.isEmpty() && !m_byExecutable.contains(entry->executable))
+                    m_byExecutable.insert(entry->executable, index);
+                return int(m_entries.size()) < entryCountLimit;
+            });
     }
 }
 
