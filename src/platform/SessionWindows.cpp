@@ -4,6 +4,7 @@
 #include "platform/FrameworkLibrary.h"
 #include "platform/LaunchArgs.h"
 #include "platform/PlatformFlags.h"
+#include "platform/x11/X11PrintFlags.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ int print(std::FILE *out, std::FILE *errors)
     const auto entry = reinterpret_cast<Entry>(x11Entry("tessaran_x11_desktop_print"));
     if (!entry)
         return 1;
-    return entry(out, errors, LaunchArgs::value(PlatformFlags::desktop) == QLatin1String("sim") ? 1 : 0);
+    return entry(out, errors,
+                 LaunchArgs::value(PlatformFlags::desktop) == QLatin1String("sim") ? X11PrintFlags::simulated
+                                                                                   : 0);
 }
 
 std::map<qint32, QString> applications()

@@ -7,11 +7,11 @@
 // table (UsageText.h), and "--desktop-print" alone goes straight to the X11 library.
 #include "UsageText.h"
 #include "platform/FrameworkLibrary.h"
+#include "platform/x11/X11PrintFlags.h"
 #include "shell/PlainCopy.h"
 #include "shell/PlainMove.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -45,11 +45,10 @@ int main(int argc, char **argv)
     // The session's windows alone need only the X11 library: the core program would load and set
     // up Qt Core's side of the run around the same call.
     if (argc == 2 && std::strcmp(argv[1], "--desktop-print") == 0) {
-        std::setlocale(LC_ALL, ""); // older clients' titles are converted in the user's locale
         using Print = int (*)(std::FILE *, std::FILE *, int);
         const auto print = reinterpret_cast<Print>(FrameworkLibrary::entry(
             "libTessaranX11.so", "tessaran_x11_desktop_print", "X11 kitaplığı", "X11 kitaplığında"));
-        return print ? print(stdout, stderr, 0) : 1;
+        return print ? print(stdout, stderr, X11PrintFlags::localeNotTaken) : 1;
     }
     // A plain start is the windowed program's, as the core program would find: it is loaded at
     // once, without the core program's loading and set-up before it.

@@ -3,9 +3,60 @@
 #include <QSet>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <atomic>
+#include <clocale>
+#include <dlfcn.h>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
 namespace {
+
+// libX11 is loaded at the first title that needs it: most sessions have none, and a print of the
+// session's windows would load it for nothing (the windowed program's toolkit has it loaded).
+struct Xlib
+{
+    decltype(&XOpenDisplay) openDisplay = nullptr;
+    decltype(&XCloseDisplay) closeDisplay = nullptr;
+    decltype(&XSetIOErrorHandler) setIOErrorHandler = nullptr;
+    decltype(&XSetIOErrorExitHandler) setIOErrorExitHandler = nullptr;
+    decltype(&XInternAtom) internAtom = nullptr;
+    decltype(&Xutf8TextPropertyToTextList) textList = nullptr;
+    decltype(&XFreeStringList) freeStringList = nullptr;
+};
+
+std::atomic<bool> takesUserCharacterType{false};
+
+const Xlib *xlib()
+{
+    static const std::optional<Xlib> loaded = []() -> std::optional<Xlib> {
+        // A program that never took the user's locale converts as it would have: Xlib reads the
+        // character type's locale when it first converts.
+        if (takesUserCharacterType)
+            std::setlocale(LC_CTYPE, "");
+        // Never closed: the handlers installed in it stay in use until the process ends.
+        void *library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (!library)
+            return std::nullopt;
+        Xlib x;
+        bool found = true;
+        const auto take = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            found = found && function;
+        };
+        take(x.openDisplay, "XOpenDisplay");
+        take(x.closeDisplay, "XCloseDisplay");
+        take(x.setIOErrorHandler, "XSetIOErrorHandler");
+        take(x.setIOErrorExitHandler, "XSetIOErrorExitHandler");
+        take(x.internAtom, "XInternAtom");
+        take(x.textList, "Xutf8TextPropertyToTextList");
+        take(x.freeStringList, "XFreeStringList");
+        if (!found)
+            return std::nullopt;
+        return x;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
 
 // Xlib ends the process when a display's server goes away: its process-wide handler exits. Ours
 // answer for our displays only (their own exit handlers then mark them failed) and pass every
@@ -28,11 +79,16 @@ int onIOError(Display *display)
 
 X11CompoundText::X11CompoundText(QByteArray display) : m_name(std::move(display)) {}
 
+void X11CompoundText::takeUserCharacterTypeFirst()
+{
+    takesUserCharacterType = true;
+}
+
 X11CompoundText::~X11CompoundText()
 {
     if (!m_display)
         return;
-    XCloseDisplay(m_display);
+    xlib()->closeDisplay(m_display);
     const std::lock_guard lock(displaysMutex);
     ourDisplays.remove(m_display);
 }
@@ -43,25 +99,26 @@ bool X11CompoundText::open()
         return true;
     if (m_failed)
         return false;
-    m_display = XOpenDisplay(m_name.isEmpty() ? nullptr : m_name.constData());
+    const Xlib *x = xlib();
+    m_display = x ? x->openDisplay(m_name.isEmpty() ? nullptr : m_name.constData()) : nullptr;
     if (!m_display) {
         m_failed = true;
         return false;
     }
     static std::once_flag installed;
-    std::call_once(installed, [] { previousHandler = XSetIOErrorHandler(onIOError); });
+    std::call_once(installed, [x] { previousHandler = x->setIOErrorHandler(onIOError); });
     {
         const std::lock_guard lock(displaysMutex);
         ourDisplays.insert(m_display);
     }
     // Without a server we stop converting; the program goes on.
-    XSetIOErrorExitHandler(
+    x->setIOErrorExitHandler(
         m_display, [](Display *, void *self) { static_cast<X11CompoundText *>(self)->m_failed = true; },
         this);
     // The conversion asks for these two atoms each time; asked now, Xlib answers from its cache
     // later, so a conversion never waits for the server.
-    m_compoundAtom = XInternAtom(m_display, "COMPOUND_TEXT", False);
-    XInternAtom(m_display, "UTF8_STRING", False);
+    m_compoundAtom = x->internAtom(m_display, "COMPOUND_TEXT", False);
+    x->internAtom(m_display, "UTF8_STRING", False);
     return !m_failed;
 }
 
@@ -104,11 +161,11 @@ std::optional<QString> X11CompoundText::decode(QByteArray bytes, bool cut)
     char **list = nullptr;
     int count = 0;
     // A positive answer counts characters that had no Unicode form and were replaced.
-    const int status = Xutf8TextPropertyToTextList(m_display, &property, &list, &count);
+    const int status = xlib()->textList(m_display, &property, &list, &count);
     std::optional<QString> text;
     if (status >= 0)
         text = count > 0 && list ? QString::fromUtf8(list[0]) : QString();
     if (list)
-        XFreeStringList(list);
+        xlib()->freeStringList(list);
     return text;
 }

@@ -19,6 +19,10 @@ public:
     X11CompoundText(const X11CompoundText &) = delete;
     X11CompoundText &operator=(const X11CompoundText &) = delete;
 
+    // For a program that has not taken the user's locale: the first conversion takes its character
+    // type first (Xlib converts in it). Called before any conversion, on the thread converting.
+    static void takeUserCharacterTypeFirst();
+
     // The first text of the property's list. `cut`: the read stopped before the property's end,
     // so its last control sequence may be incomplete. nullopt when libX11 cannot convert it (or
     // its display cannot be opened).
