@@ -216,6 +216,51 @@ TEST_F(DesktopChoiceTest, PrintReadsTheTitlesOfXtClientsInTheirEncodings)
     }
 }
 
+// libX11 converts only the older clients' encoding: the print loads it when a title is in it,
+// not for a desktop of Latin-1 titles (by the loader's own account, LD_DEBUG).
+TEST_F(DesktopChoiceTest, PrintLoadsTheOlderEncodingsLibraryOnlyForATitleInIt)
+{
+    TESSARAN_REQUIRE_X11();
+    QProcessEnvironment loads;
+    loads.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    loads.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    const auto printWith = [&](const char *instance, const QString &title) {
+        QProcess client;
+        client.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        client.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QString::fromLatin1(instance),
+                                                  QStringLiteral("-title"), title, QStringLiteral("metin")});
+        EXPECT_TRUE(client.waitForStarted());
+        EXPECT_TRUE(XSession::waitUntil([&] {
+            const quint32 id = XSession::run(QStringLiteral("xdotool"),
+                                             {QStringLiteral("search"), QStringLiteral("--classname"),
+                                              QString::fromLatin1(instance)})
+                                   .split('\n')
+                                   .value(0)
+                                   .toUInt();
+            const QList<XSession::WmctrlWindow> managed = XSession::wmctrlWindows();
+            return id != 0 && std::any_of(managed.begin(), managed.end(),
+                                          [&](const XSession::WmctrlWindow &w) { return w.id == id; });
+        })) << instance;
+        const ProgramRun run = runApplication({QStringLiteral("--desktop-print")}, 60000, loads);
+        client.kill();
+        client.waitForFinished();
+        return run;
+    };
+    const ProgramRun latin = printWith("kt-latin", QStringLiteral("Çöp Ümit"));
+    ASSERT_EQ(latin.status, 0) << latin.errors.toStdString();
+    EXPECT_TRUE(std::any_of(latin.lines.begin(), latin.lines.end(),
+                            [](const QString &line) { return line.endsWith(QStringLiteral(" Çöp Ümit")); }));
+    ASSERT_TRUE(latin.errors.contains(QStringLiteral("libTessaranX11.so"))) << "no account of the loading";
+    EXPECT_FALSE(latin.errors.contains(QStringLiteral("libX11.so")));
+
+    const ProgramRun compound = printWith("kt-bilesik", QStringLiteral("Αθήνα Привет"));
+    ASSERT_EQ(compound.status, 0) << compound.errors.toStdString();
+    EXPECT_TRUE(std::any_of(compound.lines.begin(), compound.lines.end(), [](const QString &line) {
+        return line.endsWith(QStringLiteral(" Αθήνα Привет"));
+    }));
+    EXPECT_TRUE(compound.errors.contains(QStringLiteral("libX11.so")));
+}
+
 TEST_F(DesktopChoiceTest, RealWhenTheWindowManagerAnnouncesItselfSimulatedOtherwise)
 {
     TESSARAN_REQUIRE_X11();
