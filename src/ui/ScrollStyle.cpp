@@ -22,8 +22,9 @@ QColor handleColour(bool hover)
     return SystemColor::withOpacity(SystemColor::primary(), hover ? 0.38 : 0.22);
 }
 
-// The bars of apply()'s sheet, drawn: no arrows, a transparent groove inset 2 points from the
-// outer edges, and a rounded handle (radius 3, at least 30 long) 1 point inside the groove.
+// The pages' thin bars: no arrows, a transparent groove inset 2 points from the outer edges, and a
+// rounded handle (radius 3, at least 30 long) 1 point inside the groove, in the primary colour,
+// darker under the pointer, and none when there is nothing to scroll.
 class ThinBarStyle final : public QProxyStyle
 {
 public:
@@ -132,55 +133,15 @@ public:
 
 } // namespace
 
-void ScrollStyle::applyPainted(QAbstractScrollArea *area)
-{
-    static ThinBarStyle *const style = new ThinBarStyle; // for the whole run: bars may outlive any owner
-    for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
-        bar->setStyleSheet(QString());
-        bar->setStyle(style);
-        bar->setProperty(kitBarProperty, true);
-    }
-}
-
 void ScrollStyle::apply(QAbstractScrollArea *area)
 {
-    const QColor handle = handleColour(false);
-    const QColor hover = handleColour(true);
-    const auto rgba = [](const QColor &c) {
-        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-    };
-    const QString sheet =
-        QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }"
-            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; margin: 0px "
-            "1px; }"
-            "QScrollBar::handle:vertical:hover { background: %2; }"
-            "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }"
-            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
-            "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 2px 2px 2px; }"
-            "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 30px; margin: "
-            "1px 0px; }"
-            // With nothing to scroll the sheet would draw the handle along the whole bar.
-            "QScrollBar[kitNothingToScroll=\"true\"]::handle { background: transparent; }")
-            .arg(rgba(handle), rgba(hover));
+    // A style of their own rather than a style sheet: a sheet set on the bars re-polishes them
+    // through the style-sheet machinery (a twentieth of the first window's start went there) and
+    // fills their whole length at every repaint, a fill the painter splits across threads.
+    static ThinBarStyle *const style = new ThinBarStyle; // for the whole run: bars may outlive any owner
     for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
-        bar->setStyleSheet(sheet);
+        bar->setStyle(style);
         bar->setProperty(kitBarProperty, true);
-        const auto mark = [bar] {
-            const bool nothing = bar->minimum() == bar->maximum();
-            if (bar->property("kitNothingToScroll").toBool() == nothing && bar->property("kitNothingToScroll").isValid())
-                return;
-            bar->setProperty("kitNothingToScroll", nothing);
-            // The sheet reads the property when the bar is polished.
-            bar->style()->unpolish(bar);
-            bar->style()->polish(bar);
-            bar->update();
-        };
-        if (!bar->property("kitWatchesRange").toBool()) {
-            bar->setProperty("kitWatchesRange", true);
-            QObject::connect(bar, &QAbstractSlider::rangeChanged, bar, mark);
-        }
-        mark();
     }
 }
 

@@ -13,11 +13,6 @@ namespace ScrollStyle {
 // Set on the bars apply() styled, so a check can tell them from the style's own.
 inline constexpr const char *kitBarProperty = "kitScrollBar";
 void apply(QAbstractScrollArea *area);
-// The same bars drawn by a style of their own rather than a style sheet: a sheet's bar fills its
-// whole length (with transparency) at every repaint, and the painter splits a fill that tall
-// across threads and waits for them. For views whose bars repaint often (a table whose rows
-// come and go at every sample).
-void applyPainted(QAbstractScrollArea *area);
 // A page that scrolls vertically only: frameless, see-through, its content stretched to the width.
 void setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical);
 

@@ -377,7 +377,9 @@ TEST(KitPageColumn, FillsThePageAndScrollsAColumnStretchedToTheWidth)
     EXPECT_EQ(column->contentsMargins(), QMargins());
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_FALSE(area->verticalScrollBar()->styleSheet().isEmpty()) << "the kit's thin bars";
+    EXPECT_TRUE(area->verticalScrollBar()->property(ScrollStyle::kitBarProperty).toBool())
+        << "the kit's thin bars";
+    EXPECT_EQ(area->verticalScrollBar()->sizeHint().width(), 10) << "the kit's thin bars";
 
     auto *tall = new QWidget;
     tall->setMinimumHeight(900);

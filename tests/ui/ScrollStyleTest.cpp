@@ -1,4 +1,5 @@
 #include "ui/ScrollStyle.h"
+#include "ui/SystemColor.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -34,13 +35,43 @@ QImage picture(QScrollBar *bar)
     return image;
 }
 
-// The bars drawn by their own style look and act as the style sheet's: same handle, same place,
-// whatever the range, the page and the value, both ways, and a click beside the handle pages.
-TEST(ScrollStyleTest, PaintedBarsLookLikeTheSheets)
+// The thin bars as a style sheet draws them (the pages' look before the bars had a style of their
+// own): the reference the drawn bars are held to.
+void applyReferenceSheet(QScrollArea *area)
+{
+    const QColor handle = SystemColor::withOpacity(SystemColor::primary(), 0.22);
+    const QString sheet =
+        QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; margin: 0px "
+            "1px; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
+            "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 2px 2px 2px; }"
+            "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 30px; margin: "
+            "1px 0px; }"
+            "QScrollBar[kitNothingToScroll=\"true\"]::handle { background: transparent; }")
+            .arg(handle.name(QColor::HexArgb));
+    for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        bar->setStyleSheet(sheet);
+        const auto mark = [bar] {
+            bar->setProperty("kitNothingToScroll", bar->minimum() == bar->maximum());
+            bar->style()->unpolish(bar);
+            bar->style()->polish(bar);
+        };
+        QObject::connect(bar, &QAbstractSlider::rangeChanged, bar, mark);
+        mark();
+    }
+}
+
+// The pages' bars, drawn by a style of their own, look and act as a style sheet's thin bars: same
+// handle, same place, whatever the range, the page and the value, both ways, and a click beside
+// the handle pages.
+TEST(ScrollStyleTest, BarsLookLikeThinSheetBars)
 {
     QScrollArea sheet, painted;
-    ScrollStyle::apply(&sheet);
-    ScrollStyle::applyPainted(&painted);
+    applyReferenceSheet(&sheet);
+    ScrollStyle::apply(&painted);
     EXPECT_TRUE(painted.verticalScrollBar()->styleSheet().isEmpty());
     EXPECT_TRUE(painted.verticalScrollBar()->property(ScrollStyle::kitBarProperty).toBool());
     EXPECT_EQ(painted.verticalScrollBar()->sizeHint().width(), sheet.verticalScrollBar()->sizeHint().width());

@@ -326,7 +326,7 @@ void BrowserDropTarget::drop(QAbstractItemView *view, BrowserViewController *bro
 DetailsTableView::DetailsTableView(QWidget *parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("files.table"));
-    ScrollStyle::applyPainted(this); // the pages' thin bars; they repaint as the list scrolls
+    ScrollStyle::apply(this); // the pages' thin bars; they repaint as the list scrolls
     setShowGrid(false);
     setAlternatingRowColors(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -415,7 +415,7 @@ IconsCollectionView::IconsCollectionView(ThumbnailCache &thumbnails, QWidget *pa
     : QListView(parent), m_thumbnails(thumbnails)
 {
     setObjectName(QStringLiteral("files.icons"));
-    ScrollStyle::applyPainted(this);
+    ScrollStyle::apply(this);
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);

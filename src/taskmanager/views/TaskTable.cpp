@@ -19,7 +19,7 @@ QTableView *makeTaskTable(const QString &objectName)
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(24);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    ScrollStyle::applyPainted(table); // the thin bars of every page, repainted at every sample
+    ScrollStyle::apply(table); // the thin bars of every page, repainted at every sample
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *header = table->horizontalHeader();
     header->setSectionsClickable(true);
