@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -63,6 +62,21 @@ struct ThemeLayout
     }
 };
 
+// A size folder's pixels: "48x48" (the two the same); a name matched by hand, as a pattern would
+// be compiled to machine code for the few folders of the first lookup.
+std::optional<int> squareSize(const QString &name)
+{
+    const qsizetype x = name.indexOf(QLatin1Char('x'));
+    if (x <= 0 || name.size() != 2 * x + 1 || QStringView(name).left(x) != QStringView(name).mid(x + 1))
+        return std::nullopt;
+    for (qsizetype i = 0; i < x; ++i)
+        if (name.at(i) < u'0' || name.at(i) > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const int size = QStringView(name).left(x).toInt(&ok);
+    return ok ? std::optional<int>(size) : std::nullopt;
+}
+
 std::shared_ptr<const ThemeLayout> layoutOf(const QString &root)
 {
     static QMutex lock;
@@ -70,7 +84,6 @@ std::shared_ptr<const ThemeLayout> layoutOf(const QString &root)
     const QMutexLocker guard(&lock);
     if (const auto it = layouts.constFind(root); it != layouts.constEnd() && (*it)->current())
         return *it;
-    static const QRegularExpression sizeFolder(QStringLiteral("^(\\d+)x\\1$"));
     auto layout = std::make_shared<ThemeLayout>();
     const auto stamp = [&layout](const QString &folder) {
         const QByteArray path = QFile::encodeName(folder);
@@ -78,15 +91,15 @@ std::shared_ptr<const ThemeLayout> layoutOf(const QString &root)
     };
     stamp(root);
     for (const QString &entry : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QRegularExpressionMatch match = sizeFolder.match(entry);
-        if (!match.hasMatch())
+        const std::optional<int> size = squareSize(entry);
+        if (!size)
             continue;
         const QDir dir(root + QLatin1Char('/') + entry);
         stamp(dir.path());
         QStringList contexts;
         for (const QString &context : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             contexts.append(dir.filePath(context) + QLatin1Char('/'));
-        layout->sizes.emplace_back(match.captured(1).toInt(), std::move(contexts));
+        layout->sizes.emplace_back(*size, std::move(contexts));
     }
     std::sort(layout->sizes.begin(), layout->sizes.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });

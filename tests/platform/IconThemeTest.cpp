@@ -33,6 +33,9 @@ TEST(IconThemeTest, FindFileTakesTheNearestSizeAtOrAboveThenTheLargestBelow)
     place(QStringLiteral("32x32/places/klasor.png"));
     place(QStringLiteral("48x48/places/yalniz48.png"));
     place(QStringLiteral("16x32/places/tuhaf.png")); // not a size
+    for (const char *notASize : {"x16", "16x", "1x1x1", "16x16@2", "1ax1a", "\u0661\u0666x\u0661\u0666"})
+        place(QString::fromUtf8(notASize) + QStringLiteral("/places/adsiz.png"));
+    place(QStringLiteral("064x064/places/sifirli.png")); // a size all the same: 64
     place(QStringLiteral("scalable/places/olcekli.png"));
     place(QStringLiteral("16x16/places/kucuk.png"));
 
@@ -50,6 +53,8 @@ TEST(IconThemeTest, FindFileTakesTheNearestSizeAtOrAboveThenTheLargestBelow)
         {"yalniz48.png", 16, "48x48/places/yalniz48.png"},
         {"kucuk.png", 48, "16x16/places/kucuk.png"},
         {"tuhaf.png", 16, ""},
+        {"adsiz.png", 16, ""},
+        {"sifirli.png", 64, "064x064/places/sifirli.png"},
         {"olcekli.png", 16, ""},
         {"yok.png", 16, ""},
     };
