@@ -1,11 +1,12 @@
 #include "permissions/TCCReader.h"
 
+#include "platform/LibraryFunctions.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <dlfcn.h>
 #include <sqlite3.h>
-#include <type_traits>
 
 namespace {
 
@@ -33,29 +34,22 @@ struct SqliteApi
 SqliteApi loadSqlite()
 {
     SqliteApi api;
-    void *library = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return api;
-    bool all = true;
-    const auto find = [library, &all](auto &entry, const char *name) {
-        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(::dlsym(library, name));
-        all = all && entry;
-    };
-    find(api.open_v2, "sqlite3_open_v2");
-    find(api.close, "sqlite3_close");
-    find(api.column_bytes, "sqlite3_column_bytes");
-    find(api.column_int64, "sqlite3_column_int64");
-    find(api.column_int, "sqlite3_column_int");
-    find(api.column_text, "sqlite3_column_text");
-    find(api.column_type, "sqlite3_column_type");
-    find(api.db_config, "sqlite3_db_config");
-    find(api.errmsg, "sqlite3_errmsg");
-    find(api.finalize, "sqlite3_finalize");
-    find(api.limit, "sqlite3_limit");
-    find(api.prepare_v2, "sqlite3_prepare_v2");
-    find(api.progress_handler, "sqlite3_progress_handler");
-    find(api.step, "sqlite3_step");
-    api.loaded = all;
+    LibraryFunctions library("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+    library.take(api.open_v2, "sqlite3_open_v2");
+    library.take(api.close, "sqlite3_close");
+    library.take(api.column_bytes, "sqlite3_column_bytes");
+    library.take(api.column_int64, "sqlite3_column_int64");
+    library.take(api.column_int, "sqlite3_column_int");
+    library.take(api.column_text, "sqlite3_column_text");
+    library.take(api.column_type, "sqlite3_column_type");
+    library.take(api.db_config, "sqlite3_db_config");
+    library.take(api.errmsg, "sqlite3_errmsg");
+    library.take(api.finalize, "sqlite3_finalize");
+    library.take(api.limit, "sqlite3_limit");
+    library.take(api.prepare_v2, "sqlite3_prepare_v2");
+    library.take(api.progress_handler, "sqlite3_progress_handler");
+    library.take(api.step, "sqlite3_step");
+    api.loaded = library.complete();
     return api;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/x11/X11CompoundText.h"
 
+#include "platform/LibraryFunctions.h"
+
 #include <QSet>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,7 +10,6 @@
 #include <dlfcn.h>
 #include <mutex>
 #include <optional>
-#include <type_traits>
 
 namespace {
 
@@ -35,23 +36,16 @@ const Xlib *xlib()
         if (takesUserCharacterType)
             std::setlocale(LC_CTYPE, "");
         // Never closed: the handlers installed in it stay in use until the process ends.
-        void *library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        if (!library)
-            return std::nullopt;
+        LibraryFunctions library("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
         Xlib x;
-        bool found = true;
-        const auto take = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
-            found = found && function;
-        };
-        take(x.openDisplay, "XOpenDisplay");
-        take(x.closeDisplay, "XCloseDisplay");
-        take(x.setIOErrorHandler, "XSetIOErrorHandler");
-        take(x.setIOErrorExitHandler, "XSetIOErrorExitHandler");
-        take(x.internAtom, "XInternAtom");
-        take(x.textList, "Xutf8TextPropertyToTextList");
-        take(x.freeStringList, "XFreeStringList");
-        if (!found)
+        library.take(x.openDisplay, "XOpenDisplay");
+        library.take(x.closeDisplay, "XCloseDisplay");
+        library.take(x.setIOErrorHandler, "XSetIOErrorHandler");
+        library.take(x.setIOErrorExitHandler, "XSetIOErrorExitHandler");
+        library.take(x.internAtom, "XInternAtom");
+        library.take(x.textList, "Xutf8TextPropertyToTextList");
+        library.take(x.freeStringList, "XFreeStringList");
+        if (!library.complete())
             return std::nullopt;
         return x;
     }();
