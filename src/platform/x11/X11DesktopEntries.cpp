@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -34,8 +33,7 @@ QString programOf(const QString &exec)
 } // namespace
 
 X11DesktopEntries::X11DesktopEntries(QStringList folders)
-    : m_folders(folders.isEmpty() ? QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)
-                                  : std::move(folders))
+    : m_folders(folders.isEmpty() ? XdgDirs::current().applicationFolders() : std::move(folders))
 {
 }
 

@@ -25,7 +25,8 @@ public:
         QString wmClass;  // StartupWMClass
     };
 
-    // The application folders (QStandardPaths' ApplicationsLocation) unless given.
+    // The application folders (the XDG data folders', as every desktop entry is looked up) unless
+    // given.
     explicit X11DesktopEntries(QStringList folders = {});
 
     // The entry of a window's application: by StartupWMClass, then by id, then by executable.

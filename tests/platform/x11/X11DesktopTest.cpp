@@ -1,6 +1,7 @@
 // The real desktop of an X11 session, judged by wmctrl, xdotool, xwininfo and xprop.
 #include "XSession.h"
 
+#include "platform/DesktopEntry.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11WindowList.h"
@@ -1077,8 +1078,8 @@ TEST_F(X11DesktopTest, WithoutAWorkAreaTheDocksStrutsAreKept)
 // the icon themes are searched once while one of them runs, and again once none does.
 TEST_F(X11DesktopTest, ProcessesOfOneApplicationLookItsIconUpOnce)
 {
-    const QString entryPath = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
-                              QStringLiteral("/org.example.Kalem.desktop");
+    const QString entryPath =
+        XdgDirs::current().applicationFolders().first() + QStringLiteral("/org.example.Kalem.desktop");
     const QString iconPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                              QStringLiteral("/icons/hicolor/64x64/apps/kalem-simgesi.png");
     QDir().mkpath(QFileInfo(entryPath).absolutePath());
