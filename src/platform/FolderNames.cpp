@@ -2,12 +2,16 @@
 
 #include <QDirIterator>
 
-namespace FolderNames {
+namespace {
 
 bool endsWith(const QString &name, QLatin1StringView ending)
 {
     return name.endsWith(ending, Qt::CaseInsensitive);
 }
+
+} // namespace
+
+namespace FolderNames {
 
 QStringList endingWith(const QDir &folder, QLatin1StringView ending, QDir::Filters filters,
                        QDir::SortFlags sort)

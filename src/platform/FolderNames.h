@@ -11,8 +11,6 @@
 // matched in any case, as those filters match.
 namespace FolderNames {
 
-bool endsWith(const QString &name, QLatin1StringView ending);
-
 // The names of a folder's entries that end so, with QDir::entryList's filters and order.
 QStringList endingWith(const QDir &folder, QLatin1StringView ending, QDir::Filters filters,
                        QDir::SortFlags sort);
