@@ -22,8 +22,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           desktop-file-utils appstream pngcheck librsvg2-bin
           # Judge of the file managers' action files: an XML parser for Thunar's uca.xml.
           libxml2-utils
-          # The file managers' GSettings keys, on the keyfile backend with the tests' own schemas.
-          libglib2.0-bin
+          # The file managers' GSettings keys, on the keyfile backend with the tests' own schemas;
+          # dconf's backend and its database compiler, for the same keys read from dconf's files.
+          libglib2.0-bin dconf-gsettings-backend dconf-cli
           # Judge of the session's environment.d file: systemd's own generator.
           systemd
           # What the desktop's permission store needs to run (the store itself: below).

@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/GSettingsFiles.h"
 #include "platform/IniText.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
@@ -85,6 +86,22 @@ std::optional<bool> hfGsettingsGet(const HfKeeper &k)
     return hfParseBool(runCapturingOutput(tool, {QStringLiteral("get"), k.schema, k.key}, kHfToolTimeout));
 }
 
+// The files GSettings reads, where they settle it: the tool is a process that takes longer than
+// the whole registration around it.
+std::optional<bool> hfGsettingsRead(const HfKeeper &k)
+{
+    const GSettingsFiles::Bool read = GSettingsFiles::readBool(k.schema, k.key);
+    switch (read.state) {
+    case GSettingsFiles::State::value:
+        return read.value;
+    case GSettingsFiles::State::absent:
+        return std::nullopt;
+    case GSettingsFiles::State::unknown:
+        break;
+    }
+    return hfGsettingsGet(k);
+}
+
 std::optional<bool> hfXfconfQuery(const HfKeeper &k)
 {
     const QString tool = hfTool(QStringLiteral("xfconf-query"));
@@ -116,7 +133,7 @@ std::optional<bool> hfRead(const HfKeeper &k)
 {
     switch (k.store) {
     case HfStore::gsettings:
-        return hfGsettingsGet(k);
+        return hfGsettingsRead(k);
     case HfStore::xfconf:
         if (const auto value = hfXfconfQuery(k))
             return value;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -150,6 +151,45 @@ TEST_F(FileManagerHiddenFilesTest, DolphinKeepsNoneOfItsOwn)
     EXPECT_TRUE(FileManagerHiddenFiles::keepingNone({Format::thunar, Format::nemo}).isEmpty());
     EXPECT_TRUE(FileManagerHiddenFiles::write({Format::dolphin}, true).isEmpty());
     EXPECT_EQ(FileManagerHiddenFiles::read({Format::dolphin}), std::nullopt);
+}
+
+// On dconf, as desktops have it, the key is read from the user's database and the schemas
+// themselves: gsettings (a process that took longer than the whole registration) is not run.
+TEST_F(FileManagerHiddenFilesTest, TheUsersDconfValueIsReadWithoutRunningTheTool)
+{
+    qunsetenv("GSETTINGS_BACKEND");
+    qunsetenv("GSETTINGS_SCHEMA_DIR");
+    const QString modules = scratch() + QStringLiteral("/gio-modules");
+    writeFile(modules + QStringLiteral("/libdconfsettings.so"), {});
+    qputenv("GIO_MODULE_DIR", QFile::encodeName(modules));
+    const QString schemas = root() + QStringLiteral("/usr/share/glib-2.0/schemas");
+    QDir().mkpath(schemas);
+    for (const QString &name :
+         QDir(scratch() + QStringLiteral("/schemas")).entryList({QStringLiteral("*.xml")}))
+        QFile::copy(scratch() + QStringLiteral("/schemas/") + name, schemas + QLatin1Char('/') + name);
+    int status = -1;
+    run(TestSupport::hostProgram(QStringLiteral("glib-compile-schemas")), {schemas}, &status);
+    ASSERT_EQ(status, 0);
+    writeFile(scratch() + QStringLiteral("/dconf-source/00"),
+              "[org/gtk/Settings/FileChooser]\nshow-hidden=true\n");
+    QDir().mkpath(AppPaths::configHome() + QStringLiteral("/dconf"));
+    const QString dconf = TestSupport::hostProgram(QStringLiteral("dconf"));
+    ASSERT_FALSE(dconf.isEmpty()) << "dconf (dconf-cli) is not installed";
+    run(dconf,
+        {QStringLiteral("compile"), AppPaths::configHome() + QStringLiteral("/dconf/user"),
+         scratch() + QStringLiteral("/dconf-source")},
+        &status);
+    ASSERT_EQ(status, 0);
+    // A tool that says otherwise, and tells that it ran.
+    const QString ran = scratch() + QStringLiteral("/gsettings-ran");
+    const QString tool = writeFile(scratch() + QStringLiteral("/bin/gsettings"),
+                                   "#!/bin/sh\ntouch '" + QFile::encodeName(ran) + "'\necho false\n", 0755);
+    ToolPaths::set(QStringLiteral("gsettings"), tool);
+
+    EXPECT_EQ(FileManagerHiddenFiles::read({Format::nautilus}), std::optional<bool>(true));
+    EXPECT_EQ(FileManagerHiddenFiles::read({Format::nemo}), std::optional<bool>(false)); // its default
+    EXPECT_FALSE(QFileInfo::exists(ran));
+    qunsetenv("GIO_MODULE_DIR");
 }
 
 // PCManFM-Qt's settings file read as the program reads it: the key's last line in its group wins.
