@@ -1,8 +1,6 @@
 #include "contextmenu/FileManagerActions.h"
 
 #include "contextmenu/FileManagerFormat.h"
-
-#include "shared/ProductName.h"
 #include "contextmenu/FinderExtensionRegistry.h"
 #include "platform/AppPaths.h"
 #include "platform/Bundle.h"
@@ -10,15 +8,15 @@
 #include "platform/FileSystem.h"
 #include "platform/FinderSyncHost.h"
 #include "platform/MimeApps.h"
+#include "shared/ProductName.h"
 #include "shared/UserTemplates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QRegularExpression>
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -65,14 +63,26 @@ struct FmOpenWithApp
     QStringList otherTypes;
 };
 
+// One half of a MIME type's name: a letter or digit, then those and "!#$&^_.+-".
+bool fmIsTypePart(QStringView part)
+{
+    const auto alphanumeric = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    };
+    return !part.isEmpty() && alphanumeric(part.front()) &&
+           std::all_of(part.begin(), part.end(),
+                       [&](QChar c) { return alphanumeric(c) || QStringView(u"!#$&^_.+-").contains(c); });
+}
+
 // A MIME type of a file as a desktop entry may list it. Types of no file (URL schemes, folders)
-// and anything else a file lists there are left out: they reach the files we write.
+// and anything else a file lists there are left out: they reach the files we write. (A pattern
+// ending in "$" let a type with a line's end through: an entry's "\n" is one.)
 bool fmIsFileType(const QString &type)
 {
-    static const QRegularExpression grammar(
-        QStringLiteral("^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*$"));
-    return grammar.match(type).hasMatch() && !type.startsWith(QLatin1String("x-scheme-handler/")) &&
-           !type.startsWith(QLatin1String("inode/"));
+    const qsizetype slash = type.indexOf(u'/');
+    return slash > 0 && fmIsTypePart(QStringView(type).first(slash)) &&
+           fmIsTypePart(QStringView(type).sliced(slash + 1)) &&
+           !type.startsWith(QLatin1String("x-scheme-handler/")) && !type.startsWith(QLatin1String("inode/"));
 }
 
 // The applications "Birlikte Aç" may offer: every usable desktop entry that lists the types of

@@ -77,12 +77,14 @@ protected:
         writeFile(UserTemplates::directory(home()) + QStringLiteral("/Rapor 100%.docx"), "şablon");
         // Two applications that open files: the default of plain text (named with what the
         // formats must escape) and an image viewer that opens plain text too. Types of no file
-        // and a malformed one stay out of every file.
+        // and malformed ones (a space, a line's end) stay out of every file.
         const QString apps = AppPaths::dataHome() + QStringLiteral("/applications/");
-        writeFile(apps + QStringLiteral("metin.desktop"),
-                  "[Desktop Entry]\nType=Application\nName=Metin \"Yazar\" & <Kalem>\nExec=" +
-                      writeScript(programs() + QStringLiteral("/metin"), "exit 0\n").toUtf8() +
-                      " %F\nMimeType=text/plain;text/markdown;x-scheme-handler/metin;inode/directory;bozuk tür;\n");
+        writeFile(
+            apps + QStringLiteral("metin.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Metin \"Yazar\" & <Kalem>\nExec=" +
+                writeScript(programs() + QStringLiteral("/metin"), "exit 0\n").toUtf8() +
+                " %F\nMimeType=text/plain;text/markdown;x-scheme-handler/metin;inode/directory;bozuk tür;"
+                "text/satir-sonu\\n;\n");
         writeFile(apps + QStringLiteral("gorsel.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Görsel\nIcon=gorsel\nExec=" +
                       writeScript(programs() + QStringLiteral("/gorsel"), "exit 0\n").toUtf8() +
@@ -293,7 +295,8 @@ TEST_F(FileManagerActionsTest, OpenWithOffersTheApplicationsOfTheSelectedType)
         while (it.hasNext()) {
             const QString path = it.next();
             const QByteArray bytes = read(path);
-            EXPECT_FALSE(bytes.contains("x-scheme-handler") || bytes.contains("bozuk") || bytes.contains("Gitti"))
+            EXPECT_FALSE(bytes.contains("x-scheme-handler") || bytes.contains("bozuk") ||
+                         bytes.contains("Gitti") || bytes.contains("satir-sonu"))
                 << path.toStdString();
         }
     }
