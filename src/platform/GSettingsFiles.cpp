@@ -166,45 +166,74 @@ struct SchemaKey
     bool defaultValue = false;
 };
 
+// The schema's key in one compiled schemas file; nullopt when the file has no such schema.
+std::optional<SchemaKey> schemaKeyIn(const Gvdb &db, const QByteArray &schema, const QByteArray &key)
+{
+    using GSettingsFiles::State;
+    if (!db.root())
+        return SchemaKey{};
+    const auto found = db.find(*db.root(), schema, 'H');
+    if (!found)
+        return std::nullopt;
+    const auto table = db.table(*found);
+    if (!table)
+        return SchemaKey{};
+    const auto path = db.find(*table, ".path", 'v');
+    const auto value = db.find(*table, key, 'v');
+    QByteArrayView contents, type;
+    if (!value)
+        return SchemaKey{path ? State::absent : State::unknown, {}, false};
+    // Relocatable schemas (no path) and keys of other types are the tool's.
+    if (!path || !db.variant(*path, &contents, &type) || type != "s" || !contents.endsWith('\0'))
+        return SchemaKey{};
+    SchemaKey result;
+    result.path = contents.chopped(1).toByteArray();
+    // The key: a tuple of its default and what else the schema says of it.
+    if (!db.variant(*value, &contents, &type) || !type.startsWith("(b") || contents.isEmpty())
+        return SchemaKey{};
+    const std::optional<bool> fallback = boolean(contents.first(1));
+    if (!fallback || !result.path.startsWith('/') || !result.path.endsWith('/'))
+        return SchemaKey{};
+    result.state = State::value;
+    result.defaultValue = *fallback;
+    return result;
+}
+
 // The first compiled schemas holding the schema decide, as in GLib.
 SchemaKey schemaKey(const QStringList &folders, const QByteArray &schema, const QByteArray &key)
 {
-    using GSettingsFiles::State;
     for (const QString &folder : folders) {
         QByteArray bytes;
         const FileState file = readFile(folder + QStringLiteral("/gschemas.compiled"), &bytes);
         if (file == FileState::missing)
             continue;
-        const Gvdb db(std::move(bytes));
-        if (file == FileState::unreadable || !db.root())
+        if (file == FileState::unreadable)
             return {};
-        const auto found = db.find(*db.root(), schema, 'H');
-        if (!found)
-            continue;
-        const auto table = db.table(*found);
-        if (!table)
-            return {};
-        const auto path = db.find(*table, ".path", 'v');
-        const auto value = db.find(*table, key, 'v');
-        QByteArrayView contents, type;
-        if (!value)
-            return {path ? State::absent : State::unknown, {}, false};
-        // Relocatable schemas (no path) and keys of other types are the tool's.
-        if (!path || !db.variant(*path, &contents, &type) || type != "s" || !contents.endsWith('\0'))
-            return {};
-        SchemaKey result;
-        result.path = contents.chopped(1).toByteArray();
-        // The key: a tuple of its default and what else the schema says of it.
-        if (!db.variant(*value, &contents, &type) || !type.startsWith("(b") || contents.isEmpty())
-            return {};
-        const std::optional<bool> fallback = boolean(contents.first(1));
-        if (!fallback || !result.path.startsWith('/') || !result.path.endsWith('/'))
-            return {};
-        result.state = State::value;
-        result.defaultValue = *fallback;
-        return result;
+        if (const std::optional<SchemaKey> found = schemaKeyIn(Gvdb(std::move(bytes)), schema, key))
+            return *found;
     }
-    return {State::absent, {}, false};
+    return {GSettingsFiles::State::absent, {}, false};
+}
+
+// The user's value of the key the schemas have, or its default.
+GSettingsFiles::Bool userValueIn(const Gvdb &db, const SchemaKey &found, const QByteArray &key)
+{
+    using GSettingsFiles::State;
+    if (!db.root())
+        return {};
+    const QByteArray whole = found.path + key;
+    const auto value = db.find(*db.root(), whole, 'v');
+    if (!value)
+        return {State::value, found.defaultValue};
+    QByteArrayView contents, type;
+    if (!db.variant(*value, &contents, &type))
+        return {};
+    // A value of another type is passed over, as GSettings does.
+    if (type != "b")
+        return {State::value, found.defaultValue};
+    if (const std::optional<bool> user = boolean(contents))
+        return {State::value, *user};
+    return {};
 }
 
 } // namespace
@@ -262,27 +291,28 @@ Bool readBool(const Places &places, const QString &schema, const QString &key)
     const SchemaKey found = schemaKey(places.schemaFolders, schema.toUtf8(), key.toUtf8());
     if (found.state != State::value)
         return {found.state, false};
-
     QByteArray bytes;
-    const FileState file = readFile(places.userDatabase, &bytes);
-    if (file == FileState::missing)
+    switch (readFile(places.userDatabase, &bytes)) {
+    case FileState::missing:
         return {State::value, found.defaultValue};
-    const Gvdb db(std::move(bytes));
-    if (file == FileState::unreadable || !db.root())
+    case FileState::unreadable:
         return {};
-    const QByteArray whole = found.path + key.toUtf8();
-    const auto value = db.find(*db.root(), whole, 'v');
-    if (!value)
+    case FileState::read:
+        break;
+    }
+    return userValueIn(Gvdb(std::move(bytes)), found, key.toUtf8());
+}
+
+Bool fromBytes(const QByteArray &schemas, const std::optional<QByteArray> &user, const QString &schema,
+               const QString &key)
+{
+    const SchemaKey found = schemaKeyIn(Gvdb(schemas), schema.toUtf8(), key.toUtf8())
+                                .value_or(SchemaKey{State::absent, {}, false});
+    if (found.state != State::value)
+        return {found.state, false};
+    if (!user)
         return {State::value, found.defaultValue};
-    QByteArrayView contents, type;
-    if (!db.variant(*value, &contents, &type))
-        return {};
-    // A value of another type is passed over, as GSettings does.
-    if (type != "b")
-        return {State::value, found.defaultValue};
-    if (const std::optional<bool> user = boolean(contents))
-        return {State::value, *user};
-    return {};
+    return userValueIn(Gvdb(*user), found, key.toUtf8());
 }
 
 } // namespace GSettingsFiles

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // A GSettings key read as GSettings reads it through dconf, from the files themselves: the
 // compiled schemas (the key and its default) and the user's dconf database (the user's value).
@@ -41,5 +44,10 @@ inline Bool readBool(const QString &schema, const QString &key)
 {
     return readBool(Places::current(), schema, key);
 }
+
+// The same from the bytes of one compiled schemas file and of the user's database (nullopt: there
+// is none), as any program may have left them.
+Bool fromBytes(const QByteArray &schemas, const std::optional<QByteArray> &user, const QString &schema,
+               const QString &key);
 
 } // namespace GSettingsFiles
