@@ -55,6 +55,8 @@ void X11DesktopState::listen()
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_ownWindow, root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
     xcb_flush(c);
+    // Their properties (title, state, desktop) change without the root hearing of it.
+    m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
 
     refresh();
     m_watch->add(m_x->fileDescriptor(), [this] { onReadable(); });
@@ -140,6 +142,7 @@ void X11DesktopState::handleEvent(const void *raw) const
         const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
         m_popups.remove(gone);
         m_created.remove(gone);
+        m_list->forgetHeard(gone);
         // Only the frames this window was, or was in, are to be found again.
         QHash<quint32, quint32> &frames = m_list->frames();
         for (auto it = frames.begin(); it != frames.end();) {
@@ -148,6 +151,7 @@ void X11DesktopState::handleEvent(const void *raw) const
                 continue;
             }
             m_changedClients.insert(it.key()); // unmanaged: whatever has its id next is read anew
+            m_list->forgetHeard(it.key());
             it = frames.erase(it);
         }
         m_dirty = true;
@@ -290,25 +294,14 @@ void X11DesktopState::refresh()
             unchanged.insert(w.id);
     }
     m_changedClients.clear();
-    const QSet<quint32> heard = m_watched;
     State state = m_list->read(expected, unchanged);
-    m_heardSinceRead = heard;
+    m_heardSinceRead = m_list->clientsHeard();
     adopt(std::move(state), structural);
 }
 
 void X11DesktopState::adopt(State state, bool structural)
 {
     xcb_connection_t *c = m_x->get();
-    // Their properties (title, state, desktop) change without the root hearing of it.
-    QSet<quint32> now;
-    for (const Window &w : state.windows) {
-        now.insert(w.id);
-        if (!m_watched.contains(w.id)) {
-            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(c, w.id, XCB_CW_EVENT_MASK, &events);
-        }
-    }
-    m_watched = now;
     const quint32 previousActive = m_state.active;
     m_state = std::move(state);
     if (structural)

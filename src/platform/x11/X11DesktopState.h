@@ -93,7 +93,6 @@ private:
     mutable QTimer m_announceSoon;  // what a read heard along the way is told of
     quint32 m_ownWindow = 0;        // never mapped; its property changes tell the server's time
     mutable QSet<quint32> m_popups; // override-redirect windows seen mapped
-    QSet<quint32> m_watched;        // clients whose property changes we hear
     // Clients heard since before the last read asked them: their properties as read stay true
     // until they say otherwise.
     QSet<quint32> m_heardSinceRead;

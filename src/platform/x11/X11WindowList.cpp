@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 using namespace X11Properties;
 
@@ -42,6 +43,12 @@ struct X11WindowList::ClientRequests
     }
 };
 
+// One read's requests by client. The table stays from read to read: cleared, it keeps its buckets.
+struct X11WindowList::Requests
+{
+    std::unordered_map<quint32, ClientRequests> byClient;
+};
+
 namespace {
 
 QString windowTypeName(const xcb_ewmh_connection_t &e, xcb_atom_t type)
@@ -65,8 +72,7 @@ QString windowTypeName(const xcb_ewmh_connection_t &e, xcb_atom_t type)
 
 } // namespace
 
-X11WindowList::X11WindowList()
-    : m_atoms(std::make_unique<Atoms>())
+X11WindowList::X11WindowList() : m_atoms(std::make_unique<Atoms>()), m_requests(std::make_unique<Requests>())
 {
 }
 
@@ -170,14 +176,14 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     const auto placeOnly = [&](quint32 id) { return unchanged.contains(id) && m_known.contains(id); };
     const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, m_x->root());
     const RootRequests root = askRoot();
-    QHash<quint32, ClientRequests> requests;
+    std::unordered_map<quint32, ClientRequests> &requests = m_requests->byClient;
+    requests.clear();
     QHash<quint32, xcb_query_tree_cookie_t> parents; // the first step up to a frame not known yet
-    requests.reserve(expected.size());
     int asked = 1 + RootRequests::count;
     for (quint32 id : expected) {
-        if (id == 0 || requests.contains(id))
+        if (id == 0 || requests.count(id))
             continue;
-        const ClientRequests &k = *requests.insert(id, askClient(id, placeOnly(id)));
+        const ClientRequests &k = requests.emplace(id, askClientHeard(id, placeOnly(id))).first->second;
         asked += k.count();
         if (!m_frames.contains(id)) {
             parents.insert(id, xcb_query_tree(c, id));
@@ -188,15 +194,15 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     QList<quint32> ids = readRoot(root, state);
     asked = 0;
     for (quint32 id : std::as_const(ids)) {
-        if (!requests.contains(id))
-            asked += requests.insert(id, askClient(id, placeOnly(id)))->count();
+        if (!requests.count(id))
+            asked += requests.emplace(id, askClientHeard(id, placeOnly(id))).first->second.count();
     }
     if (asked > 0)
         awaitAnswers(asked);
     const QSet<quint32> clients(ids.cbegin(), ids.cend());
-    for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
-        if (!clients.contains(it.key()))
-            it.value().discard(c);
+    for (const auto &[id, k] : requests) {
+        if (!clients.contains(id))
+            k.discard(c);
     }
     for (auto it = parents.begin(); it != parents.end();) {
         if (clients.contains(it.key())) {
@@ -207,16 +213,31 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
         }
     }
     orderByServerStacking(ids, rootTree, parents);
-    QHash<quint32, Known> known;
-    known.reserve(ids.size());
     for (quint32 id : std::as_const(ids)) {
-        const ClientRequests &k = requests[id];
+        const ClientRequests &k = requests.at(id);
         m_propertyReads += k.propertiesAsked ? 1 : 0;
-        if (std::optional<Window> w = readClient(id, k, state, known))
+        if (std::optional<Window> w = readClient(id, k, state))
             state.windows.push_back(std::move(*w));
     }
-    m_known = std::move(known);
+    for (auto it = m_known.begin(); it != m_known.end();)
+        it = it->read == m_reads ? std::next(it) : m_known.erase(it);
+    if (m_clientEvents) {
+        // Every client listed was asked before its properties; a window that was not a client
+        // after all is asked again should it become one.
+        m_heard.clear();
+        for (const Window &w : state.windows)
+            m_heard.insert(w.id);
+    }
     return state;
+}
+
+X11WindowList::ClientRequests X11WindowList::askClientHeard(quint32 id, bool placeOnly)
+{
+    if (m_clientEvents && !placeOnly && !m_heard.contains(id)) {
+        xcb_change_window_attributes(m_x->get(), id, XCB_CW_EVENT_MASK, &m_clientEvents);
+        m_heard.insert(id);
+    }
+    return askClient(id, placeOnly);
 }
 
 void X11WindowList::awaitAnswers(int requests) const
@@ -476,15 +497,16 @@ struct X11WindowList::ClientReplies
     XcbReply<xcb_res_query_client_ids_reply_t> owner{nullptr, &std::free};
 };
 
-std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state,
-                                                                QHash<quint32, Known> &known) const
+std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k,
+                                                               State &state)
 {
     const ClientReplies replies(m_x->get(), k, m_resExtension);
     if (!replies.stillThere())
         return std::nullopt;
-    Known client;
+    Known &client = m_known[id];
     if (k.propertiesAsked) {
         Window &w = client.window;
+        w = Window{};
         w.id = id;
         replies.readTitle(w, *m_atoms, m_compoundText.get());
         replies.readOwner(w);
@@ -494,14 +516,13 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
         client.workspace = cardinalOf(replies.desktop.get());
         client.strut = replies.struts();
     } else {
-        client = m_known.value(id);
         // Without a desktop of its own a window is on the current one, which may have changed.
         client.window.workspace = client.workspace.value_or(state.currentDesktop);
     }
+    client.read = m_reads;
     Window w = client.window;
     replies.readFrame(w);
     ClientReplies::addStruts(client.strut, state);
-    known.insert(id, std::move(client));
     return w;
 }
 

@@ -85,6 +85,14 @@ public:
     // make them (one wake-up, for a reader in the background) or as they come (for a print whose
     // user waits: on a loaded machine the sleep's end waits for a turn on a processor too).
     void setGatherAnswers(bool on) { m_gather = on; }
+    // Each client is asked for these events (a mask of XCB_EVENT_MASK_*) in the batch that first
+    // asks its properties, ahead of them: no change between the answers and the asking goes
+    // unheard, and a new window is not read whole a second time for want of it.
+    void setClientEvents(uint32_t mask) { m_clientEvents = mask; }
+    // The clients of the last read, all of them asked for those events before their properties.
+    const QSet<quint32> &clientsHeard() const { return m_heard; }
+    // A window gone: an id given again to another window is asked for the events again.
+    void forgetHeard(quint32 id) { m_heard.remove(id); }
 
     XcbConnection &connection() const { return *m_x; }
     Atoms &atoms() const { return *m_atoms; }
@@ -108,6 +116,7 @@ private:
         Window window;
         std::optional<quint32> workspace; // _NET_WM_DESKTOP, unset without one
         QList<quint32> strut;             // the dock's edges as published
+        int read = 0;                     // the read that last listed it
     };
 
     X11WindowList();
@@ -124,10 +133,11 @@ private:
     QList<quint32> readRoot(const RootRequests &requests, State &state) const;
     // Its properties and place; only its place when `placeOnly`.
     ClientRequests askClient(quint32 id, bool placeOnly) const;
+    // Its properties and place, asked for the events set first when they are asked the first time.
+    ClientRequests askClientHeard(quint32 id, bool placeOnly);
     // None when the window went away meanwhile; a dock's struts go into the state, the client as
-    // read into `known`.
-    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state,
-                                     QHash<quint32, Known> &known) const;
+    // read into m_known.
+    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state);
     // Front to back as the server stacks the windows' frames (the root's tree, and the first step
     // up from some windows, asked before).
     void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree,
@@ -141,6 +151,12 @@ private:
     int m_reads = 0;
     int m_propertyReads = 0;
     bool m_gather = false;
-    QHash<quint32, Known> m_known; // the last read's clients
+    uint32_t m_clientEvents = 0;
+    // The last read's clients, updated in place: a table built anew at each read is a large block
+    // allocated and freed at every change of the desktop.
+    QHash<quint32, Known> m_known;
+    QSet<quint32> m_heard; // clients asked for m_clientEvents
+    struct Requests;
+    std::unique_ptr<Requests> m_requests;     // one read's, its table kept from read to read
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
 };

@@ -530,9 +530,8 @@ TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
             return w && w->title == title;
         });
     };
-    // The first read after a window is watched still asks it (a change before its watch began
-    // would not be heard), and so does a read after the window manager set something of its own
-    // (late on a loaded machine): once those are past, a retitle asks the retitled window alone.
+    // A read after the window manager set something of its own (late on a loaded machine) asks
+    // the window again: once those are past, a retitle asks the retitled window alone.
     int asked = 0;
     for (int i = 1; i <= 6; ++i) {
         const int before = desktop->propertyReads();
@@ -573,6 +572,39 @@ TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
         EXPECT_EQ(a.workspace, b.workspace);
         EXPECT_EQ(a.deleteProtocol, b.deleteProtocol);
     }
+}
+
+// A new window is asked for its property changes in the same batch that first reads its
+// properties, ahead of them: the read after is not made to ask it whole again. From its coming
+// to another window's retitle, the new window is asked for its properties once and the retitled
+// one once (more only when the window manager sets something of theirs late); asking for the
+// changes after the first read made every new window's next read ask it whole a second time.
+TEST_P(X11DesktopEveryWM, ANewWindowIsAskedForItsPropertiesOnce)
+{
+    // IceWM marks the focused window in its state: the old window, losing the focus to the new
+    // one, has changed and is asked again too.
+    const int expected = GetParam() == XSession::WindowManager::icewm ? 3 : 2;
+    Client client({.titles = {QStringLiteral("Eski")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 old = client.windows()[0];
+    ASSERT_TRUE(listed(old));
+    int asked = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const int before = desktop->propertyReads();
+        const quint32 id = client.send(QStringLiteral("open Yeni %1").arg(i));
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(listed(id));
+        const QString title = QStringLiteral("Eski (%1)").arg(i);
+        client.send(QStringLiteral("title %1 %2").arg(old, 0, 16).arg(title));
+        ASSERT_TRUE(XSession::waitUntil([&] {
+            const auto w = desktop->windowInfo(old);
+            return w && w->title == title;
+        }));
+        asked = desktop->propertyReads() - before;
+        if (asked == expected)
+            break;
+    }
+    EXPECT_EQ(asked, expected) << "the new window once, and the retitled one";
 }
 
 TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
