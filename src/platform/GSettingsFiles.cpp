@@ -6,7 +6,6 @@
 #include "platform/SettingsFile.h"
 
 #include <QByteArrayView>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -236,6 +235,18 @@ GSettingsFiles::Bool userValueIn(const Gvdb &db, const SchemaKey &found, const Q
     return {};
 }
 
+// The key as the schemas have it, with the user's database where there is one.
+GSettingsFiles::Bool withUser(const SchemaKey &found, const std::optional<QByteArray> &user,
+                              const QByteArray &key)
+{
+    using GSettingsFiles::State;
+    if (found.state != State::value)
+        return {found.state, false};
+    if (!user)
+        return {State::value, found.defaultValue};
+    return userValueIn(Gvdb(*user), found, key);
+}
+
 } // namespace
 
 namespace GSettingsFiles {
@@ -282,11 +293,9 @@ Bool readBool(const Places &places, const QString &schema, const QString &key)
 {
     if (!places.backend.isEmpty() && places.backend != QLatin1String("dconf"))
         return {};
-    const auto there = [](const QString &path) {
-        return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-    };
-    if (std::none_of(places.moduleFiles.cbegin(), places.moduleFiles.cend(), there) ||
-        std::any_of(places.profiles.cbegin(), places.profiles.cend(), there))
+    // A link counts where it stands, dangling or not: GIO and dconf would try it.
+    if (std::none_of(places.moduleFiles.cbegin(), places.moduleFiles.cend(), FileSystem::exists) ||
+        std::any_of(places.profiles.cbegin(), places.profiles.cend(), FileSystem::exists))
         return {};
     const SchemaKey found = schemaKey(places.schemaFolders, schema.toUtf8(), key.toUtf8());
     if (found.state != State::value)
@@ -294,13 +303,13 @@ Bool readBool(const Places &places, const QString &schema, const QString &key)
     QByteArray bytes;
     switch (readFile(places.userDatabase, &bytes)) {
     case FileState::missing:
-        return {State::value, found.defaultValue};
+        return withUser(found, std::nullopt, key.toUtf8());
     case FileState::unreadable:
         return {};
     case FileState::read:
         break;
     }
-    return userValueIn(Gvdb(std::move(bytes)), found, key.toUtf8());
+    return withUser(found, std::move(bytes), key.toUtf8());
 }
 
 Bool fromBytes(const QByteArray &schemas, const std::optional<QByteArray> &user, const QString &schema,
@@ -308,11 +317,7 @@ Bool fromBytes(const QByteArray &schemas, const std::optional<QByteArray> &user,
 {
     const SchemaKey found = schemaKeyIn(Gvdb(schemas), schema.toUtf8(), key.toUtf8())
                                 .value_or(SchemaKey{State::absent, {}, false});
-    if (found.state != State::value)
-        return {found.state, false};
-    if (!user)
-        return {State::value, found.defaultValue};
-    return userValueIn(Gvdb(*user), found, key.toUtf8());
+    return withUser(found, user, key.toUtf8());
 }
 
 } // namespace GSettingsFiles
