@@ -221,13 +221,8 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     }
     for (auto it = m_known.begin(); it != m_known.end();)
         it = it->read == m_reads ? std::next(it) : m_known.erase(it);
-    if (m_clientEvents) {
-        // Every client listed was asked before its properties; a window that was not a client
-        // after all is asked again should it become one.
-        m_heard.clear();
-        for (const Window &w : state.windows)
-            m_heard.insert(w.id);
-    }
+    // A window that was not a client after all is asked again should it become one.
+    m_heard.removeIf([this](quint32 id) { return !m_known.contains(id); });
     return state;
 }
 

@@ -89,7 +89,7 @@ public:
     // asks its properties, ahead of them: no change between the answers and the asking goes
     // unheard, and a new window is not read whole a second time for want of it.
     void setClientEvents(uint32_t mask) { m_clientEvents = mask; }
-    // The clients of the last read, all of them asked for those events before their properties.
+    // The clients of the last read that were asked for those events, before their properties.
     const QSet<quint32> &clientsHeard() const { return m_heard; }
     // A window gone: an id given again to another window is asked for the events again.
     void forgetHeard(quint32 id) { m_heard.remove(id); }
