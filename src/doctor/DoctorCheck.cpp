@@ -101,34 +101,40 @@ namespace DoctorCatalog {
 const QList<Row> &all()
 {
     static const QList<Row> rows{
-        {QStringLiteral("xcode"), QStringLiteral("Xcode Komut Satırı Araçları"), QStringLiteral("hammer")},
-        {QStringLiteral("license"), QStringLiteral("Xcode lisansı"), QStringLiteral("doc.text")},
+        {QStringLiteral("xcode"), QStringLiteral("Xcode Komut Satırı Araçları"), QStringLiteral("hammer"),
+         Where::macOnly},
+        {QStringLiteral("toolchain"), QStringLiteral("Derleme araçları"), QStringLiteral("hammer"), Where::otherOnly},
+        {QStringLiteral("license"), QStringLiteral("Xcode lisansı"), QStringLiteral("doc.text"), Where::macOnly},
         {QStringLiteral("brew"), QStringLiteral("Homebrew"), QStringLiteral("mug")},
-        {QStringLiteral("rosetta"), QStringLiteral("Rosetta 2"), QStringLiteral("cpu")},
+        {QStringLiteral("rosetta"), QStringLiteral("Rosetta 2"), QStringLiteral("cpu"), Where::macOnly},
         {QStringLiteral("shell"), QStringLiteral("Kabuk"), QStringLiteral("terminal")},
         {QStringLiteral("path"), QStringLiteral("PATH"),
          QStringLiteral("point.topleft.down.to.point.bottomright.curvepath")},
         {QStringLiteral("git"), QStringLiteral("Git"), QStringLiteral("arrow.triangle.branch")},
         {QStringLiteral("ssh"), QStringLiteral("SSH anahtarları"), QStringLiteral("key")},
         {QStringLiteral("gpg"), QStringLiteral("GPG (imzalı commit)"), QStringLiteral("signature")},
-        {QStringLiteral("containers"), QStringLiteral("Docker / Colima / OrbStack"),
-         QStringLiteral("shippingbox")},
+        {QStringLiteral("containers"), QStringLiteral("Docker / Colima / OrbStack"), QStringLiteral("shippingbox"),
+         Where::macOnly},
+        {QStringLiteral("containers"), QStringLiteral("Docker / Podman"), QStringLiteral("shippingbox"),
+         Where::otherOnly},
         {QStringLiteral("languages"), QStringLiteral("Dil sürümleri"),
          QStringLiteral("chevron.left.forwardslash.chevron.right")},
         {QStringLiteral("fd"), QStringLiteral("Dosya tanımlayıcı limiti"), QStringLiteral("doc.on.doc")},
         {QStringLiteral("disk"), QStringLiteral("Disk boş alanı"), QStringLiteral("internaldrive")},
         {QStringLiteral("case"), QStringLiteral("Büyük/küçük harf duyarlılığı"),
          QStringLiteral("textformat")},
-        {QStringLiteral("gatekeeper"), QStringLiteral("Gatekeeper"), QStringLiteral("checkmark.shield")},
+        {QStringLiteral("gatekeeper"), QStringLiteral("Gatekeeper"), QStringLiteral("checkmark.shield"),
+         Where::macOnly},
     };
     return rows;
 }
 
-QList<DoctorCheck> pendingChecks()
+QList<DoctorCheck> pendingChecks(bool macSystem)
 {
     QList<DoctorCheck> checks;
     for (const Row &row : all())
-        checks.append(DoctorCheck(row.id, row.title, row.symbol));
+        if (row.where == Where::everywhere || (row.where == Where::macOnly) == macSystem)
+            checks.append(DoctorCheck(row.id, row.title, row.symbol));
     return checks;
 }
 

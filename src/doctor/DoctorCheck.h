@@ -63,15 +63,25 @@ struct DoctorCheck
 };
 
 namespace DoctorCatalog {
+// Where a check has a subject: Xcode, its licence, Rosetta and Gatekeeper exist only on the
+// system with the developer-tools switch; elsewhere the compiler tool chain stands in for Xcode.
+enum class Where
+{
+    everywhere,
+    macOnly,
+    otherOnly,
+};
 struct Row
 {
     QString id;
     QString title;
     QString symbol;
+    Where where = Where::everywhere;
 };
-// The fifteen checks in display order.
+// Every check in display order, for both systems.
 const QList<Row> &all();
-QList<DoctorCheck> pendingChecks();
+// The checks this system shows, pending: a check whose subject is not here is not shown.
+QList<DoctorCheck> pendingChecks(bool macSystem = true);
 } // namespace DoctorCatalog
 
 namespace DoctorSummary {

@@ -35,15 +35,6 @@ QString drWithComma(QString text)
 
 namespace DoctorEvaluate {
 
-void notOnThisSystem(DoctorCheck &check)
-{
-    check.why = QStringLiteral("Bu denetimin konusu yalnız macOS'ta var.");
-    check.status = DoctorStatus::info;
-    check.summary = QStringLiteral("Bu sistemde yok (macOS'a özgü)");
-    check.details.clear();
-    check.fixes.clear();
-}
-
 QStringList adaptFixes(const QStringList &fixes, bool macSystem, const std::function<bool(const QString &)> &found)
 {
     QStringList kept;
@@ -395,6 +386,35 @@ void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFold
     }
 }
 
+void toolchain(DoctorCheck &check, const QString &cc, const QString &make, const std::optional<bool> &buildEssential)
+{
+    check.why = QStringLiteral("git, dil eklentileri ve kaynaktan kurulan paketler derleyiciye (cc) ve make'e dayanır; "
+                               "yoksa ilk derlemede kurulum yarıda kalır.");
+    QStringList missing;
+    if (cc.isEmpty())
+        missing << QStringLiteral("cc");
+    else
+        check.details << QStringLiteral("Derleyici: ") + cc;
+    if (make.isEmpty())
+        missing << QStringLiteral("make");
+    else
+        check.details << QStringLiteral("make: ") + make;
+    if (buildEssential)
+        check.details << (*buildEssential ? QStringLiteral("build-essential paketi kurulu")
+                                          : QStringLiteral("build-essential paketi kurulu değil"));
+    if (missing.isEmpty()) {
+        check.status = DoctorStatus::ok;
+        check.summary = buildEssential.value_or(false) ? QStringLiteral("cc, make \u00B7 build-essential")
+                                                       : QStringLiteral("cc, make");
+        return;
+    }
+    check.status = DoctorStatus::problem;
+    check.summary = missing.size() == 2 ? QStringLiteral("Kurulu değil") : missing.first() + QStringLiteral(" yok");
+    // Only the one whose package manager is here survives adaptFixes.
+    check.fixes << QStringLiteral("sudo apt install build-essential")
+                << QStringLiteral("sudo dnf install gcc make") << QStringLiteral("sudo pacman -S base-devel");
+}
+
 void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running, bool macSystem)
 {
     check.why = macSystem ? QStringLiteral("Kapsayıcılar (Docker) için; Mac'te Linux sanal makinesiyle çalışır ve "
@@ -404,12 +424,25 @@ void containers(DoctorCheck &check, const QStringList &installed, const QStringL
         check.details << QStringLiteral("Kurulu: ") + name;
     for (const QString &name : running)
         check.details << QStringLiteral("Çalışıyor: ") + name;
+    // Docker's command without its daemon answers nothing: here the daemon is a system service.
+    const bool dockerIdle =
+        !macSystem && !running.contains(QStringLiteral("Docker")) &&
+        std::any_of(installed.begin(), installed.end(),
+                    [](const QString &name) { return name == QLatin1String("Docker") || name.startsWith(QLatin1String("Docker ")); });
+    if (dockerIdle) {
+        check.details << QStringLiteral("Docker kurulu, hizmeti (dockerd) çalışmıyor");
+        check.fixes << QStringLiteral("sudo systemctl start docker");
+    }
     if (!running.isEmpty()) {
         check.status = DoctorStatus::ok;
         check.summary = running.join(QStringLiteral(", ")) + QStringLiteral(" çalışıyor");
+        if (dockerIdle)
+            check.summary += QStringLiteral(" \u00B7 Docker hizmeti çalışmıyor");
     } else if (!installed.isEmpty()) {
         check.status = DoctorStatus::info;
-        check.summary = installed.join(QStringLiteral(", ")) + QStringLiteral(" \u00B7 çalışmıyor");
+        check.summary = installed.join(QStringLiteral(", ")) +
+                        (dockerIdle && installed.size() == 1 ? QStringLiteral(" \u00B7 hizmeti çalışmıyor")
+                                                             : QStringLiteral(" \u00B7 çalışmıyor"));
     } else {
         check.status = DoctorStatus::info;
         check.summary = QStringLiteral("Kurulu değil");

@@ -25,6 +25,9 @@ namespace DoctorEvaluate {
 
 void xcode(DoctorCheck &check, const std::optional<QString> &developerFolder, bool toolsPresent,
            const std::optional<QString> &xcrunVersion);
+// Where there is no developer-tools switch: the C compiler and make the login shell finds, and
+// whether Debian's build-essential is installed (absent where dpkg is not the package manager).
+void toolchain(DoctorCheck &check, const QString &cc, const QString &make, const std::optional<bool> &buildEssential);
 void license(DoctorCheck &check, const std::optional<QString> &developerFolder,
              const std::optional<int> &licenseStatus);
 void brew(DoctorCheck &check, const std::optional<QString> &brewPath, bool appleSilicon,
@@ -53,10 +56,6 @@ void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,
 void disk(DoctorCheck &check, const std::optional<qint64> &available, const std::optional<qint64> &total);
 void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitive);
 void gatekeeper(DoctorCheck &check, const std::optional<bool> &enabled);
-
-// A check whose subject this system does not have (Xcode, its licence, Rosetta, Gatekeeper):
-// information, no fix.
-void notOnThisSystem(DoctorCheck &check);
 
 // The fixes that can run here: a command whose program (after "sudo") is not found, or that
 // names an absolute path that does not exist, is dropped; off macOS the keychain options of git

@@ -55,7 +55,7 @@ const QString &script()
 \__tessaran_rec '@@dr path' "$PATH"
 \__tessaran_rec '@@dr ulimit' "$(ulimit -n)"
 \__tessaran_rec '@@dr omz' "$ZSH"
-for t in git brew docker podman colima orbctl gpg ssh-add; do \__tessaran_rec "@@dr tool $t" "$(command -v $t 2>/dev/null)"; done)sh");
+for t in git brew docker podman colima orbctl gpg ssh-add cc make; do \__tessaran_rec "@@dr tool $t" "$(command -v $t 2>/dev/null)"; done)sh");
     return text;
 }
 

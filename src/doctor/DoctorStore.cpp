@@ -50,7 +50,7 @@ DrBrewFacts drBrewFactsOf(const DoctorCheck &check)
 } // namespace
 
 DoctorStore::DoctorStore(QObject *parent)
-    : QObject(parent), m_checks(DoctorCatalog::pendingChecks()), m_home(FileSystem::homeFolder()),
+    : QObject(parent), m_checks(DoctorCatalog::pendingChecks(macSystem())), m_home(FileSystem::homeFolder()),
       m_arm64(SystemInfo::appleSilicon()), m_work(&DoctorStore::startProbes)
 {
 }
@@ -87,7 +87,7 @@ void DoctorStore::run()
         return;
     const int generation = ++m_generation;
     m_running = true;
-    m_checks = DoctorCatalog::pendingChecks();
+    m_checks = DoctorCatalog::pendingChecks(macSystem());
     m_brewWarnings.reset();
     publish();
     if (m_work)

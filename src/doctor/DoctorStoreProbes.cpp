@@ -113,9 +113,18 @@ void drLoginShellProbe(DrRunState &s)
 void drXcodeProbe(DrRunState &s)
 {
     if (!s.mac) {
+        // No developer-tools switch: the compiler and make the login shell finds stand in for it,
+        // and Debian's meta-package that brings them.
         s.xcodeGroup.count_down();
-        s.apply(QStringLiteral("xcode"), &DoctorEvaluate::notOnThisSystem);
-        s.apply(QStringLiteral("license"), &DoctorEvaluate::notOnThisSystem);
+        s.shellGroup.wait();
+        const QString cc = s.probe.tools.value(QStringLiteral("cc"));
+        const QString make = s.probe.tools.value(QStringLiteral("make"));
+        std::optional<bool> buildEssential;
+        if (fileExists(FileSystem::systemPath(QStringLiteral("/var/lib/dpkg/status"))))
+            buildEssential =
+                fileExists(FileSystem::systemPath(QStringLiteral("/var/lib/dpkg/info/build-essential.list")));
+        s.apply(QStringLiteral("toolchain"),
+                [=](DoctorCheck &c) { DoctorEvaluate::toolchain(c, cc, make, buildEssential); });
         return;
     }
     s.developerFolder = drFirstLineWhenOk(
@@ -361,19 +370,16 @@ void drSystemFacts(DrRunState &s)
     const bool arm64 = s.arm64;
     const bool rosetta = fileExists(
         FileSystem::systemPath(QStringLiteral("/Library/Apple/usr/libexec/oah/libRosettaRuntime")));
+    // Rosetta and Gatekeeper have no subject without the developer-tools switch: not shown there.
     if (s.mac)
         s.apply(QStringLiteral("rosetta"), [=](DoctorCheck &c) { DoctorEvaluate::rosetta(c, arm64, rosetta); });
-    else
-        s.apply(QStringLiteral("rosetta"), &DoctorEvaluate::notOnThisSystem);
     const SystemInfo::Volume volume = SystemInfo::volume(s.home);
     s.apply(QStringLiteral("disk"),
             [=](DoctorCheck &c) { DoctorEvaluate::disk(c, volume.available, volume.total); });
     s.apply(QStringLiteral("case"),
             [=](DoctorCheck &c) { DoctorEvaluate::caseSensitivity(c, volume.caseSensitive); });
-    if (!s.mac) {
-        s.apply(QStringLiteral("gatekeeper"), &DoctorEvaluate::notOnThisSystem);
+    if (!s.mac)
         return;
-    }
     const std::optional<bool> gatekeeper = DoctorStore::gatekeeperEnabled();
     s.apply(QStringLiteral("gatekeeper"), [=](DoctorCheck &c) { DoctorEvaluate::gatekeeper(c, gatekeeper); });
 }

@@ -76,7 +76,7 @@ ModuleDescriptor taskManager()
     };
     m.services.firstHotKey = HotKeyID::taskManager;
     m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
-    m.tray = {QStringLiteral("Görev Yöneticisi"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }, {}};
+    m.tray = {QStringLiteral("Görev Yöneticisi'ni aç"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }, {}};
     return m;
 }
 
@@ -318,8 +318,8 @@ ModuleDescriptor doctor()
     m.id = ModuleIds::doctor;
     m.title = QStringLiteral("Ortam Sağlığı");
     m.symbol = QStringLiteral("stethoscope");
-    m.summary = QStringLiteral("Xcode araçları, Homebrew, git, SSH, PATH tek ekranda");
-    m.description = QStringLiteral("Xcode araçları, Homebrew, git, SSH, PATH ve dil sürümleri tek ekranda; sorun varsa "
+    m.summary = QStringLiteral("Derleme araçları, Homebrew, git, SSH, PATH tek ekranda");
+    m.description = QStringLiteral("Derleme araçları, Homebrew, git, SSH, PATH ve dil sürümleri tek ekranda; sorun varsa "
                                    "kopyalanabilir düzeltme.");
     m.tint = ModuleTint::pink;
     m.defaultOn = true;

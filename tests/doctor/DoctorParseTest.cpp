@@ -10,8 +10,9 @@ namespace {
 TEST(DoctorParseTest, ScriptIsTheRecordHelperAndFiveRecordLines)
 {
     const QString &script = DoctorProbe::script();
-    EXPECT_EQ(script.toUtf8().size(), 388);
+    EXPECT_EQ(script.toUtf8().size(), 396);
     EXPECT_TRUE(script.contains(" docker podman colima "));
+    EXPECT_TRUE(script.contains(" ssh-add cc make; do"));
     EXPECT_EQ(script.count('\n'), 5);
     EXPECT_TRUE(script.startsWith(
         QString(SdkProbe::recordFunction() + "\n\\__tessaran_rec '@@dr shell' \"$SHELL\"\n")));

@@ -103,7 +103,8 @@ TEST_F(DoctorStoreTest, RunGenerationsAndStaleness)
     store.refreshIfStale();
     EXPECT_EQ(started, QList<int>{1});
     EXPECT_TRUE(store.running());
-    EXPECT_EQ(DoctorSummary::text(store.checks()), "15 kontrol: 0 iyi (15 bakılıyor)");
+    // No developer-tools switch in this world: the checks with no subject here are not listed.
+    EXPECT_EQ(DoctorSummary::text(store.checks()), "12 kontrol: 0 iyi (12 bakılıyor)");
     store.refreshIfStale();
     store.run();
     EXPECT_EQ(started, QList<int>{1}) << "a run is never queued or restarted";
@@ -116,7 +117,7 @@ TEST_F(DoctorStoreTest, RunGenerationsAndStaleness)
     store.apply("git", 0, setOk);
     store.apply("nope", 1, setOk);
     clock.runPending();
-    EXPECT_EQ(store.checks(), DoctorCatalog::pendingChecks());
+    EXPECT_EQ(store.checks(), DoctorCatalog::pendingChecks(false));
     store.apply("git", 1, setOk);
     clock.runPending();
     EXPECT_EQ(check(store, "git").summary, "ok");
@@ -502,7 +503,11 @@ TEST_F(DoctorStoreTest, PrintFlagOfTheBuiltProgram)
         EXPECT_EQ(output.count("## Geliştirici ortam sağlığı"), 1) << qPrintable(output);
         const QStringList rows = output.split(QRegularExpression("\r?\n"))
                                      .filter(QRegularExpression("^\\| (❌|⚠️|✅|➖|…) \\| "));
-        EXPECT_EQ(rows.size(), 15);
+        // This machine has no developer-tools switch: Xcode's licence, Rosetta and Gatekeeper are
+        // not listed, the compiler tool chain is.
+        EXPECT_EQ(rows.size(), 12);
+        EXPECT_EQ(rows.filter("Derleme araçları").size(), 1);
+        EXPECT_EQ(rows.filter(QRegularExpression("Xcode|Rosetta|Gatekeeper")).size(), 0);
         EXPECT_EQ(rows.filter("| … |").size(), 0);
         EXPECT_FALSE(output.contains("bakılıyor"));
     };

@@ -181,13 +181,18 @@ TEST_F(DoctorThisSystemTest, RunOnThisSystemsFacts)
     EXPECT_EQ(git.status, DoctorStatus::ok) << git.summary.toStdString();
     EXPECT_EQ(git.summary, "2.39.5 · Ada");
 
-    // Checks whose subject is not here are information, without a fix.
-    for (const char *id : {"xcode", "license", "rosetta", "gatekeeper"}) {
-        const DoctorCheck &c = check(modern, id);
-        EXPECT_EQ(c.status, DoctorStatus::info) << id;
-        EXPECT_EQ(c.summary, "Bu sistemde yok (macOS'a özgü)") << id;
-        EXPECT_TRUE(c.fixes.isEmpty()) << id;
-    }
+    // Checks whose subject is not here are not shown, and the summary counts what is shown; the
+    // compiler tool chain stands where Xcode's tools stood.
+    QStringList ids;
+    for (const DoctorCheck &c : modern.checks())
+        ids << c.id;
+    EXPECT_EQ(ids, QStringList({"toolchain", "brew", "shell", "path", "git", "ssh", "gpg", "containers", "languages",
+                                "fd", "disk", "case"}));
+    const DoctorSummary::Counts counts = DoctorSummary::counts(modern.checks());
+    EXPECT_EQ(counts.ok + counts.warning + counts.problem + counts.info, ids.size());
+    EXPECT_EQ(check(modern, "toolchain").title, "Derleme araçları");
+    EXPECT_EQ(check(modern, "containers").title, "Docker / Podman");
+    EXPECT_FALSE(DoctorFormat::markdown(modern.checks(), "makine", QDateTime::currentDateTime()).contains("macOS"));
     // No fix anywhere names a program that is not on this system.
     for (const DoctorCheck &c : modern.checks())
         for (const QString &fix : c.fixes) {
@@ -218,7 +223,18 @@ TEST_F(DoctorThisSystemTest, ContainersOnTheLoginPath)
     runWith(idle, "5.2.15", records);
     const DoctorCheck &stopped = check(idle, "containers");
     EXPECT_EQ(stopped.summary, "Docker 28.2.2, Podman 4.3.1 · çalışmıyor");
-    EXPECT_EQ(stopped.details, QStringList({"Kurulu: Docker 28.2.2", "Kurulu: Podman 4.3.1"}));
+    EXPECT_EQ(stopped.details, QStringList({"Kurulu: Docker 28.2.2", "Kurulu: Podman 4.3.1",
+                                            "Docker kurulu, hizmeti (dockerd) çalışmıyor"}));
+    {
+        // Docker alone, its daemon not running: said so, with the service's start as the fix.
+        // (Before, "Docker 28.2.2 · çalışmıyor" with nothing on the daemon.)
+        writeScript(programs() + "/systemctl", "exit 0\n");
+        DoctorStore alone;
+        runWith(alone, "5.2.15", "echo '@@dr tool docker " + docker.toUtf8() + "'\n");
+        EXPECT_EQ(check(alone, "containers").summary, "Docker 28.2.2 · hizmeti çalışmıyor");
+        EXPECT_EQ(check(alone, "containers").fixes, QStringList({"sudo systemctl start docker"}));
+        QFile::remove(programs() + "/systemctl");
+    }
 
     {
         // A rootless Docker in the session's runtime folder, and a Podman that answers, with no
@@ -254,6 +270,39 @@ TEST_F(DoctorThisSystemTest, HomebrewIsFoundAtItsLinuxPrefix)
     EXPECT_EQ(DoctorStore::brewPath(), brew);
     ToolPaths::reset();
     EXPECT_EQ(ToolPaths::path("brew-linux"), "/home/linuxbrew/.linuxbrew/bin/brew");
+}
+
+
+// The compiler and make as the login shell finds them, and Debian's build-essential in the system's
+// package database. (Before, the row read "Xcode Komut Satırı Araçları: Bu sistemde yok".)
+TEST_F(DoctorThisSystemTest, CompilerToolChainOnTheLoginPath)
+{
+    DoctorStore none;
+    runWith(none, "5.2.15");
+    EXPECT_EQ(check(none, "toolchain").status, DoctorStatus::problem);
+    EXPECT_EQ(check(none, "toolchain").summary, "Kurulu değil");
+
+    const QString cc = tool("bin/cc", "exit 0\n");
+    const QString make = tool("bin/make", "exit 0\n");
+    const QByteArray onlyCc = "echo '@@dr tool cc " + cc.toUtf8() + "'\n";
+    DoctorStore half;
+    runWith(half, "5.2.15", onlyCc);
+    EXPECT_EQ(check(half, "toolchain").status, DoctorStatus::problem);
+    EXPECT_EQ(check(half, "toolchain").summary, "make yok");
+
+    // dpkg's database in the test's system root: the package's file list says it is installed.
+    writeFile(root() + "/var/lib/dpkg/status", "");
+    DoctorStore noPackage;
+    runWith(noPackage, "5.2.15", onlyCc + "echo '@@dr tool make " + make.toUtf8() + "'\n");
+    const DoctorCheck &bare = check(noPackage, "toolchain");
+    EXPECT_EQ(bare.status, DoctorStatus::ok);
+    EXPECT_EQ(bare.summary, "cc, make");
+    EXPECT_EQ(bare.details, QStringList({"Derleyici: " + cc, "make: " + make, "build-essential paketi kurulu değil"}));
+
+    writeFile(root() + "/var/lib/dpkg/info/build-essential.list", "/.\n");
+    DoctorStore full;
+    runWith(full, "5.2.15", onlyCc + "echo '@@dr tool make " + make.toUtf8() + "'\n");
+    EXPECT_EQ(check(full, "toolchain").summary, "cc, make · build-essential");
 }
 
 } // namespace
