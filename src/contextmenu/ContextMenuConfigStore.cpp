@@ -191,11 +191,20 @@ void ContextMenuConfigStore::refreshDetection(HiddenRead hiddenRead)
     QList<DetectedType> detected =
         NewFileDetection::detect(
             NewFileCatalog::all(), [this](const QString &id) { return isInstalled(id, m_apps); },
-            [this](const QString &ext) -> std::optional<QString> {
-                const QList<DesktopEntry> found = m_apps.applicationsOpening(ext);
-                if (found.isEmpty())
+            [this](const QString &ext, NewFileGroup group) -> std::optional<QString> {
+                // A document's parent type (a zip archive for an office file) brings applications
+                // that cannot edit it; a script's (plain text) brings the desktop's editor.
+                std::optional<DesktopEntry> found;
+                if (group == NewFileGroup::code) {
+                    found = m_apps.defaultOpening(ext);
+                } else {
+                    const QList<DesktopEntry> exact = m_apps.applicationsOpening(ext);
+                    if (!exact.isEmpty())
+                        found = exact.first();
+                }
+                if (!found)
                     return std::nullopt;
-                return found.first().name.isEmpty() ? found.first().id : found.first().name;
+                return found->name.isEmpty() ? found->id : found->name;
             });
     QList<TerminalApp> terminals;
     for (const TerminalApp &terminal : TerminalApp::known()) {

@@ -160,8 +160,9 @@ PreviewRow pageSystemRow(const QString &title)
 QList<PreviewRow> previewMainMenu(const ContextMenuConfig &config)
 {
     const QList<ContextMenuItemKind> kinds = visibleKinds(config);
+    // The file managers' own rows around ours, as their background menus name them here.
     QList<PreviewRow> rows{pageSystemRow(QStringLiteral("Yeni Klasör")),
-                           pageSystemRow(QStringLiteral("Bilgi Al")), PreviewRow::separator()};
+                           pageSystemRow(QStringLiteral("Yapıştır")), PreviewRow::separator()};
     if (!config.enabled)
         rows.append(pageSystemRow(QStringLiteral("Tessaran kapalı")));
     else if (kinds.isEmpty())
@@ -185,7 +186,7 @@ QList<PreviewRow> previewMainMenu(const ContextMenuConfig &config)
         rows.append(row);
     }
     rows.append(PreviewRow::separator());
-    rows.append(pageSystemRow(QStringLiteral("Görünüm Seçeneklerini Göster")));
+    rows.append(pageSystemRow(QStringLiteral("Özellikler")));
     return rows;
 }
 

@@ -75,6 +75,19 @@ QList<DesktopEntry> InstalledApps::applicationsOpening(const QString &ext) const
     return found;
 }
 
+std::optional<DesktopEntry> InstalledApps::defaultOpening(const QString &ext) const
+{
+    const std::optional<QString> type = ContentTypes::contentTypeForName(QStringLiteral("x.") + ext, false);
+    if (!type)
+        return std::nullopt;
+    if (t_once.apps == this) {
+        if (!t_once.associations)
+            t_once.associations.emplace(xdgDirs());
+        return t_once.associations->defaultApplication(*type);
+    }
+    return MimeApps::defaultApplication(*type, xdgDirs());
+}
+
 QList<DesktopEntry> InstalledApps::installedTerminals() const
 {
     QList<DesktopEntry> terminals;

@@ -28,6 +28,10 @@ public:
     // (MimeType, the exact type of the extension: not the applications of its parent types),
     // most preferred first.
     QList<DesktopEntry> applicationsOpening(const QString &ext) const;
+    // The application the desktop opens files of this extension with: the default of its type or
+    // of a parent type (a script is plain text), as mimeapps.list and the MIME database say, else
+    // the first usable one associated with either; nullopt for none.
+    std::optional<DesktopEntry> defaultOpening(const QString &ext) const;
     // The search folders of desktop entries and associations.
     virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
     // Installed terminals: the usable desktop entries of the TerminalEmulator category, by name.

@@ -138,7 +138,6 @@ const QList<AppRef> &codeEditors()
 {
     static const QList<AppRef> list{
         nfcApp("VS Code", "com.microsoft.VSCode", {"code", "com.visualstudio.code", "code_code"}),
-        nfcApp("Xcode", "com.apple.dt.Xcode"),
         nfcApp("Zed", "dev.zed.Zed", {"dev.zed.Zed", "zed"}),
         nfcApp("Cursor", "com.todesktop.230313mzl4w4u92", {"cursor"}),
         nfcApp("Sublime Text", "com.sublimetext.4", {"sublime_text", "com.sublimetext.three"}),
@@ -146,8 +145,6 @@ const QList<AppRef> &codeEditors()
                {"jetbrains-idea", "jetbrains-idea-ce", "com.jetbrains.IntelliJ-IDEA-Ultimate",
                 "com.jetbrains.IntelliJ-IDEA-Community"}),
         nfcApp("Antigravity", "com.google.antigravity", {"antigravity"}),
-        nfcApp("Nova", "com.panic.Nova"),
-        nfcApp("BBEdit", "com.barebones.bbedit"),
     };
     return list;
 }

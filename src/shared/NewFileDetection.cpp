@@ -29,12 +29,15 @@ QList<DetectedType> detect(const QList<NewFileType> &types, const std::function<
                 break;
             }
         }
-        if (!detected.available && opener && type.group == NewFileGroup::office && type.ext) {
-            if (std::optional<QString> name = opener(*type.ext)) {
+        if (!detected.available && opener && type.ext &&
+            (type.group == NewFileGroup::office || type.group == NewFileGroup::code)) {
+            if (std::optional<QString> name = opener(*type.ext, type.group)) {
                 detected.app = std::move(name);
                 detected.available = true;
             }
         }
+        if (!detected.available && type.content.kind == NewFileContent::Kind::iwork)
+            continue;
         result.append(detected);
     }
     return result;

@@ -181,11 +181,11 @@ TEST(ContextMenuPageModelTest, PreviewMainMenu)
               (QList<K>{K::newItem, K::terminal, K::filesOpen, K::copyPath, K::hiddenFiles}));
     const QList<M::PreviewRow> rows = M::previewMainMenu(c);
     EXPECT_EQ(titles(rows),
-              (QStringList{QStringLiteral("Yeni Klasör"), QStringLiteral("Bilgi Al"), QStringLiteral("---"),
+              (QStringList{QStringLiteral("Yeni Klasör"), QStringLiteral("Yapıştır"), QStringLiteral("---"),
                            QStringLiteral("Yeni"), QStringLiteral("Terminal'de Aç"),
                            QStringLiteral("Tessaran Dosya Yöneticisi'nde Aç"), QStringLiteral("Yolu Kopyala"),
                            QStringLiteral("Gizli Dosyaları Göster"), QStringLiteral("---"),
-                           QStringLiteral("Görünüm Seçeneklerini Göster")}));
+                           QStringLiteral("Özellikler")}));
     EXPECT_TRUE(rows.at(3).highlighted && rows.at(3).submenu);
     EXPECT_FALSE(rows.at(4).highlighted || rows.at(4).submenu || rows.at(4).system);
     EXPECT_TRUE(rows.at(0).system);
@@ -206,9 +206,9 @@ TEST(ContextMenuPageModelTest, PreviewMainMenu)
 
     for (const ContextMenuConfig &none : {withOnly({}), withOnly({K::openWith})}) {
         EXPECT_EQ(titles(M::previewMainMenu(none)),
-                  (QStringList{QStringLiteral("Yeni Klasör"), QStringLiteral("Bilgi Al"),
+                  (QStringList{QStringLiteral("Yeni Klasör"), QStringLiteral("Yapıştır"),
                                QStringLiteral("---"), QStringLiteral("Öğe yok"), QStringLiteral("---"),
-                               QStringLiteral("Görünüm Seçeneklerini Göster")}));
+                               QStringLiteral("Özellikler")}));
     }
 }
 

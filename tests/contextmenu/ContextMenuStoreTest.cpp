@@ -319,11 +319,11 @@ TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
         {"whole first group skipped", basic, {}, code},
         {"forced unavailable type",
          {},
-         {QStringLiteral("pages")},
-         basic + QStringList{QStringLiteral("pages|")} + with(code, 0, QStringLiteral("|"))},
+         {QStringLiteral("docx")},
+         basic + QStringList{QStringLiteral("docx|")} + with(code, 0, QStringLiteral("|"))},
         {"forced and disabled",
-         {QStringLiteral("pages")},
-         {QStringLiteral("pages")},
+         {QStringLiteral("docx")},
+         {QStringLiteral("docx")},
          basic + with(code, 0, QStringLiteral("|"))},
         {"skipped type keeps the group",
          {QStringLiteral("html"), QStringLiteral("code.py")},
@@ -342,9 +342,9 @@ TEST_F(ContextMenuStoreTest, NewTypeSwitches)
 {
     ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     const DetectedType txt = detectedType(store, QStringLiteral("txt"));
-    const DetectedType pages = detectedType(store, QStringLiteral("pages"));
+    const DetectedType docx = detectedType(store, QStringLiteral("docx"));
     ASSERT_TRUE(txt.available);
-    ASSERT_FALSE(pages.available);
+    ASSERT_FALSE(docx.available);
 
     store.setNewType(txt, false);
     EXPECT_FALSE(store.isNewTypeEnabled(txt));
@@ -356,14 +356,14 @@ TEST_F(ContextMenuStoreTest, NewTypeSwitches)
 
     // Listed twice by an older version: switching on leaves it listed exactly once.
     ContextMenuConfig twice = store.config();
-    twice.forcedNewTypes = {QStringLiteral("pages"), QStringLiteral("key"), QStringLiteral("pages")};
+    twice.forcedNewTypes = {QStringLiteral("docx"), QStringLiteral("xlsx"), QStringLiteral("docx")};
     store.setConfig(twice);
-    store.setNewType(pages, true);
-    EXPECT_EQ(store.config().forcedNewTypes, (QStringList{QStringLiteral("key"), QStringLiteral("pages")}));
-    EXPECT_TRUE(store.isNewTypeEnabled(pages));
-    EXPECT_TRUE(ids(onDisk().newEntries).contains(QStringLiteral("pages|")));
-    store.setNewType(pages, false);
-    EXPECT_EQ(store.config().forcedNewTypes, QStringList{QStringLiteral("key")});
+    store.setNewType(docx, true);
+    EXPECT_EQ(store.config().forcedNewTypes, (QStringList{QStringLiteral("xlsx"), QStringLiteral("docx")}));
+    EXPECT_TRUE(store.isNewTypeEnabled(docx));
+    EXPECT_TRUE(ids(onDisk().newEntries).contains(QStringLiteral("docx|")));
+    store.setNewType(docx, false);
+    EXPECT_EQ(store.config().forcedNewTypes, QStringList{QStringLiteral("xlsx")});
 }
 
 TEST_F(ContextMenuStoreTest, TerminalChoiceIsSaved)

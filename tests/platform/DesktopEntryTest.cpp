@@ -282,6 +282,31 @@ TEST_F(DesktopEntryTest, ARunOfLookupsAnswersAsSingleLookups)
         EXPECT_EQ(ids(apps.applicationsOpening(exts.at(i))), single.at(i)) << exts.at(i).toStdString();
 }
 
+// A script or data file the desktop opens through its parent type: an editor of plain text, the
+// default for it in mimeapps.list, opens Python, JavaScript, JSON, shell and CSS files, as the MIME
+// database says; an office document does not fall back to its archive parent. (The "Yeni" types
+// read "Kurulu değil" while `gio mime` named the editor.)
+TEST_F(DesktopEntryTest, DefaultOpeningFollowsParentTypes)
+{
+    struct Apps : InstalledApps
+    {
+        XdgDirs dirs;
+        XdgDirs xdgDirs() const override { return dirs; }
+    } apps;
+    apps.dirs = dirs;
+    app(dirs.dataDirs.at(0), QStringLiteral("vim.desktop"), "MimeType=text/plain;\n");
+    app(dirs.dataDirs.at(0), QStringLiteral("archiver.desktop"), "MimeType=application/zip;\n");
+    writeFile(dirs.configHome + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\ntext/plain=vim.desktop;\napplication/zip=archiver.desktop;\n");
+    for (const char *ext : {"py", "js", "json", "sh", "css", "txt"}) {
+        const std::optional<DesktopEntry> found = apps.defaultOpening(QString::fromLatin1(ext));
+        ASSERT_TRUE(found) << ext;
+        EXPECT_EQ(found->id, QStringLiteral("vim.desktop")) << ext;
+    }
+    EXPECT_TRUE(apps.applicationsOpening(QStringLiteral("docx")).isEmpty());
+    EXPECT_FALSE(apps.defaultOpening(QStringLiteral("not-a-known-ending")));
+}
+
 // A data folder that is missing is remembered as missing, and seen as soon as it is made.
 TEST_F(DesktopEntryTest, AnApplicationsFolderMadeLaterIsSeen)
 {

@@ -50,12 +50,21 @@ TEST(NewFileDetection, AsksEachBundleOnceAndPicksTheFirstEditor)
         });
     };
 
+    const auto row = [](const QList<DetectedType> &found, const char *id) {
+        for (const DetectedType &d : found)
+            if (d.type.id == QLatin1String(id))
+                return d;
+        return DetectedType{};
+    };
     const QList<DetectedType> none = run({});
     int available = 0;
     for (const DetectedType &d : none) {
         available += d.available;
         EXPECT_FALSE(d.app.has_value());
+        // Only its own application makes an iWork file: without it the type is not offered.
+        EXPECT_NE(d.type.group, NewFileGroup::iwork) << d.type.id.toStdString();
     }
+    EXPECT_EQ(none.size(), NewFileCatalog::all().size() - 3);
     EXPECT_EQ(available, 5);
     // Every editor's desktop file IDs and bundle identifier, each asked once.
     QSet<QString> every;
@@ -68,18 +77,37 @@ TEST(NewFileDetection, AsksEachBundleOnceAndPicksTheFirstEditor)
     EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), every);
 
     const QList<DetectedType> libre = run({QStringLiteral("org.libreoffice.script")});
-    for (int row : {5, 6, 7}) {
-        EXPECT_TRUE(libre.at(row).available);
-        EXPECT_EQ(libre.at(row).app, QStringLiteral("LibreOffice"));
+    for (const char *id : {"docx", "xlsx", "pptx"}) {
+        EXPECT_TRUE(row(libre, id).available) << id;
+        EXPECT_EQ(row(libre, id).app, QStringLiteral("LibreOffice")) << id;
     }
     EXPECT_EQ(asked.count(QStringLiteral("org.libreoffice.script")), 1);
     EXPECT_LT(asked.indexOf(QStringLiteral("org.libreoffice.script")),
               asked.indexOf(QStringLiteral("org.libreoffice.LibreOffice.calc.desktop"))); // during the Word row
-    EXPECT_FALSE(libre.at(8).available);
+    EXPECT_FALSE(row(libre, "code.py").available);
 
-    const QList<DetectedType> editors = run({QStringLiteral("com.microsoft.VSCode"), QStringLiteral("com.barebones.bbedit")});
-    for (int row = 11; row < 19; ++row)
-        EXPECT_EQ(editors.at(row).app, QStringLiteral("VS Code"));
+    const QList<DetectedType> editors = run({QStringLiteral("com.microsoft.VSCode"), QStringLiteral("dev.zed.Zed.desktop")});
+    int code = 0;
+    for (const DetectedType &d : editors)
+        if (d.type.group == NewFileGroup::code) {
+            ++code;
+            EXPECT_EQ(d.app, QStringLiteral("VS Code")) << d.type.id.toStdString();
+        }
+    EXPECT_EQ(code, 8);
+
+    // A code type none of whose editors is installed is still available when the desktop opens its
+    // files (its own type or a parent such as plain text); an office type only by its own type.
+    const QList<DetectedType> opened = NewFileDetection::detect(
+        NewFileCatalog::all(), [](const QString &) { return false; },
+        [](const QString &ext, NewFileGroup group) -> std::optional<QString> {
+            if (group == NewFileGroup::code)
+                return QStringLiteral("Vim");
+            return ext == QLatin1String("docx") ? std::optional<QString>(QStringLiteral("AbiWord")) : std::nullopt;
+        });
+    EXPECT_EQ(row(opened, "code.py").app, QStringLiteral("Vim"));
+    EXPECT_TRUE(row(opened, "code.json").available);
+    EXPECT_EQ(row(opened, "docx").app, QStringLiteral("AbiWord"));
+    EXPECT_FALSE(row(opened, "xlsx").available);
 }
 
 class WorkspaceApps : public TempHomeTest
@@ -111,5 +139,5 @@ TEST_F(WorkspaceApps, FindsBundlesByIdentifier)
         return ws.urlForApplication(id).has_value();
     });
     EXPECT_EQ(found.at(5).app, QStringLiteral("LibreOffice"));
-    EXPECT_EQ(found.at(11).app, QStringLiteral("Zed"));
+    EXPECT_EQ(found.at(8).app, QStringLiteral("Zed")); // the first code row: no iWork rows before it
 }

@@ -32,10 +32,12 @@ std::optional<QIcon> icon(const std::optional<QString> &ext)
         type = db.mimeTypeForName(QStringLiteral("inode/directory"));
     } else {
         type = db.mimeTypeForFile(QStringLiteral("x.") + key, QMimeDatabase::MatchExtension);
-        if (!type.isValid() || type.isDefault())
-            return std::nullopt;
     }
-    QIcon found = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    // An ending the MIME database does not know (".swift" on many systems) still gets the plain
+    // document, so its row lines up with the others.
+    QIcon found;
+    if (type.isValid() && !type.isDefault())
+        found = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     // Themes without coloured file icons: the symbolic folder or document.
     if (found.isNull() || found.availableSizes().isEmpty())
         found = QIcon(
