@@ -18,3 +18,11 @@ ContextMenuStore::ContextMenuStore(QString home, Workspace &workspace, Dialogs &
       m_pasteboard(pasteboard), m_appHooks{[](const QString &) { return false; }, [](const QString &) {}}
 {
 }
+
+void ContextMenuStore::setChannelProblem(const QString &problem)
+{
+    if (problem == m_channelProblem)
+        return;
+    m_channelProblem = problem;
+    Q_EMIT changed();
+}

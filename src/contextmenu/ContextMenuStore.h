@@ -58,6 +58,10 @@ public:
     void paste(const QString &folder);
     void setHidden(bool show);
     void report(const QString &message);
+    // Why this copy hears no command of the file managers (another copy holds the channel);
+    // empty while it listens. Shown on the extension's status card.
+    void setChannelProblem(const QString &problem);
+    const QString &channelProblem() const { return m_channelProblem; }
     void revealCreated(const QString &path);
     void makeBlankDocument(const QString &bundleID, const QString &path,
                            std::function<void(bool)> completion);
@@ -80,6 +84,7 @@ public:
     std::optional<FilesTarget> filesTarget(const QStringList &paths) const;
 
 private:
+    QString m_channelProblem;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
     Pasteboard &m_pasteboard;

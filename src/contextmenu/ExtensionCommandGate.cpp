@@ -9,6 +9,7 @@
 #include "shared/CommandAuth.h"
 
 #include <QUrl>
+#include <cerrno>
 
 namespace {
 
@@ -46,6 +47,13 @@ void ExtensionCommandGate::installHandler()
     if (auto error = m_channel->start(
             [this](const CommandChannel::Request &request) { handleURL(request.url, request.peer); })) {
         Log::error(QStringLiteral("commands"), QStringLiteral("komut kanalı açılamadı: ") + error->message);
+        if (m_services.channelProblem)
+            m_services.channelProblem(error->code == EADDRINUSE
+                                          ? QStringLiteral("Başka bir Tessaran kopyası komut kanalını tutuyor; "
+                                                           "dosya yöneticisinin komutları ona gider.")
+                                          : QStringLiteral("Komut kanalı açılamadı: ") + error->message);
+    } else if (m_services.channelProblem) {
+        m_services.channelProblem({});
     }
 }
 

@@ -29,6 +29,9 @@ public:
         std::function<void(const QString &line)> log;
         std::function<void(const ContextCommand &)> execute;
         std::function<void(const QString &message)> report; // tells the user why nothing happened
+        // The channel could not be opened (another copy holds it): said on the page, not only in
+        // the log; an empty text once it listens.
+        std::function<void(const QString &problem)> channelProblem;
     };
 
     // The shell composes the services: the session token, the sender check, the application's

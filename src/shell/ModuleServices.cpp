@@ -141,6 +141,7 @@ ExtensionCommandGate &ModuleServices::commandGate() const
             [](const QString &line) { CommandLog::log(line); },
             [&store](const ContextCommand &command) { store.execute(command); },
             [&store](const QString &message) { store.report(message); },
+            [&store](const QString &problem) { store.setChannelProblem(problem); },
         });
     }
     return *m_commandGate;

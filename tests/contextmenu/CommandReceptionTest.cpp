@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -35,6 +36,7 @@ protected:
             [this](const QString &line) { lines.append(line); },
             [this](const ContextCommand &command) { executed.append(command); },
             [this](const QString &message) { reports.append(message); },
+            [this](const QString &problem) { channelProblems.append(problem); },
         };
     }
 
@@ -42,6 +44,7 @@ protected:
     CommandSender::Verdict verdict{CommandAuth::Sender::ownExtension(), kNote};
     QSet<QString> modulesOff;
     QStringList lines;
+    QStringList channelProblems;
     QList<ContextCommand> executed;
     QStringList reports;
 };
@@ -304,6 +307,30 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
     EXPECT_TRUE(lines.first().contains(QStringLiteral(" pid %1]").arg(QCoreApplication::applicationPid())))
         << lines.first().toStdString();
     EXPECT_TRUE(executed.isEmpty());
+}
+
+// A second copy finds the channel taken: it says so where its page can show it, not only in the log;
+// the first copy, listening, has no problem to show. (Before, the second copy said it on standard
+// error alone.)
+TEST(CommandReceptionChannelTest, SecondCopySaysTheChannelIsTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.path() + QStringLiteral("/run/commands.sock");
+    QStringList problems[2];
+    std::unique_ptr<ExtensionCommandGate> gates[2];
+    for (int i = 0; i < 2; ++i) {
+        ExtensionCommandGate::Services s;
+        s.startSession = [] {};
+        s.channelProblem = [&problems, i](const QString &problem) { problems[i].append(problem); };
+        gates[i] = std::make_unique<ExtensionCommandGate>(s);
+        gates[i]->applicationWillFinishLaunching(socket);
+    }
+    ASSERT_TRUE(gates[0]->channel()->isListening());
+    EXPECT_EQ(problems[0], QStringList{QString()});
+    ASSERT_FALSE(problems[1].isEmpty());
+    EXPECT_TRUE(problems[1].last().startsWith(QStringLiteral("Başka bir Tessaran kopyası komut kanalını tutuyor")))
+        << problems[1].last().toStdString();
 }
 
 } // namespace
