@@ -508,7 +508,9 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
         }
         if (err)
             return fail(FileErrorText::posix(err->code));
-        setMessage(name + QStringLiteral(" güncellendi (yedek alındı)."));
+        // A profile that was not there had nothing to back up.
+        setMessage(backedUp ? name + QStringLiteral(" güncellendi (yedek alındı).")
+                            : name + QStringLiteral(" oluşturuldu."));
         return true;
     }
     return refuse(

@@ -179,6 +179,11 @@ Reading read(const QString &home, const QString &systemctl, double timeout)
 {
     Reading reading;
     QMap<QString, QString> fromFiles{{QStringLiteral("HOME"), home}};
+    // Without a manager the session's programs get this session's PATH: a file's "$PATH" stands
+    // for it, never for nothing (an empty element would be the current folder).
+    const QString sessionPath = qEnvironmentVariable("PATH");
+    if (!sessionPath.isEmpty())
+        fromFiles.insert(QStringLiteral("PATH"), sessionPath);
     const CommandResult shown =
         CommandRunner::run(systemctl, {QStringLiteral("--user"), QStringLiteral("show-environment")},
                            std::nullopt, std::nullopt, timeout);
@@ -198,6 +203,8 @@ Reading read(const QString &home, const QString &systemctl, double timeout)
     if (!reading.managerAnswered) {
         if (fromFiles.value(QStringLiteral("HOME")) == home) // the base, unless a file set it
             fromFiles.remove(QStringLiteral("HOME"));
+        if (!sessionPath.isEmpty() && fromFiles.value(QStringLiteral("PATH")) == sessionPath)
+            fromFiles.remove(QStringLiteral("PATH"));
         reading.variables = fromFiles;
         return reading;
     }

@@ -205,9 +205,9 @@ TEST_F(EnvStoreTest, LinkingWritesTheBlockWithBackupsAndKeepsModes)
     store->linkToShell();
     EXPECT_EQ(envStoreMode(home() + QStringLiteral("/.profile")), 0644);
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.bash_profile")));
+    // Neither .profile nor .bashrc was there: created, and not said to be backed up.
     EXPECT_EQ(store->message(), QStringLiteral(".zprofile yazılamadı: Aynı adla bir öğe zaten var. "
-                                               ".profile güncellendi (yedek alındı). "
-                                               ".bashrc güncellendi (yedek alındı)."));
+                                               ".profile oluşturuldu. .bashrc oluşturuldu."));
     EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".profile.*")}, QDir::Hidden | QDir::Files).size(), 0);
 }
 
@@ -356,8 +356,7 @@ TEST_F(EnvStoreTest, StartFilesKeepEveryUserLine)
         auto store = makeStore();
         store->update([](EnvConfig &c) { c.bash = true; });
         store->linkToShell();
-        EXPECT_EQ(store->message(), broken + QStringLiteral(" .profile güncellendi (yedek alındı). "
-                                                            ".bashrc güncellendi (yedek alındı)."));
+        EXPECT_EQ(store->message(), broken + QStringLiteral(" .profile oluşturuldu. .bashrc oluşturuldu."));
         EXPECT_TRUE(store->bashLinked());
         QFile::remove(home() + QStringLiteral("/.profile"));
         QFile::remove(home() + QStringLiteral("/.bashrc"));

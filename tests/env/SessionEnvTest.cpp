@@ -78,6 +78,21 @@ TEST_F(TempHomeTest, SessionEnvReadsFilesAndTheManager)
         SessionEnv::read(home(), writeScript(scratch() + "/failing", "exit 1\n"), 5).managerAnswered);
 }
 
+// Without a manager a file's "$PATH" is the session's PATH, never nothing: no empty element (the
+// current folder) lands in what programs get; a PATH no file changes is not listed. (Before:
+// "PATH=/opt/tool/bin:".)
+TEST_F(TempHomeTest, SessionEnvExtendsTheSessionsPath)
+{
+    writeFile(home() + "/.config/environment.d/50-path.conf", "PATH=/opt/tool/bin:$PATH\n");
+    const SessionEnv::Reading alone = SessionEnv::read(home(), scratch() + "/no-systemctl", 5);
+    const QString path = alone.variables.value("PATH");
+    EXPECT_EQ(path, "/opt/tool/bin:" + qEnvironmentVariable("PATH"));
+    EXPECT_FALSE(path.endsWith(':') || path.contains("::")) << path.toStdString();
+
+    QFile::remove(home() + "/.config/environment.d/50-path.conf");
+    EXPECT_FALSE(SessionEnv::read(home(), scratch() + "/no-systemctl", 5).variables.contains("PATH"));
+}
+
 // Without a manager the files are read as its generator reads them: the system's folders too, a
 // name in an earlier folder hiding the same name further down (a link to /dev/null hides it too).
 TEST_F(TempHomeTest, SessionEnvReadsTheSystemFoldersAsTheGenerator)
@@ -106,6 +121,7 @@ TEST_F(TempHomeTest, SessionEnvReadsTheSystemFoldersAsTheGenerator)
     QProcessEnvironment env;
     env.insert("HOME", home());
     env.insert("XDG_CONFIG_HOME", home() + "/.config");
+    env.insert("PATH", qEnvironmentVariable("PATH"));
     run.setProcessEnvironment(env);
     run.start(generator, {});
     ASSERT_TRUE(run.waitForFinished(30000));

@@ -23,12 +23,6 @@ QFont envMonoFont(qreal points, QFont::Weight weight = QFont::Normal)
 
 } // namespace
 
-void envElideMiddle(QLabel *label, const QString &text, int width)
-{
-    label->setToolTip(text);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
-}
-
 PathEntryLabel::PathEntryLabel(const PathItem &item, QWidget *parent) : QWidget(parent), m_item(item)
 {
     auto *row = new QHBoxLayout(this);
@@ -45,15 +39,14 @@ PathEntryLabel::PathEntryLabel(const PathItem &item, QWidget *parent) : QWidget(
     icon->setProperty("symbol", item.exists ? QStringLiteral("folder.fill")
                                             : QStringLiteral("exclamationmark.triangle.fill"));
     row->addWidget(icon);
-    auto *text = new QLabel(this);
+    // One line, its middle given way to "…" at whatever width the row has.
+    auto *text = new KitLabel(item.entry, this);
     text->setObjectName(QStringLiteral("pathEntryText"));
-    text->setFont(envMonoFont(12));
     text->setTextFormat(Qt::PlainText);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText,
-                     item.exists ? SystemColor::label() : SystemColor::secondaryLabel());
-    text->setPalette(palette);
-    envElideMiddle(text, item.entry, 520);
+    text->cutInMiddle().tone(item.exists ? KitLabel::Tone::primary : KitLabel::Tone::secondary);
+    text->setFont(envMonoFont(12));
+    text->setToolTip(item.entry);
+    text->setMinimumWidth(0);
     row->addWidget(text, 1);
     if (!item.exists)
         row->addWidget(new Chip(QStringLiteral("Klasör yok"), SystemColor::orange(), {}, this));
@@ -92,14 +85,7 @@ SystemPathGroup::SystemPathGroup(const QString &title, const QStringList &entrie
     // Rows are kept by position, so entries that repeat exactly still get one row each.
     for (const PathItem &item : PathAnalysis::items(entries, home, fileExists))
         stack->addWidget(new PathEntryLabel(item, this));
-    // A source that adds nothing says so, under where its folders would stand.
-    if (entries.isEmpty()) {
-        auto *none = new KitLabel(QStringLiteral("Giriş yok"), this);
-        none->setObjectName(QStringLiteral("pathGroupEmpty"));
-        none->points(11).tone(KitLabel::Tone::secondary);
-        none->setContentsMargins(kEntryIconWidth + Spacing::s, 0, 0, 0);
-        stack->addWidget(none);
-    }
+    // An empty list shows the caption alone.
 }
 
 QList<PathEntryLabel *> SystemPathGroup::labels() const

@@ -37,5 +37,3 @@ private:
     bool m_mine;
 };
 
-// The middle of a long text replaced by an ellipsis, to fit `width` in `label`'s font.
-void envElideMiddle(QLabel *label, const QString &text, int width);

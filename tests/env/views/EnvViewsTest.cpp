@@ -767,18 +767,30 @@ TEST_F(EnvViewsTest, CurrentValueCutInTheMiddleOnTwoLines)
     }
 }
 
-// A PATH source that lists no folder still says so under its caption, quietly; the tab's own
-// explanation is in the secondary style too.
+// A PATH source that lists no folder shows its caption alone; a long entry gives way in its
+// middle at the group's own width, not at a fixed one; the tab's own explanation is in the
+// secondary style. (Before: a "Giriş yok" line under an empty group, and entries cut at 520 px
+// whatever the room.)
 TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
 {
     SystemPathGroup empty(QStringLiteral("/etc/paths.d/empty"), {}, home(), false);
-    const auto *line = empty.findChild<QLabel *>(QStringLiteral("pathGroupEmpty"));
-    EXPECT_TRUE(line && !line->isHidden() && !line->text().isEmpty());
-    if (line) {
-        EXPECT_EQ(line->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
+    const QList<QLabel *> emptyLabels = empty.findChildren<QLabel *>();
+    ASSERT_EQ(emptyLabels.size(), 1);
+    EXPECT_EQ(emptyLabels.first()->objectName(), QStringLiteral("pathGroupTitle"));
+
+    const QString longEntry = QStringLiteral("/opt/") + QString(300, QLatin1Char('x')) + QStringLiteral("/bin");
+    for (const int width : {400, 1000}) {
+        SystemPathGroup wide(QStringLiteral("/etc/paths"), {longEntry}, home(), false);
+        wide.resize(width, 60);
+        wide.show();
+        QApplication::processEvents();
+        const auto *text = wide.findChild<KitLabel *>(QStringLiteral("pathEntryText"));
+        ASSERT_TRUE(text);
+        const int used = text->fontMetrics().horizontalAdvance(text->shownText());
+        EXPECT_LE(used, text->width()) << width;
+        EXPECT_GT(used, text->width() - 2 * text->fontMetrics().averageCharWidth() - 4) << width;
+        EXPECT_TRUE(text->shownText().endsWith(QStringLiteral("/bin"))) << width;
     }
-    SystemPathGroup full(QStringLiteral("/etc/paths"), {QStringLiteral("/usr/bin")}, home(), false);
-    EXPECT_FALSE(full.findChild<QLabel *>(QStringLiteral("pathGroupEmpty")));
     {
         // No file gives the login shell a PATH: the panel says so.
         EnvStore bare(home(), true);
@@ -799,15 +811,7 @@ TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
     page.setTab(EnvTab::system);
     page.resize(860, 720);
     page.show();
-    const auto emptyLines = [&] {
-        int lines = 0;
-        for (const SystemPathGroup *group : page.systemTab()->groups())
-            if (const auto *l = group->findChild<QLabel *>(QStringLiteral("pathGroupEmpty"));
-                l && l->isVisible())
-                ++lines;
-        return lines;
-    };
-    EXPECT_TRUE(XSession::waitUntil([&] { return emptyLines() == 1; })) << emptyLines();
+    EXPECT_TRUE(XSession::waitUntil([&] { return page.systemTab()->groups().size() == 2; }));
     const auto *detail = page.systemTab()->findChild<QLabel *>(QStringLiteral("envSystemDetail"));
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
