@@ -24,7 +24,7 @@ const QList<HomeFolderName> &homeFolderNames()
         {QStringLiteral("Music"), QStringLiteral("Müzik"),
          {QStringLiteral("müzik"), QStringLiteral("muzik"), QStringLiteral("music"), QStringLiteral("müziğim")},
          QStringLiteral("MUSIC")},
-        {QStringLiteral("Movies"), QStringLiteral("Filmler"),
+        {QStringLiteral("Movies"), QStringLiteral("Videolar"),
          {QStringLiteral("filmler"), QStringLiteral("movies"), QStringLiteral("videolar"), QStringLiteral("videos")},
          QStringLiteral("VIDEOS")},
         {QStringLiteral("Public"), QStringLiteral("Ortak"), {QStringLiteral("ortak"), QStringLiteral("public")},

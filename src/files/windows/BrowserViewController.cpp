@@ -543,6 +543,10 @@ QStringList BrowserViewController::selectedPaths() const
 
 void BrowserViewController::select(const QStringList &paths, bool scroll)
 {
+    // While the folder is still being read its rows are not there yet: the selection waits for
+    // them, as a navigation's does.
+    if (m_loading)
+        m_pendingSelect = paths;
     selectRows(browserRowsOf(m_shown, paths), scroll);
 }
 

@@ -78,9 +78,10 @@ FilesWindowController *openWindow(FilesWindows &windows, const QString &path)
 void applyItemFlags(FilesWindowController *controller, const QString &path)
 {
     if (const std::optional<QStringList> name = LaunchArgs::values(FilesFlags::select)) {
-        const QString item = path.endsWith(QLatin1Char('/'))
-                                 ? QString(path + name->first())
-                                 : QString(path + QLatin1Char('/') + name->first());
+        // The folder as the window shows it: the argument may be relative, "~" or hold "..".
+        const QString folder = controller->current().isEmpty() ? path : controller->current();
+        const QString item = folder.endsWith(QLatin1Char('/')) ? QString(folder + name->first())
+                                                               : QString(folder + QLatin1Char('/') + name->first());
         controller->browser()->select({item}, true);
     }
     if (LaunchArgs::has(FilesFlags::props))

@@ -72,11 +72,17 @@ struct KeyTestRun
     QPointer<FilesWindowController> controller;
     QList<FilesSelfTest::Scenario> steps;
     int failures = 0;
+    // Seconds the whole run may spend looking at failing checks again (see keyTestAwaitJobs).
+    double graceLeft = 0;
 };
 
 void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started);
 
 constexpr double keyTestSettleLimit = 10;
+// The steps keep their fixed pace: a run where every step fails ends in about half a minute, not
+// in ten seconds a step.
+constexpr double keyTestGrace = 8;
+constexpr double keyTestRecheck = 0.4;
 
 void keyTestStep(std::shared_ptr<KeyTestRun> run, int index)
 {
@@ -92,7 +98,8 @@ void keyTestStep(std::shared_ptr<KeyTestRun> run, int index)
 // After the step's second: a copy or move the keys started may still run on a loaded machine, so
 // the check waits for the engine as the file self-test does, up to the same limit. On such a machine
 // the keys' work may not even have started within the second (the clipboard answers
-// asynchronously), so a step whose check fails is looked at again for up to ten seconds.
+// asynchronously), so a step whose check fails is looked at again, out of a few seconds the whole
+// run shares.
 void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started)
 {
     FilesEngine &engine = run->windows.engine();
@@ -105,8 +112,9 @@ void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started
     Dispatch::mainAsync([run, index, started, &engine] {
         const FilesSelfTest::Scenario &step = run->steps[index];
         const bool passed = step.check();
-        if (!passed && Dispatch::now() - started < keyTestSettleLimit) {
-            Dispatch::mainAfter(0.4, [run, index, started] { keyTestAwaitJobs(run, index, started); });
+        if (!passed && run->graceLeft > 0 && Dispatch::now() - started < keyTestSettleLimit) {
+            run->graceLeft -= keyTestRecheck;
+            Dispatch::mainAfter(keyTestRecheck, [run, index, started] { keyTestAwaitJobs(run, index, started); });
             return;
         }
         if (!passed)
@@ -348,7 +356,7 @@ void press(FilesWindowController *controller, quint32 keyCode, const QString &ch
 void run(FilesWindows &windows, const QString &scratch)
 {
     windows.engine().fileOps().errorCapture = QStringList();
-    auto state = std::make_shared<KeyTestRun>(KeyTestRun{windows, scratch, {}, {}, 0});
+    auto state = std::make_shared<KeyTestRun>(KeyTestRun{windows, scratch, {}, {}, 0, keyTestGrace});
     state->steps = keyTestSteps(state);
     Dispatch::mainAfter(0.5, [state] {
         state->controller = state->windows.open(std::optional<QString>(state->scratch), {}, nullptr);

@@ -182,11 +182,11 @@ QWidget *FilesPageContent::buildKeys()
         {filesKeys({KeyNames::control, QStringLiteral("V")}), QStringLiteral("Yapıştır")},
         {filesKeys({KeyNames::control, QStringLiteral("Z")}), QStringLiteral("Geri al")},
         {KeyNames::del, QStringLiteral("Çöp Sepeti'ne (") + filesKeys({KeyNames::control, QStringLiteral("D")}) +
-                            QStringLiteral(" da olur)")},
+                            QStringLiteral(" de olur)")},
         {KeyNames::backspace, QStringLiteral("Geri: önceki klasör (üst klasör ") +
                                   filesKeys({KeyNames::alt, QStringLiteral("↑")}) + u')'},
         {filesKeys({KeyNames::control, QStringLiteral("L")}),
-         QStringLiteral("Adres çubuğu (") + filesKeys({KeyNames::alt, QStringLiteral("D")}) + QStringLiteral(" da olur)")},
+         QStringLiteral("Adres çubuğu (") + filesKeys({KeyNames::alt, QStringLiteral("D")}) + QStringLiteral(" de olur)")},
         {filesKeys({KeyNames::control, QStringLiteral("F")}),
          QStringLiteral("Ara; ") + KeyNames::enter + QStringLiteral(" alt klasörlerde arar")},
         {filesKeys({KeyNames::control, QStringLiteral("T")}), QStringLiteral("Yeni sekme")},

@@ -159,7 +159,7 @@ TEST(BreadcrumbsTest, StandardFoldersFollowTheFolderSettings)
         QString expected;
     };
     const std::vector<Title> titles = {
-        {QStringLiteral("Videolar"), QStringLiteral("Filmler")}, // the place's name, not the folder's
+        {QStringLiteral("Videolar"), QStringLiteral("Videolar")}, // the XDG videos folder's own name here
         {QStringLiteral("Belgeler"), QStringLiteral("Belgeler")},
         {QStringLiteral("Movies"), QStringLiteral("Movies")},       // not the videos folder here
         {QStringLiteral("Music"), QStringLiteral("Music")},         // the music folder is elsewhere
@@ -171,7 +171,7 @@ TEST(BreadcrumbsTest, StandardFoldersFollowTheFolderSettings)
     using C = QList<Crumb>;
     EXPECT_EQ(Breadcrumbs::crumbs(QStringLiteral("/Users/a/Videolar/Tatil"), home, QStringLiteral("Disk"), {}, userDirs),
               (C{{QStringLiteral("Ev"), home},
-                 {QStringLiteral("Filmler"), QStringLiteral("/Users/a/Videolar")},
+                 {QStringLiteral("Videolar"), QStringLiteral("/Users/a/Videolar")},
                  {QStringLiteral("Tatil"), QStringLiteral("/Users/a/Videolar/Tatil")}}));
 }
 

@@ -433,7 +433,7 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
     };
     // Every place is listed whether or not its folder exists; the applications are this
     // system's desktop entries unless an application folder exists.
-    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler",
+    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Videolar",
                                      "Uygulamalar"}));
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/usr/share/applications"));
     QDir().mkpath(root() + "/Applications");
@@ -483,11 +483,11 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
                                                       {"Belgeler", home + "/Belgeler"},
                                                       {"İndirilenler", home + "/İndirilenler"},
                                                       {"Resimler", home + "/Pictures"}, // relative: ignored
-                                                      {"Filmler", home + "/Videolar"},
+                                                      {"Videolar", home + "/Videolar"},
                                                       {"Uygulamalar", FileSystem::systemPath("/usr/share/applications")}}));
     const VolumeStore volumes(notifications);
     const NamingWorkspace workspace;
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Filmler");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Videolar");
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Movies"), volumes, workspace), "Movies");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Belgeler")), "doc");
     settings.setStartFolder(QStringLiteral("downloads"));

@@ -81,6 +81,32 @@ TEST_F(FilesWindowsTest, OpenFlagStages)
     EXPECT_EQ(w->browser()->selectedPaths(), QStringList{folder + QStringLiteral("/a.txt")});
 }
 
+// "--files-select" selects its item also when the folder's listing comes after the selection is
+// asked for (a real read runs on another thread), and when the folder was given with "..";
+// "--files-props" then acts on that item, not on the folder. (It selected nothing.)
+TEST_F(FilesWindowsTest, SelectFlagWaitsForTheListing)
+{
+    const QString folder = mkdir(QStringLiteral("Proje"));
+    writeFile(folder + QStringLiteral("/a.txt"), "a");
+    QList<std::pair<QUrl, std::function<void(const DirectoryReader::Result &)>>> pending;
+    BrowserViewController::setReader([&pending](const QUrl &url, auto completion) {
+        pending.append({url, completion});
+    });
+    const ScopedLaunchArgs launch({"Tessaran", "--files-open", folder + QStringLiteral("/../Proje"),
+                                   "--files-select", "a.txt"});
+    FilesDebug::runOpenArgument(windows);
+    scheduler.advance(0.81);
+    ASSERT_EQ(windows.count(), 1);
+    FilesWindowController *w = windows.controllers().first();
+    scheduler.advance(0.6);
+    EXPECT_TRUE(w->browser()->selectedPaths().isEmpty());
+    ASSERT_FALSE(pending.isEmpty());
+    const auto reads = pending;
+    for (const auto &read : reads)
+        read.second(DirectoryReader::readNow(read.first));
+    EXPECT_EQ(w->browser()->selectedPaths(), QStringList{folder + QStringLiteral("/a.txt")});
+}
+
 TEST_F(FilesWindowsTest, SizeFlagIgnoresWhatIsNoNumber)
 {
     for (const QStringList &size : {QStringList{"inf", "700"}, QStringList{"nan", "700"},

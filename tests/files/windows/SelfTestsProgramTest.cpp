@@ -96,6 +96,16 @@ TEST_F(TempHomeTest, KeyboardSelfTestProgram)
         << output.lines.join('\n').toStdString();
     EXPECT_EQ(output.exitCode, 0);
 
+    // A folder without the fixture: every step fails, each at its fixed pace, and the run still
+    // ends well inside the time the program is given (it looked at every failing check again for
+    // ten seconds, three minutes in all).
+    QTemporaryDir bare(QStringLiteral("/tmp/fmwin-keytest-bare-XXXXXX"));
+    ASSERT_TRUE(bare.isValid());
+    const SelfTestOutput failing = selfTestProgram({"--files-keytest", bare.path()}, home());
+    ASSERT_EQ(failing.lines.size(), 25) << failing.lines.join('\n').toStdString();
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_TRUE(failing.lines.first().startsWith(QStringLiteral("✗ "))) << failing.lines.first().toStdString();
+
     const SelfTestOutput refused =
         selfTestProgram({"--files-keytest", QStringLiteral("/tmp/../usr")}, home());
     EXPECT_EQ(refused.lines, QStringList{QStringLiteral("yalnız /tmp altında")});

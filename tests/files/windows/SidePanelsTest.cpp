@@ -123,7 +123,7 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
     EXPECT_EQ(roots[1]->title, QStringLiteral("Konumlar"));
     EXPECT_EQ(roots[2]->title, QStringLiteral("Aygıtlar"));
     EXPECT_EQ(sidePanelsTitles(roots[1]),
-              (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler",
+              (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Videolar",
                            "Uygulamalar"}));
 
     const auto rootNames = [&] {
