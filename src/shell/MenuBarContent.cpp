@@ -65,10 +65,15 @@ void MenuBarContent::rebuild()
         }
     }
     menu->addSeparator();
+    // The switches under a submenu of their own: a tray menu shows checkable items without a
+    // visible state on many panels, and beside the actions above they read as the same entries twice.
+    auto *modules = new QMenu(QStringLiteral("Modüller"), menu);
+    modules->setObjectName(QStringLiteral("menu.modules"));
+    menu->addMenu(modules);
     for (const ModuleDescriptor &m : ModuleList::all()) {
         if (!m.ready)
             continue;
-        QAction *toggle = menu->addAction(m.title);
+        QAction *toggle = modules->addAction(m.title);
         toggle->setObjectName(QStringLiteral("toggle.") + m.id);
         toggle->setCheckable(true);
         toggle->setChecked(state->isEnabled(m.id));

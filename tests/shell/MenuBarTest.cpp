@@ -37,9 +37,17 @@ TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
     EXPECT_EQ(menuTexts(content.menu()), (QStringList{
                                              QStringLiteral("Tessaran'ı aç"),
                                              QStringLiteral("—"),
-                                             QStringLiteral("Görev Yöneticisi"),
+                                             QStringLiteral("Görev Yöneticisi'ni aç"),
                                              QStringLiteral("Dosya Yöneticisi'ni aç"),
                                              QStringLiteral("—"),
+                                             QStringLiteral("▸ Modüller"),
+                                             QStringLiteral("—"),
+                                             QStringLiteral("Tessaran'dan çık"),
+                                         }));
+    // The switches, each module once, in their own submenu: no entry of the menu reads twice.
+    QMenu *modules = content.menu()->findChild<QMenu *>(QStringLiteral("menu.modules"));
+    ASSERT_NE(modules, nullptr);
+    EXPECT_EQ(menuTexts(modules), (QStringList{
                                              QStringLiteral("Görev Yöneticisi [x]"),
                                              QStringLiteral("Dosya Yöneticisi [x]"),
                                              QStringLiteral("Alt-Tab [ ]"),
@@ -52,8 +60,6 @@ TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
                                              QStringLiteral("İzinler [x]"),
                                              QStringLiteral("Ortam Sağlığı [x]"),
                                              QStringLiteral("Ortam Değişkenleri [x]"),
-                                             QStringLiteral("—"),
-                                             QStringLiteral("Tessaran'dan çık"),
                                          }));
 }
 
