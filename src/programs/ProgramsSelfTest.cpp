@@ -117,7 +117,7 @@ void printOrphans(ProgramsStore &store)
 void runScenario(ProgramsStore &store)
 {
     if (!store.isTestMode()) {
-        printLine(QStringLiteral("selftest yalnız --programs-root ile"));
+        printLine(QStringLiteral("selftest yalnız --programs-root ile"), stderr);
         programsExit(2);
         return;
     }

@@ -149,7 +149,7 @@ void ProgramsStore::finishUninstall(const QString &name, int moved, const QStrin
     publish();
     if (failed.isEmpty())
         setMessage(QStringLiteral("“") + name + QStringLiteral("” ve ") + QString::number(moved - 1) +
-                   QStringLiteral(" artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy."));
+                   QStringLiteral(" artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Yükle."));
     else
         setMessage(QString::number(moved) + QStringLiteral(" öğe taşındı; taşınamayan: ") +
                    failed.join(QStringLiteral(", ")));

@@ -122,7 +122,8 @@ bool requested()
 void runFromCommandLine(StartupStore &store)
 {
     if (StartupStore::extraRoots().isEmpty()) {
-        log(QStringLiteral("--startup-extra gerekli"));
+        // A usage error: on standard error, where a caller looks for why it ended with 2.
+        std::fputs("[startup-selftest] --startup-extra gerekli\n", stderr);
         finishProcess(2);
     }
     store.scan(true);

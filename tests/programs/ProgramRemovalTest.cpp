@@ -183,7 +183,7 @@ TEST_F(ProgramRemovalTest, UserEntryGoesToTheTrashWithItsLeftoversAndComesBack)
     EXPECT_EQ(result->first, 4);
     EXPECT_TRUE(result->second.isEmpty());
     EXPECT_EQ(s.message(),
-              "“Deneme” ve 2 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
+              "“Deneme” ve 2 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Yükle.");
     for (const QString &gone : {app.path, app.programPath, QFileInfo(config).path(), QFileInfo(cache).path()})
         EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
     EXPECT_TRUE(QFile::exists(unsure)); // not ticked, stays

@@ -117,7 +117,9 @@ TEST_F(ProgramsSelfTestRun, FlagsWithoutRootAndListing)
 {
     const Run refused = launch({"--programs-selftest"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.lines, QStringList{"selftest yalnız --programs-root ile"});
+    // The usage error goes to standard error, as every other flag's does.
+    EXPECT_TRUE(refused.lines.isEmpty()) << refused.lines.join('\n').toStdString();
+    EXPECT_EQ(refused.errors.trimmed(), "selftest yalnız --programs-root ile");
 
     const QString R = scratch() + "/R";
     selfTestRoot(R);

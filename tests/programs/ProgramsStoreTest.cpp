@@ -219,7 +219,7 @@ TEST_F(ProgramsStoreTest, UninstallMovesIntoTheTestTrash)
     EXPECT_EQ(result->first, 5);
     EXPECT_TRUE(result->second.isEmpty());
     EXPECT_EQ(store->message(),
-              "“Deneme” ve 4 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
+              "“Deneme” ve 4 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Yükle.");
     EXPECT_EQ(store->apps().size(), 2);
     EXPECT_TRUE(QFile::exists(outside + "/keep"));
     EXPECT_TRUE(QFileInfo(R + "/Trash/Deneme 2").isSymLink()); // after the support folder of that name

@@ -143,7 +143,7 @@ grep -qxE 'EMİN  com\.eski\.uygulama \[Ayarlar, Uygulama verisi\] [0-9]+ KB' "$
   || fail "--programs-orphans-print: $(cat "$scratch/out")"
 status=0
 "$copy" --programs-selftest >"$scratch/out" 2>"$scratch/err" || status=$?
-[ "$status" -eq 2 ] && [ "$(cat "$scratch/out")" = 'selftest yalnız --programs-root ile' ] \
+[ "$status" -eq 2 ] && [ ! -s "$scratch/out" ] && [ "$(cat "$scratch/err")" = 'selftest yalnız --programs-root ile' ] \
   || fail "--programs-selftest without a root: exit $status, $(cat "$scratch/out") $(cat "$scratch/err")"
 "$copy" --programs-root "$root" --programs-selftest >"$scratch/out" 2>"$scratch/err" \
   || fail "--programs-selftest without the windowed library: $(cat "$scratch/out") $(cat "$scratch/err")"
@@ -205,7 +205,7 @@ grep -qxF '[startup-selftest] kapatınca: tamam — Devre dışı · “Deneme�
   || fail "--startup-selftest: $(cat "$scratch/out")"
 status=0
 "$copy" --startup-selftest >"$scratch/out" 2>"$scratch/err" || status=$?
-[ "$status" -eq 2 ] && [ "$(cat "$scratch/out")" = '[startup-selftest] --startup-extra gerekli' ] \
+[ "$status" -eq 2 ] && [ ! -s "$scratch/out" ] && [ "$(cat "$scratch/err")" = '[startup-selftest] --startup-extra gerekli' ] \
   || fail "--startup-selftest without an extra folder: exit $status, $(cat "$scratch/out") $(cat "$scratch/err")"
 "$copy" --perm-health-print "$scratch/health.txt" >"$scratch/out" 2>"$scratch/err" \
   || fail "--perm-health-print without the windowed library: $(cat "$scratch/err")"

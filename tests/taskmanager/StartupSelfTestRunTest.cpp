@@ -43,7 +43,8 @@ TEST_F(StartupSelfTestRun, WithoutExtraFolderOrTestAgent)
 {
     const Run refused = launch({"--startup-selftest"});
     EXPECT_EQ(refused.status, 2) << refused.errors.toStdString();
-    EXPECT_EQ(refused.lines, QStringList{"[startup-selftest] --startup-extra gerekli"});
+    EXPECT_TRUE(refused.lines.isEmpty()) << refused.lines.join('\n').toStdString();
+    EXPECT_EQ(refused.errors.trimmed(), "[startup-selftest] --startup-extra gerekli");
 
     const QString extra = scratch() + "/extra";
     agent(extra, "com.acme.other");

@@ -137,10 +137,13 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
             layout->addWidget(warning);
         }
     } else if (plan.app.appStore) {
-        QWidget *appStore = notice(QStringLiteral("bag.fill"), SystemColor::blue(),
-                                   QStringLiteral("App Store'dan kurulmuş; istediğinizde App Store › Satın "
-                                                  "Alınanlar'dan yeniden indirebilirsiniz."),
-                                   QString(), {});
+        // Here the store is Flatpak's: the application comes back from its remote by its id.
+        const QString text =
+            plan.app.flatpakID
+                ? QStringLiteral("Flatpak ile kurulmuş; istediğinizde “flatpak install ") + *plan.app.flatpakID +
+                      QStringLiteral("” ile yeniden kurabilirsiniz.")
+                : QStringLiteral("Mağazadan kurulmuş; istediğinizde mağazadan yeniden indirebilirsiniz.");
+        QWidget *appStore = notice(QStringLiteral("bag.fill"), SystemColor::blue(), text, QString(), {});
         appStore->setObjectName(QStringLiteral("appStoreNotice"));
         layout->addWidget(appStore);
     }

@@ -424,7 +424,7 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
     for (const QString &path : layout.systemLeftovers)
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     EXPECT_EQ(store->message(),
-              "“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
+              "“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Yükle.");
     EXPECT_TRUE(page->findChild<KitLabel *>("programsMessage")->isVisible());
     page->findChild<QPushButton *>("closeMessage")->click();
     EXPECT_FALSE(store->message());
@@ -508,6 +508,30 @@ TEST_F(ProgramsPageTest, SheetNoticesAndEscape)
     settle();
     EXPECT_FALSE(page->sheet());
     EXPECT_FALSE(store->plan());
+}
+
+// A Flatpak's sheet says how it comes back here, not through another system's store. (It read
+// "App Store'dan kurulmuş; … App Store › Satın Alınanlar'dan …".)
+TEST_F(ProgramsPageTest, FlatpakSheetSaysHowItComesBack)
+{
+    open();
+    ProgramsStore::UninstallPlan plan;
+    plan.app.path = file(R + "/var/lib/flatpak/exports/share/applications/org.ornek.Cizim.desktop");
+    plan.app.name = "Çizim";
+    plan.app.bundleID = "org.ornek.Cizim";
+    plan.app.flatpakID = "org.ornek.Cizim";
+    plan.app.appStore = true;
+    store->setPlan(plan);
+    settle();
+    UninstallSheet *sheet = page->sheet();
+    ASSERT_TRUE(sheet);
+    auto *notice = sheet->findChild<QWidget *>("appStoreNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->findChild<KitLabel *>("noticeText")->text(),
+              "Flatpak ile kurulmuş; istediğinizde “flatpak install org.ornek.Cizim” ile yeniden kurabilirsiniz.");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &escape);
+    settle();
 }
 
 TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)

@@ -220,7 +220,7 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
             page->orphansTab()->rows().first()->chevron()->click();
             store.setMessage(
                 QStringLiteral("“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › "
-                               "Geri Koy."));
+                               "Geri Yükle."));
             settle(store);
             window.grab().save(shotPath(QStringLiteral("programs-orphans-open-860%1.png").arg(dark)));
             window.close();
