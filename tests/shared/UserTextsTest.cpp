@@ -65,9 +65,20 @@ const QList<AllowedText> &allowedTexts()
          "the drawn keyboard's cap, as PC keyboards print it on Backspace"},
         {"winkeys/views/WinKeyboardView.cpp", "↩", "the drawn keyboard's cap, as PC keyboards print it on Enter"},
         {"winkeys/views/WinKeyboardView.cpp", "⇧", "the drawn keyboard's cap, as PC keyboards print it on Shift"},
-        {"doctor/DoctorEvaluate.cpp", "yalnız macOS'ta var",
-         "true here: says the check's subject exists only on that system"},
-        {"doctor/DoctorEvaluate.cpp", "macOS'a özgü", "true here: says the check's subject exists only on that system"},
+        {"doctor/DoctorCheck.cpp", "Xcode", "checks shown only where the developer-tools switch exists"},
+        {"doctor/DoctorCheck.cpp", "Rosetta 2", "a check shown only where the developer-tools switch exists"},
+        {"doctor/DoctorCheck.cpp", "Gatekeeper", "a check shown only where the developer-tools switch exists"},
+        {"doctor/DoctorEvaluate.cpp", "Xcode",
+         "the Xcode checks' texts, shown only where the developer-tools switch exists"},
+        {"doctor/DoctorEvaluate.cpp", "Rosetta", "only on an Apple processor (never here)"},
+        {"shared/NewFileCatalog.cpp", "Pages", "offered only where the application itself is installed"},
+        {"shared/NewFileCatalog.cpp", "Numbers", "offered only where the application itself is installed"},
+        {"shared/NewFileCatalog.cpp", "Keynote", "offered only where the application itself is installed"},
+        {"contextmenu/ContextMenuStoreExecution.cpp", "/iWork/Boş.",
+         "the blank documents' cache path, never shown"},
+        {"programs/ProgramInfo.cpp", "App Store", "a filter title saved by older versions, read, never shown"},
+        {"programs/ProgramFormat.cpp", "App Store",
+         "signing authorities' own names, matched in a signature's summary"},
         {"doctor/DoctorEvaluate.cpp", "Apple Silicon",
          "only on an Apple processor (never here), where Homebrew and Rosetta differ"},
         {"doctor/DoctorEvaluate.cpp", "Intel Mac", "only where the Rosetta check runs, on that system"},
@@ -90,7 +101,9 @@ const QRegularExpression &otherSystemWords()
 {
     static const QRegularExpression words(
         QStringLiteral("\\bMac\\b|\\bmacOS|\\bOS X\\b|\\bFinder\\b|\\bDock\\b|Apple|launchd|launchctl|System Events|"
-                       "Sistem Ayarları|Spotlight|Launchpad|iCloud|\\bCmd\\b|[⌘⌥⌃⇧⇥↩⌫⌦⎋⌤]"),
+                       "Sistem Ayarları|Spotlight|Launchpad|iCloud|\\bCmd\\b|[⌘⌥⌃⇧⇥↩⌫⌦⎋⌤]|Xcode|Rosetta|"
+                       "Gatekeeper|App Store|Safari|AppleScript|Apple Music|iWork|\\bPages\\b|\\bNumbers\\b|"
+                       "\\bKeynote\\b|iTerm|Bilgi Al|Geri Koy"),
         QRegularExpression::UseUnicodePropertiesOption);
     return words;
 }
