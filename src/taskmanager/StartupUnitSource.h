@@ -14,6 +14,9 @@ public:
     QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable,
                                                  quint32 uid) const override;
     bool switchWaitsForLogin() const override { return !userManagerAnswers(); }
+    // "--now" goes only to a manager that answers.
+    bool switchOffStops() const override { return userManagerAnswers(); }
+    bool signaturesNameDevelopers() const override { return false; }
     QString placeTitle(const StartupItem &item) const override;
     std::optional<QString> switchedElsewhere() const override
     {
