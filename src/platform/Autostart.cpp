@@ -242,7 +242,8 @@ std::optional<QString> setEnabled(const QString &name, bool enabled, const Folde
                 return renameBack(kept, *userFile);
             // Nothing left to switch on: removing the copy would lose the entry, not start it.
             if (!systemFile)
-                return *userFile + QStringLiteral(": girdiyi gizleyen kopyadan başka bir şey yok; özgün dosya (") +
+                return *userFile +
+                       QStringLiteral(": girdiyi gizleyen kopyadan başka bir şey yok; özgün dosya (") +
                        kept.section(u'/', -1) + QStringLiteral(") bulunamadı, geri getirilemez");
         }
         // Our copy that only hid the entry: without it the entry is in force again.

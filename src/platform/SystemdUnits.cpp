@@ -344,17 +344,40 @@ QString SystemdUnit::expandSpecifiers(const QString &text, const QString &unitNa
         }
         const QChar code = text.at(++i);
         switch (code.unicode()) {
-        case '%': out += u'%'; break;
-        case 'n': out += unitName; break;
-        case 'N': out += stem; break;
-        case 'p': out += prefix; break;
-        case 'P': out += unescape(prefix); break;
-        case 'i': out += instance; break;
-        case 'I': out += unescape(instance); break;
-        case 'j': out += last; break;
-        case 'J': out += unescape(last); break;
-        case 'f': out += withSlash(unescape(at >= 0 ? instance : prefix)); break;
-        default: out += u'%'; out += code; break; // one this list does not fill: as written
+        case '%':
+            out += u'%';
+            break;
+        case 'n':
+            out += unitName;
+            break;
+        case 'N':
+            out += stem;
+            break;
+        case 'p':
+            out += prefix;
+            break;
+        case 'P':
+            out += unescape(prefix);
+            break;
+        case 'i':
+            out += instance;
+            break;
+        case 'I':
+            out += unescape(instance);
+            break;
+        case 'j':
+            out += last;
+            break;
+        case 'J':
+            out += unescape(last);
+            break;
+        case 'f':
+            out += withSlash(unescape(at >= 0 ? instance : prefix));
+            break;
+        default:
+            out += u'%';
+            out += code;
+            break; // one this list does not fill: as written
         }
     }
     return out;

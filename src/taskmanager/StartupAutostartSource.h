@@ -21,7 +21,7 @@ public:
     bool switchOffStops() const override { return false; }
     bool signaturesNameDevelopers() const override { return false; }
     QString placeTitle(const StartupItem &item) const override;
-    QString unknownText() const override
+    QString unknownText(const StartupItem &) const override
     {
         return QStringLiteral("benzer bir süreç çalışıyor, ama bu oturumun mu başlattığı anlaşılamıyor");
     }

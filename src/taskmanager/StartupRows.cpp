@@ -305,7 +305,7 @@ QStringList StartupRows::detailParts(const StartupItem &item)
     if (item.pid > 0)
         parts << QStringLiteral("PID ") + QString::number(item.pid);
     if (item.state == StartupState::unknown)
-        if (const QString why = StartupSources::of(item).unknownText(); !why.isEmpty())
+        if (const QString why = StartupSources::of(item).unknownText(item); !why.isEmpty())
             parts << why;
     if (item.invalid) {
         // Named for the file the item is: a desktop entry, a unit or a property list.

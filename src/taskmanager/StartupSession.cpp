@@ -40,8 +40,8 @@ QString StartupSession::autostartUnit(const QString &entryName)
     const QByteArray bytes = entryName.toUtf8();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes.at(i);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
-                           c == '_' || (c == '.' && i > 0);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == ':' || c == '_' || (c == '.' && i > 0);
         if (c == '/')
             escaped += u'-';
         else if (plain)
@@ -52,7 +52,8 @@ QString StartupSession::autostartUnit(const QString &entryName)
     return QStringLiteral("app-") + escaped + QStringLiteral("@autostart.service");
 }
 
-std::optional<bool> StartupSession::sameSession(const ProcessTable::Session &a, const ProcessTable::Session &b)
+std::optional<bool> StartupSession::sameSession(const ProcessTable::Session &a,
+                                                const ProcessTable::Session &b)
 {
     if (a.audit && b.audit)
         return *a.audit == *b.audit;

@@ -88,7 +88,7 @@ public:
     // How it is switched when the session settings do not: nothing when they do.
     virtual std::optional<QString> switchedElsewhere() const { return std::nullopt; }
     // The detail line's word for an item whose run state is not known; nothing for none.
-    virtual QString unknownText() const { return {}; }
+    virtual QString unknownText(const StartupItem &) const { return {}; }
     // The detail line's word for a file that could not be read.
     virtual QString unreadText() const = 0;
     // The confirmation's word for the file a switch keeps.

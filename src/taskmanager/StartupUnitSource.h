@@ -22,6 +22,13 @@ public:
     {
         return QStringLiteral("yönetici olarak systemctl ile değiştirilir");
     }
+    QString unknownText(const StartupItem &item) const override
+    {
+        return item.kind == StartupKind::daemon
+                   ? QStringLiteral("systemd yanıt vermiyor; çalışıp çalışmadığı bilinmiyor")
+                   : QStringLiteral(
+                         "kullanıcının systemd yöneticisi çalışmıyor; çalışıp çalışmadığı bilinmiyor");
+    }
     QString unreadText() const override { return QStringLiteral("birim dosyası okunamadı"); }
     QString keptText() const override { return QStringLiteral("birim dosyası silinmez"); }
 

@@ -379,15 +379,18 @@ TEST_F(StartupLinuxTest, PaddedAutostartEntriesShowAsTheyAreAndSwitchOff)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EQ(toggle("kendi", false), true) << store->message()->toStdString();
-        EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), QByteArray("[Desktop Entry]\nHidden=true\n"));
-        EXPECT_EQ(QDir(autostart).entryList({"kendi.desktop.*"}, QDir::Files), QStringList{"kendi.desktop.kapali"});
+        EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"),
+                  QByteArray("[Desktop Entry]\nHidden=true\n"));
+        EXPECT_EQ(QDir(autostart).entryList({"kendi.desktop.*"}, QDir::Files),
+                  QStringList{"kendi.desktop.kapali"});
         EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop.kapali"), padded);
         EXPECT_EQ(item("kendi")->state, StartupState::disabled);
 
         EXPECT_EQ(toggle("kendi", true), true) << store->message()->toStdString();
         EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), padded);
         EXPECT_EQ(QFileInfo(autostart + "/kendi.desktop").permissions(),
-                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                      QFile::ReadGroup);
         EXPECT_TRUE(QDir(autostart).entryList({"kendi.desktop.*"}, QDir::Files).isEmpty());
         EXPECT_EQ(item("kendi")->state, StartupState::loaded);
     }
@@ -398,7 +401,8 @@ TEST_F(StartupLinuxTest, PaddedAutostartEntriesShowAsTheyAreAndSwitchOff)
     QFile::remove(autostart + "/kendi.desktop.kapali");
     EXPECT_EQ(toggle("kendi", true), false);
     EXPECT_TRUE(store->message()->contains("geri getirilemez")) << store->message()->toStdString();
-    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), QByteArray("[Desktop Entry]\nHidden=true\n"));
+    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"),
+              QByteArray("[Desktop Entry]\nHidden=true\n"));
     EXPECT_EQ(item("kendi")->state, StartupState::disabled);
 
     // A kept file already there is never written over.
@@ -460,8 +464,10 @@ TEST_F(StartupLinuxTest, AnEntryRunsOnlyAsThisSessionsOwnCommand)
     const Session scope3{std::nullopt, user + "session-3.scope"};
     const Session scope5{std::nullopt, user + "session-5.scope"};
     const Session untold{std::nullopt, "/"};
-    const Session entryUnit{std::nullopt, user + "user@501.service/app.slice/app-truth\\x2dentry@autostart.service"};
-    const Session otherUnit{std::nullopt, user + "user@501.service/app.slice/app-kutu\\x2dyedek@autostart.service"};
+    const Session entryUnit{std::nullopt,
+                            user + "user@501.service/app.slice/app-truth\\x2dentry@autostart.service"};
+    const Session otherUnit{std::nullopt,
+                            user + "user@501.service/app.slice/app-kutu\\x2dyedek@autostart.service"};
     const auto proc = [](qint32 pid, const QString &exe, const QStringList &argv, const Session &session,
                          quint32 uid = 501) {
         SimProcessTable::Proc p;
@@ -483,24 +489,46 @@ TEST_F(StartupLinuxTest, AnEntryRunsOnlyAsThisSessionsOwnCommand)
         QString truthState, boxState;
         qint32 truthPid, boxPid;
     } cases[] = {
-        {"look-alikes only", audit3,
-         {proc(10, yes, {yes, "other"}, audit3), proc(11, yes, truthArgs, audit7), proc(12, xmessage, boxArgs, audit7),
-          proc(13, yes, truthArgs, audit3, 0), proc(14, xmessage, {xmessage, "-center", "Merhaba"}, audit3)},
-         "Yüklü", "Yüklü", 0, 0},
-        {"this session's own", audit3,
+        {"look-alikes only",
+         audit3,
+         {proc(10, yes, {yes, "other"}, audit3), proc(11, yes, truthArgs, audit7),
+          proc(12, xmessage, boxArgs, audit7), proc(13, yes, truthArgs, audit3, 0),
+          proc(14, xmessage, {xmessage, "-center", "Merhaba"}, audit3)},
+         "Yüklü",
+         "Yüklü",
+         0,
+         0},
+        {"this session's own",
+         audit3,
          {proc(11, yes, truthArgs, audit7), proc(20, yes, truthArgs, audit3),
           // Renamed its first word: the executable still tells.
           proc(21, xmessage, {"xmessage", "-center", "Merhaba dünya"}, audit3)},
-         "Çalışıyor", "Çalışıyor", 20, 21},
-        {"by the login's scope", scope3,
-         {proc(30, yes, truthArgs, scope5), proc(31, "/usr/bin/python3", {"/usr/bin/python3", xmessage, "-center",
-                                                                           "Merhaba dünya"}, scope3)},
-         "Yüklü", "Çalışıyor", 0, 31},
-        {"systemd's unit of the entry; the session untold", untold,
+         "Çalışıyor",
+         "Çalışıyor",
+         20,
+         21},
+        {"by the login's scope",
+         scope3,
+         {proc(30, yes, truthArgs, scope5),
+          proc(31, "/usr/bin/python3", {"/usr/bin/python3", xmessage, "-center", "Merhaba dünya"}, scope3)},
+         "Yüklü",
+         "Çalışıyor",
+         0,
+         31},
+        {"systemd's unit of the entry; the session untold",
+         untold,
          {proc(40, yes, {yes, "--fork"}, entryUnit), proc(41, xmessage, boxArgs, otherUnit)},
-         "Çalışıyor", "Bilinmiyor", 40, 0},
-        {"nothing like it runs; the session untold", untold, {proc(50, yes, {yes, "other"}, untold)}, "Yüklü",
-         "Yüklü", 0, 0},
+         "Çalışıyor",
+         "Bilinmiyor",
+         40,
+         0},
+        {"nothing like it runs; the session untold",
+         untold,
+         {proc(50, yes, {yes, "other"}, untold)},
+         "Yüklü",
+         "Yüklü",
+         0,
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -515,8 +543,9 @@ TEST_F(StartupLinuxTest, AnEntryRunsOnlyAsThisSessionsOwnCommand)
         EXPECT_EQ(StartupRows::stateCellText(*item("kutu")), c.boxState);
         EXPECT_EQ(item("kutu")->pid, c.boxPid);
         if (c.boxState == "Bilinmiyor") {
-            EXPECT_TRUE(StartupRows::detailLine(*item("kutu"))
-                            .endsWith(" · benzer bir süreç çalışıyor, ama bu oturumun mu başlattığı anlaşılamıyor"))
+            EXPECT_TRUE(
+                StartupRows::detailLine(*item("kutu"))
+                    .endsWith(" · benzer bir süreç çalışıyor, ama bu oturumun mu başlattığı anlaşılamıyor"))
                 << qPrintable(StartupRows::detailLine(*item("kutu")));
         }
     }
@@ -531,17 +560,22 @@ TEST_F(StartupLinuxTest, AnEntryRunsOnlyAsThisSessionsOwnCommand)
 TEST_F(StartupLinuxTest, UnitRowsAreNamedAsTheManagerNamesThem)
 {
     const QString system = scratch() + "/root/etc/systemd/system/";
-    writeFile(system + "getty@.service", "[Unit]\nDescription=Getty on %I\n[Service]\nExecStart=/sbin/agetty -o "
-                                         "'-p -- \\\\u' --noclear - $TERM\n[Install]\nWantedBy=getty.target\n");
+    writeFile(system + "getty@.service",
+              "[Unit]\nDescription=Getty on %I\n[Service]\nExecStart=/sbin/agetty -o "
+              "'-p -- \\\\u' --noclear - $TERM\n[Install]\nWantedBy=getty.target\n");
     link("../getty@.service", system + "getty.target.wants/getty@tty1.service");
-    writeFile(system + "systemd-fsck@.service",
-              "[Unit]\nDescription=File System Check on %f (%i; %N; %p; %j; 100%%; %Z)\n[Service]\nExecStart=/bin/true\n");
-    link("../systemd-fsck@.service", system + "local-fs.target.wants/systemd-fsck@dev-disk-by\\x2duuid-12ab.service");
-    writeFile(system + "cups.service", "[Unit]\nDescription=CUPS Scheduler\n[Service]\nExecStart=/usr/sbin/cupsd -l\n"
-                                       "[Install]\nWantedBy=multi-user.target\n");
-    writeFile(system + "cups.socket", "[Unit]\nDescription=CUPS Scheduler\n[Socket]\nListenStream=/run/cups/cups.sock\n"
-                                      "[Install]\nWantedBy=sockets.target\n");
-    writeFile(system + "logrotate.timer", "[Unit]\nDescription=Daily rotation of log files\n[Timer]\nOnCalendar=daily\n");
+    writeFile(system + "systemd-fsck@.service", "[Unit]\nDescription=File System Check on %f (%i; %N; %p; "
+                                                "%j; 100%%; %Z)\n[Service]\nExecStart=/bin/true\n");
+    link("../systemd-fsck@.service",
+         system + "local-fs.target.wants/systemd-fsck@dev-disk-by\\x2duuid-12ab.service");
+    writeFile(system + "cups.service",
+              "[Unit]\nDescription=CUPS Scheduler\n[Service]\nExecStart=/usr/sbin/cupsd -l\n"
+              "[Install]\nWantedBy=multi-user.target\n");
+    writeFile(system + "cups.socket",
+              "[Unit]\nDescription=CUPS Scheduler\n[Socket]\nListenStream=/run/cups/cups.sock\n"
+              "[Install]\nWantedBy=sockets.target\n");
+    writeFile(system + "logrotate.timer",
+              "[Unit]\nDescription=Daily rotation of log files\n[Timer]\nOnCalendar=daily\n");
     link("../cups.service", system + "multi-user.target.wants/cups.service");
     link("../cups.socket", system + "sockets.target.wants/cups.socket");
     link("../logrotate.timer", system + "timers.target.wants/logrotate.timer");
@@ -553,7 +587,8 @@ TEST_F(StartupLinuxTest, UnitRowsAreNamedAsTheManagerNamesThem)
     } cases[] = {
         {"getty@tty1.service", "Getty on tty1"},
         {"systemd-fsck@dev-disk-by\\x2duuid-12ab.service",
-         "File System Check on /dev/disk/by-uuid/12ab (dev-disk-by\\x2duuid-12ab; systemd-fsck@dev-disk-by\\x2duuid-12ab; "
+         "File System Check on /dev/disk/by-uuid/12ab (dev-disk-by\\x2duuid-12ab; "
+         "systemd-fsck@dev-disk-by\\x2duuid-12ab; "
          "systemd-fsck; fsck; 100%; %Z)"},
         {"cups.service", "CUPS Scheduler"},
         {"cups.socket", "CUPS Scheduler (soket)"},
@@ -571,7 +606,8 @@ TEST_F(StartupLinuxTest, UnitRowsAreNamedAsTheManagerNamesThem)
     scan();
     for (const char *label : {"sync.service", "notlar"}) {
         ASSERT_TRUE(item(label)) << label;
-        EXPECT_FALSE(store->developers().contains(item(label)->id())) << qPrintable(store->developers().value(item(label)->id()));
+        EXPECT_FALSE(store->developers().contains(item(label)->id()))
+            << qPrintable(store->developers().value(item(label)->id()));
     }
 }
 
@@ -633,6 +669,10 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     scan();
     EXPECT_TRUE(argv().isEmpty());
     EXPECT_EQ(StartupRows::stateCellText(*item("sync.service")), "Bilinmiyor");
+    EXPECT_TRUE(
+        StartupRows::detailLine(*item("sync.service"))
+            .endsWith(" · kullanıcının systemd yöneticisi çalışmıyor; çalışıp çalışmadığı bilinmiyor"))
+        << qPrintable(StartupRows::detailLine(*item("sync.service")));
     // With a manager, what it could not load reads so, never "Yüklü".
     userManagerAnswers();
     writeFile(state + "/load/sync.service", "bad-setting\n");

@@ -299,9 +299,9 @@ TEST(StartupRowsTest, ColumnWidthsGiveTheNameItsRoomFirst)
         int available;
         QList<int> widths;
     } cases[] = {
-        {300, {110, 60, 50, 64, 50, 60}},    // less than the least: the least widths
+        {300, {110, 60, 50, 64, 50, 60}},     // less than the least: the least widths
         {580, {200, 108, 50, 104, 58, 60}},   // the name first, then state, impact, kind
-        {720, {240, 112, 78, 104, 58, 128}}, // every wish but the program's
+        {720, {240, 112, 78, 104, 58, 128}},  // every wish but the program's
         {1000, {294, 112, 78, 104, 58, 354}}, // the rest split
     };
     for (const auto &c : cases) {

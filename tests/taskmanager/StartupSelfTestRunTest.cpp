@@ -122,7 +122,8 @@ TEST_F(StartupSelfTestRun, APaddedEntryComesBackWhole)
     const Run run = launch({"--startup-selftest", "--startup-extra", extra, "--tool-path",
                             "launchctl=" + fake(scratch() + "/state")});
     EXPECT_EQ(run.status, 0) << run.errors.toStdString() << run.lines.join('\n').toStdString();
-    EXPECT_EQ(run.lines.value(run.lines.size() - 1), "[startup-selftest] GEÇTİ") << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.lines.value(run.lines.size() - 1), "[startup-selftest] GEÇTİ")
+        << run.lines.join('\n').toStdString();
     QFile back(entry);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_TRUE(back.readAll() == padded);

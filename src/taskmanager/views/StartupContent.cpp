@@ -350,17 +350,21 @@ void StartupContent::layoutColumns()
     QStringList programs;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         name = std::max(name, StartupCellDelegate::nameCellWidth(m_model->rows().at(row), m_table->font()));
-        developers << m_model->data(m_model->index(row, int(StartupColumn::developer)), Qt::DisplayRole).toString();
-        programs << m_model->data(m_model->index(row, int(StartupColumn::program)), Qt::DisplayRole).toString();
+        developers
+            << m_model->data(m_model->index(row, int(StartupColumn::developer)), Qt::DisplayRole).toString();
+        programs
+            << m_model->data(m_model->index(row, int(StartupColumn::program)), Qt::DisplayRole).toString();
     }
     // This machine's font runs wider than the one the least widths were chosen for: the short
     // columns are asked for their longest text.
     QList<int> wanted(StartupRows::columns().size());
     wanted[int(StartupColumn::name)] = std::clamp(name, StartupRows::idealWidth(StartupColumn::name), 320);
-    wanted[int(StartupColumn::kind)] = std::max(StartupRows::idealWidth(StartupColumn::kind), widest(kinds, 16));
+    wanted[int(StartupColumn::kind)] =
+        std::max(StartupRows::idealWidth(StartupColumn::kind), widest(kinds, 16));
     wanted[int(StartupColumn::developer)] =
         std::clamp(widest(developers, 16), StartupRows::idealWidth(StartupColumn::developer), 220);
-    wanted[int(StartupColumn::state)] = std::max(StartupRows::idealWidth(StartupColumn::state), widest(states, 12 + 16));
+    wanted[int(StartupColumn::state)] =
+        std::max(StartupRows::idealWidth(StartupColumn::state), widest(states, 12 + 16));
     wanted[int(StartupColumn::impact)] = StartupRows::idealWidth(StartupColumn::impact);
     wanted[int(StartupColumn::program)] =
         std::clamp(widest(programs, 16), StartupRows::idealWidth(StartupColumn::program), 420);
@@ -666,10 +670,11 @@ QString StartupContent::confirmMessage(const StartupItem &item) const
     const StartupSource &source = StartupSources::of(item);
     // Each kind names the file it keeps: switching never deletes what starts the item.
     // Nothing is stopped where the switch only tells the next login: say so rather than promise it.
-    const QString effect = source.switchOffStops()
-                               ? QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; ")
-                               : QStringLiteral("Oturum açılınca başlamaz; şu an çalışıyorsa durdurulmaz, çıkışa dek "
-                                                "çalışır; ");
+    const QString effect =
+        source.switchOffStops()
+            ? QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; ")
+            : QStringLiteral("Oturum açılınca başlamaz; şu an çalışıyorsa durdurulmaz, çıkışa dek "
+                             "çalışır; ");
     const QString head = effect + source.keptText() + QStringLiteral(", “Etkinleştir” ile geri alınır.\n\n");
     // An autostart entry is switched by a file of the user's, not by a command.
     if (source.switchesByFile())

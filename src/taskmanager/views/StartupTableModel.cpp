@@ -1,7 +1,5 @@
 #include "taskmanager/views/StartupTableModel.h"
 
-#include <cmath>
-
 #include "taskmanager/views/ImpactLabel.h"
 #include "taskmanager/views/StartupIcon.h"
 #include "taskmanager/views/StateLabel.h"
@@ -15,6 +13,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <cmath>
 
 namespace {
 

@@ -272,7 +272,8 @@ void TaskManagerContent::refreshOverlay()
     if (!none)
         return;
     m_overlay->adjustSize();
-    m_overlay->move((m_table->width() - m_overlay->width()) / 2, (m_table->height() - m_overlay->height()) / 2);
+    m_overlay->move((m_table->width() - m_overlay->width()) / 2,
+                    (m_table->height() - m_overlay->height()) / 2);
 }
 
 QString TaskManagerContent::overlayText() const

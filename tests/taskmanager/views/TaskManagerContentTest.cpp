@@ -203,7 +203,8 @@ TEST_F(TaskManagerContentTest, NoMatchSaysSoAndTheButtonsAreTheKits)
     {
         const char *query;
         const char *overlay;
-    } cases[] = {{"hiçbir süreçte olmayan", "Aramayla eşleşen süreç yok"}, {"node", ""}, {"   ", ""}, {"", ""}};
+    } cases[] = {
+        {"hiçbir süreçte olmayan", "Aramayla eşleşen süreç yok"}, {"node", ""}, {"   ", ""}, {"", ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query);
         content->rowState().query = QString::fromUtf8(c.query);
