@@ -215,6 +215,7 @@ TEST_F(TaskManagerContentTest, NoMatchSaysSoAndTheButtonsAreTheKits)
             const auto *overlay = content->findChild<QWidget *>("processOverlay");
             ASSERT_TRUE(overlay);
             EXPECT_TRUE(content->table()->rect().contains(overlay->geometry()));
+            content->grab().save(WindowShots::path(QStringLiteral("processes-no-match.png")));
         }
     }
     for (const char *name : {"endTaskButton", "endTreeButton"}) {
