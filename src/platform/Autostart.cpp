@@ -7,6 +7,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 
@@ -52,6 +54,20 @@ bool saysNothing(const QByteArray &text)
 }
 
 const QByteArray kHiddenCopy = "[Desktop Entry]\nHidden=true\n";
+
+// Where the user's own entry waits while a copy that only hides it stands in its place. Not a
+// ".desktop" name, so the session does not read it.
+QString keptPath(const QString &userFile)
+{
+    return userFile + QStringLiteral(".kapali");
+}
+
+std::optional<QString> renameBack(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return from + QStringLiteral(": ") + FileSystem::errorText(errno);
+    return std::nullopt;
+}
 
 bool isKeyLine(const QByteArray &line, const QByteArray &key)
 {
@@ -187,16 +203,25 @@ std::optional<QString> setEnabled(const QString &name, bool enabled, const Folde
         // name. The user's own such file is kept beside, under a name the session does not read.
         if (enabled || !tooLarge)
             return *error;
+        // The user's own such file is kept whole beside it, and put back as it was when the
+        // entry is switched on again.
+        std::optional<QString> kept;
         if (userFile) {
-            FileSystem::Error moveError;
-            if (!SettingsFile::moveAside(*userFile, QStringLiteral("autostart"), *error, &moveError))
-                return *userFile + QStringLiteral(": ") + moveError.message;
+            kept = keptPath(*userFile);
+            if (FileSystem::exists(*kept))
+                return *kept + QStringLiteral(": zaten var; üzerine yazılmaz");
+            if (auto failure = FileSystem::renameNoReplace(*userFile, *kept))
+                return *userFile + QStringLiteral(": ") + failure->message;
         }
         const QString folder = target.section(u'/', 0, -2);
-        if (auto failure = FileSystem::makePath(folder, 0700))
-            return folder + QStringLiteral(": ") + failure->message;
-        if (auto failure = FileSystem::atomicWrite(target, kHiddenCopy, 0644))
+        std::optional<FileSystem::Error> failure = FileSystem::makePath(folder, 0700);
+        if (!failure)
+            failure = FileSystem::atomicWrite(target, kHiddenCopy, 0644);
+        if (failure) {
+            if (kept)
+                renameBack(*kept, *userFile);
             return target + QStringLiteral(": ") + failure->message;
+        }
         return std::nullopt;
     }
     const QByteArray &bytes = std::get<QByteArray>(base);
@@ -206,6 +231,21 @@ std::optional<QString> setEnabled(const QString &name, bool enabled, const Folde
         text = withKey(bytes, "Hidden", std::nullopt);
         if (DesktopEntry::parse(text) && DesktopEntry::parse(text)->autostartDisabled)
             text = withKey(text, "X-GNOME-Autostart-enabled", std::nullopt);
+        // A copy that only hides the user's own entry kept beside it: the entry comes back as
+        // it was, byte for byte.
+        if (userFile && saysNothing(text)) {
+            const QString kept = keptPath(*userFile);
+            struct stat st
+            {
+            };
+            if (::lstat(QFile::encodeName(kept).constData(), &st) == 0 && S_ISREG(st.st_mode))
+                return renameBack(kept, *userFile);
+            // Nothing left to switch on: removing the copy would lose the entry, not start it.
+            if (!systemFile)
+                return *userFile +
+                       QStringLiteral(": girdiyi gizleyen kopyadan başka bir şey yok; özgün dosya (") +
+                       kept.section(u'/', -1) + QStringLiteral(") bulunamadı, geri getirilemez");
+        }
         // Our copy that only hid the entry: without it the entry is in force again.
         if (userFile && saysNothing(text) &&
             QDir::cleanPath(*userFile) == QDir::cleanPath(inFolder(folders.user.first(), name))) {

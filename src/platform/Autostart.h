@@ -51,7 +51,9 @@ QString userPath(const QString &name, const Folders &folders);
 // X-GNOME-Autostart-enabled removed; a user copy left equal to the system file, or with nothing
 // left in it, is removed, so the system entry is in force again). Reads through the bounded reader,
 // writes atomically. A file too large to read is switched off all the same: the copy needs only
-// the name, and the user's own such file is first moved aside. The error text on failure.
+// the name, and the user's own such file is kept beside it ("<name>.kapali"), to be put back as
+// it was when switched on. Where switching on would only remove a copy with nothing behind it,
+// it refuses. The error text on failure.
 std::optional<QString> setEnabled(const QString &name, bool enabled, const Folders &folders);
 
 // The text of a desktop file with `key` set to `value` in its "[Desktop Entry]" group (every

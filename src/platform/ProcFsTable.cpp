@@ -39,6 +39,27 @@ QByteArray readWholeFile(const char *path)
     return data;
 }
 
+// A short procfs file, read up to `cap` bytes; nullopt when it cannot be opened.
+std::optional<QByteArray> readShort(const char *path, size_t cap)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray data(qsizetype(cap), Qt::Uninitialized);
+    size_t have = 0;
+    while (have < cap) {
+        const ssize_t n = ::read(fd, data.data() + have, cap - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += size_t(n);
+    }
+    ::close(fd);
+    data.truncate(qsizetype(have));
+    return data;
+}
+
 std::optional<QString> readLinkText(const char *path)
 {
     char buf[4096];
@@ -317,6 +338,45 @@ std::optional<QStringList> ProcFsTable::arguments(qint32 pid)
     for (const QByteArray &arg : data.split('\0'))
         args.append(QString::fromUtf8(arg));
     return args;
+}
+
+QString ProcFsTable::systemdCgroup(const QByteArray &cgroupFile)
+{
+    QString unified;
+    for (const QByteArray &line : cgroupFile.split('\n')) {
+        const qsizetype first = line.indexOf(':');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
+        if (second < 0)
+            continue;
+        const QByteArray controllers = line.mid(first + 1, second - first - 1);
+        const QString path = QString::fromUtf8(line.mid(second + 1));
+        if (controllers == "name=systemd")
+            return path;
+        if (line.startsWith("0::"))
+            unified = path;
+    }
+    return unified;
+}
+
+std::optional<ProcessTable::Session> ProcFsTable::session(qint32 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/cgroup", pid);
+    // Deep trees are still short: a few lines of a few hundred bytes.
+    const std::optional<QByteArray> cgroup = readShort(path, 16384);
+    if (!cgroup)
+        return std::nullopt;
+    Session session;
+    session.cgroup = systemdCgroup(*cgroup);
+    std::snprintf(path, sizeof path, "/proc/%d/sessionid", pid);
+    if (const std::optional<QByteArray> id = readShort(path, 32)) {
+        bool ok = false;
+        const quint32 value = id->trimmed().toUInt(&ok);
+        // (unsigned)-1 is the kernel's "never set".
+        if (ok && value != 0xffffffffU)
+            session.audit = value;
+    }
+    return session;
 }
 
 std::optional<QString> ProcFsTable::workingDirectory(qint32 pid)

@@ -20,6 +20,7 @@ public:
     std::optional<QString> executablePath(qint32 pid) override;
     std::optional<QStringList> arguments(qint32 pid) override;
     std::optional<QString> workingDirectory(qint32 pid) override;
+    std::optional<Session> session(qint32 pid) override;
     QList<quint16> listeningPorts(qint32 pid) override;
     void beginSample() override;
 
@@ -43,6 +44,8 @@ public:
         quint64 rssPages = 0;
     };
     static std::optional<Stat> parseStat(const char *data, size_t size);
+    // The path of systemd's tree in one cgroup file: its named hierarchy, else the unified one.
+    static QString systemdCgroup(const QByteArray &cgroupFile);
     // Listening sockets of one tcp or tcp6 table: inode → local port.
     static void parseListeningSockets(const QByteArray &table, QHash<quint64, quint16> &into);
     // The same for this program's own network namespace, asked of the kernel directly; false

@@ -32,6 +32,15 @@ public:
         QString name;
     };
 
+    // Which login session a process belongs to, as far as the kernel tells: its audit session
+    // (none where the login set none) and its control group path in systemd's tree.
+    struct Session
+    {
+        std::optional<quint32> audit;
+        QString cgroup;
+        bool operator==(const Session &) const = default;
+    };
+
     enum class SignalResult
     {
         sent,
@@ -56,6 +65,8 @@ public:
     // The argument vector; nullopt when unreadable or empty.
     virtual std::optional<QStringList> arguments(qint32 pid) = 0;
     virtual std::optional<QString> workingDirectory(qint32 pid) = 0;
+    // Nullopt when the process is gone or not ours to read.
+    virtual std::optional<Session> session(qint32 pid) = 0;
     // Local TCP ports the process listens on, ascending, each once.
     virtual QList<quint16> listeningPorts(qint32 pid) = 0;
     // Marks the start of one sample: tables shared by every process are read again once after it.

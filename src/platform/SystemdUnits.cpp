@@ -298,3 +298,87 @@ SystemdUnitSet SystemdUnitSet::find(const QStringList &foldersIn, const QString 
     }
     return set;
 }
+
+QString SystemdUnit::unescape(const QString &part)
+{
+    QByteArray out;
+    const QByteArray bytes = part.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '-') {
+            out += '/';
+        } else if (c == '\\' && i + 3 < bytes.size() && bytes.at(i + 1) == 'x') {
+            bool ok = false;
+            const int value = bytes.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out += char(value);
+                i += 3;
+            } else {
+                out += c;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+QString SystemdUnit::expandSpecifiers(const QString &text, const QString &unitName)
+{
+    if (!text.contains(u'%'))
+        return text;
+    const qsizetype dot = unitName.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? unitName.left(dot) : unitName;
+    const qsizetype at = stem.indexOf(u'@');
+    const QString prefix = at >= 0 ? stem.left(at) : stem;
+    const QString instance = at >= 0 ? stem.mid(at + 1) : QString();
+    const qsizetype dash = prefix.lastIndexOf(u'-');
+    const QString last = dash >= 0 ? prefix.mid(dash + 1) : prefix;
+    const auto withSlash = [](QString path) { return path.startsWith(u'/') ? path : u'/' + path; };
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'%' || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar code = text.at(++i);
+        switch (code.unicode()) {
+        case '%':
+            out += u'%';
+            break;
+        case 'n':
+            out += unitName;
+            break;
+        case 'N':
+            out += stem;
+            break;
+        case 'p':
+            out += prefix;
+            break;
+        case 'P':
+            out += unescape(prefix);
+            break;
+        case 'i':
+            out += instance;
+            break;
+        case 'I':
+            out += unescape(instance);
+            break;
+        case 'j':
+            out += last;
+            break;
+        case 'J':
+            out += unescape(last);
+            break;
+        case 'f':
+            out += withSlash(unescape(at >= 0 ? instance : prefix));
+            break;
+        default:
+            out += u'%';
+            out += code;
+            break; // one this list does not fill: as written
+        }
+    }
+    return out;
+}

@@ -25,6 +25,11 @@ struct SystemdUnit
     static std::optional<SystemdUnit> parse(const QByteArray &bytes);
     // "1h 30min", "90", "2d": seconds; nullopt for text it does not understand.
     static std::optional<qint64> timeSpan(const QString &text);
+    // A unit's text with the specifiers systemd fills in for it: the name's ("%n", "%N", "%p",
+    // "%P", "%i", "%I", "%j", "%J", "%f") and "%%"; others are left as written.
+    static QString expandSpecifiers(const QString &text, const QString &unitName);
+    // systemd's unescaping of a name part: "\xNN" is that byte, "-" is "/".
+    static QString unescape(const QString &part);
     // Words of a command line: blanks separate, single and double quotes group, a backslash
     // escapes the next character.
     static QStringList splitCommand(const QString &line);

@@ -110,10 +110,14 @@ void StartupAutostartSource::markRunning(StartupItem &item, const StartupRunning
 {
     if (item.state != StartupState::loaded)
         return; // switched off or not for this session: a process of the same program is not it
-    // The session, not a manager, starts it: a process of its program is it.
-    if (!item.program || !item.program->startsWith(u'/') || !running.pidOf)
+    // The session, not a manager, starts it, and nothing links a process to it: only one this
+    // session started with its very command line counts.
+    if (!item.program || !item.program->startsWith(u'/') || !running.entryPid)
         return;
-    if (const std::optional<qint32> pid = running.pidOf(*item.program, false)) {
+    const std::optional<qint32> pid = running.entryPid(item);
+    if (!pid) {
+        item.state = StartupState::unknown;
+    } else if (*pid > 0) {
         item.state = StartupState::running;
         item.pid = *pid;
     }

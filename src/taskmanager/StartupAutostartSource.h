@@ -17,7 +17,14 @@ public:
     std::optional<QString> writeSwitch(const StartupItem &item, bool enable,
                                        const Autostart::Folders &folders) const override;
     bool switchesByFile() const override { return true; }
+    // The file only tells the next login; the session stops nothing it started.
+    bool switchOffStops() const override { return false; }
+    bool signaturesNameDevelopers() const override { return false; }
     QString placeTitle(const StartupItem &item) const override;
+    QString unknownText(const StartupItem &) const override
+    {
+        return QStringLiteral("benzer bir süreç çalışıyor, ama bu oturumun mu başlattığı anlaşılamıyor");
+    }
     QString unreadText() const override { return QStringLiteral("girdi dosyası okunamadı"); }
     QString keptText() const override { return QStringLiteral("girdinin dosyası silinmez"); }
 };

@@ -7,6 +7,7 @@
 #include "taskmanager/StartupSource.h"
 
 #include <algorithm>
+#include <climits>
 
 const QList<StartupColumn> &StartupRows::columns()
 {
@@ -44,6 +45,35 @@ int StartupRows::idealWidth(StartupColumn column)
 {
     static const int widths[] = {150, 88, 78, 76, 58, 100};
     return widths[int(column)];
+}
+
+QList<int> StartupRows::columnWidths(int available, const QList<int> &wanted)
+{
+    const QList<StartupColumn> &all = columns();
+    QList<int> widths;
+    int spare = available;
+    for (StartupColumn column : all) {
+        widths << minimumWidth(column);
+        spare -= minimumWidth(column);
+    }
+    const auto give = [&](StartupColumn column, int upTo) {
+        const int i = int(column);
+        const int more = std::clamp(std::min(upTo, int(wanted.value(i))) - widths[i], 0, std::max(spare, 0));
+        widths[i] += more;
+        spare -= more;
+    };
+    // A name reads whole up to this before the columns with short texts are filled.
+    constexpr int firstNameShare = 200;
+    give(StartupColumn::name, firstNameShare);
+    for (StartupColumn column : {StartupColumn::state, StartupColumn::impact, StartupColumn::kind})
+        give(column, INT_MAX);
+    for (StartupColumn column : {StartupColumn::name, StartupColumn::developer, StartupColumn::program})
+        give(column, INT_MAX);
+    if (spare > 0) {
+        widths[int(StartupColumn::name)] += spare / 2;
+        widths[int(StartupColumn::program)] += spare - spare / 2;
+    }
+    return widths;
 }
 
 QList<StartupRows::SortKey> StartupRows::defaultOrder()
@@ -274,6 +304,9 @@ QStringList StartupRows::detailParts(const StartupItem &item)
         parts << QStringLiteral("Çalışma: ") + item.schedule;
     if (item.pid > 0)
         parts << QStringLiteral("PID ") + QString::number(item.pid);
+    if (item.state == StartupState::unknown)
+        if (const QString why = StartupSources::of(item).unknownText(item); !why.isEmpty())
+            parts << why;
     if (item.invalid) {
         // Named for the file the item is: a desktop entry, a unit or a property list.
         parts << StartupSources::of(item).unreadText();

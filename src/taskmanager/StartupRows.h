@@ -69,6 +69,11 @@ const QList<StartupColumn> &columns();
 QString title(StartupColumn column);
 int minimumWidth(StartupColumn column);
 int idealWidth(StartupColumn column);
+// The columns' widths for a table `available` wide, each at least its least width, given what
+// each would like (`wanted`, in column order). Room goes first to the name, up to a share that
+// still leaves the others theirs, then to the state, impact and kind, to the rest of the name,
+// the developer and the program; what is left after that is split between name and program.
+QList<int> columnWidths(int available, const QList<int> &wanted);
 
 // The initial order: impact, highest first.
 QList<SortKey> defaultOrder();

@@ -52,9 +52,9 @@ QList<StartupItem> scan(const StartupRoots &roots, const LaunchdDomain &gui, con
 }
 
 void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const ActiveUnits &systemUnits,
-                 const ProgramPid &pidOf)
+                 const EntryPid &entryPid)
 {
-    const StartupRunning running{userUnits, systemUnits, pidOf};
+    const StartupRunning running{userUnits, systemUnits, entryPid};
     for (StartupItem &item : items) {
         if (item.state == StartupState::disabled || item.state == StartupState::running)
             continue;

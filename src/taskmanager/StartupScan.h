@@ -64,12 +64,13 @@ struct UnitStatus
 // Running entries and units become `running` with their pid. A unit's state is its manager's
 // (`ActiveUnits` maps unit names to what it said): active is running, a unit it could not load is
 // `notLoaded`. Absent when no manager answered: then no unit runs, and an enabled one is `unknown`.
-// Only autostart entries are matched to processes (`pidOf`, given the program and whether other
-// users' processes count): the session, not a manager, starts them.
+// An autostart entry has no manager and names no process: `entryPid` says which process this
+// session started from it (0: none; nullopt: a process could be it, its session cannot be told,
+// and the entry is `unknown`).
 using ActiveUnits = std::optional<QHash<QString, UnitStatus>>;
-using ProgramPid = std::function<std::optional<qint32>(const QString &program, bool anyUser)>;
+using EntryPid = std::function<std::optional<qint32>(const StartupItem &item)>;
 void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const ActiveUnits &systemUnits,
-                 const ProgramPid &pidOf);
+                 const EntryPid &entryPid);
 
 // A file a source reads is small; anything past this is not read at all.
 constexpr qint64 fileLimit = 4 * 1024 * 1024;

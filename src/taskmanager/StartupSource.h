@@ -45,7 +45,7 @@ struct StartupRunning
 {
     StartupScan::ActiveUnits userUnits;
     StartupScan::ActiveUnits systemUnits;
-    StartupScan::ProgramPid pidOf;
+    StartupScan::EntryPid entryPid;
 };
 
 // One place things that start on their own come from: how its items are found and found
@@ -75,6 +75,11 @@ public:
                                                const Autostart::Folders &folders) const;
     // Whether a switch is made by a file of the user's rather than by commands.
     virtual bool switchesByFile() const { return false; }
+    // Whether its programs carry a signature that names who made them. Nothing here signs a unit's
+    // or a session entry's program, so an "unsigned" there would tell nothing.
+    virtual bool signaturesNameDevelopers() const { return true; }
+    // Whether switching off stops a running item now, not only its next start.
+    virtual bool switchOffStops() const { return true; }
     // Whether a switch made now waits for the next login (nothing runs that could apply it).
     virtual bool switchWaitsForLogin() const { return false; }
 
@@ -82,6 +87,8 @@ public:
     virtual QString placeTitle(const StartupItem &item) const;
     // How it is switched when the session settings do not: nothing when they do.
     virtual std::optional<QString> switchedElsewhere() const { return std::nullopt; }
+    // The detail line's word for an item whose run state is not known; nothing for none.
+    virtual QString unknownText(const StartupItem &) const { return {}; }
     // The detail line's word for a file that could not be read.
     virtual QString unreadText() const = 0;
     // The confirmation's word for the file a switch keeps.

@@ -15,6 +15,8 @@
 #include "shared/FileExists.h"
 #include "shared/ProductName.h"
 #include "taskmanager/LaunchdDomain.h"
+#include "taskmanager/StartupSession.h"
+#include "taskmanager/StartupSource.h"
 #include "taskmanager/StartupUnitSource.h"
 #include "taskmanager/TaskManagerFlags.h"
 
@@ -108,38 +110,6 @@ StartupScan::ActiveUnits activeUnits(const QList<StartupItem> &items, bool user,
         return std::nullopt;
     return parseUnitStatus(out);
 }
-
-// Processes by their executable, read once per scan and only when asked.
-class ProgramPids
-{
-public:
-    explicit ProgramPids(ProcessTable &table) : m_table(table) {}
-
-    std::optional<qint32> pidOf(const QString &program, bool anyUser)
-    {
-        if (!m_read) {
-            m_read = true;
-            ProcessTable &table = m_table;
-            const quint32 uid = table.currentUid();
-            for (const qint32 pid : table.allPids()) {
-                const auto exe = table.executablePath(pid);
-                const auto info = table.shortInfo(pid);
-                if (exe && info && !m_pids.contains(*exe))
-                    m_pids.insert(*exe, {pid, info->uid == uid});
-            }
-        }
-        const QString canonical = QFileInfo(program).canonicalFilePath();
-        const auto it = m_pids.constFind(canonical.isEmpty() ? program : canonical);
-        if (it == m_pids.constEnd() || (!anyUser && !it->second))
-            return std::nullopt;
-        return it->first;
-    }
-
-private:
-    ProcessTable &m_table;
-    bool m_read = false;
-    QHash<QString, QPair<qint32, bool>> m_pids; // executable -> first pid, whether it is ours
-};
 
 LaunchdDomain printDomain(const QString &domain, double timeout)
 {
@@ -260,12 +230,10 @@ void StartupStore::scan(bool force)
         ScanResult result;
         StartupScan::Details details;
         result.items = StartupScan::scan(scanRoots, gui, system, {}, &details);
-        ProgramPids processes(*table);
+        StartupSession session(*table);
         StartupScan::markRunning(result.items, activeUnits(result.items, true, timing.printTimeout),
                                  activeUnits(result.items, false, timing.printTimeout),
-                                 [&processes](const QString &program, bool anyUser) {
-                                     return processes.pidOf(program, anyUser);
-                                 });
+                                 [&session](const StartupItem &item) { return session.pidOf(item); });
         result.ownerNames = details.names;
         result.iconNames = details.icons;
         QHash<QString, std::optional<QString>> signers; // developer path -> developer, this scan only
@@ -293,6 +261,8 @@ void StartupStore::scan(bool force)
             } else if (item.program && !isSystemTool(*item.program)) {
                 developerPath = item.program;
             }
+            if (!StartupSources::of(item).signaturesNameDevelopers())
+                developerPath.reset();
             if (developerPath && developerPath->startsWith(u'/')) {
                 auto cached = signers.constFind(*developerPath);
                 if (cached == signers.constEnd()) {

@@ -19,6 +19,18 @@ std::optional<SystemdUnit> readUnit(const std::optional<QString> &path)
     return read.state == SettingsFile::State::read ? SystemdUnit::parse(read.bytes) : std::nullopt;
 }
 
+// What a unit that starts a service is, in the row's words; nothing for a service.
+QString typeWord(const QString &suffix)
+{
+    if (suffix == QLatin1String(".socket"))
+        return QStringLiteral("soket");
+    if (suffix == QLatin1String(".timer"))
+        return QStringLiteral("zamanlayıcı");
+    if (suffix == QLatin1String(".path"))
+        return QStringLiteral("yol izleme");
+    return {};
+}
+
 void addUnit(StartupSourceScan &scan, const SystemdUnitSet::Found &found, const SystemdUnitSet &set,
              bool user)
 {
@@ -65,8 +77,13 @@ void addUnit(StartupSourceScan &scan, const SystemdUnitSet::Found &found, const 
         item.runAtLoad = when.runAtLoad;
         item.keepAlive = when.keepAlive;
         item.missingProgram = item.program && item.program->startsWith(u'/') && !scan.exists(*item.program);
-        if (scan.details && !unit->description.isEmpty())
-            scan.details->names.insert(item.id(), unit->description);
+        if (scan.details && !unit->description.isEmpty()) {
+            // A socket or timer often has its service's description: the type tells the two rows apart.
+            QString name = SystemdUnit::expandSpecifiers(unit->description, found.name);
+            if (const QString type = typeWord(suffix); !type.isEmpty())
+                name += QStringLiteral(" (") + type + u')';
+            scan.details->names.insert(item.id(), name);
+        }
     }
     item.state = found.maskPath  ? StartupState::disabled
                  : found.enabled ? StartupState::loaded

@@ -14,10 +14,20 @@ public:
     QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable,
                                                  quint32 uid) const override;
     bool switchWaitsForLogin() const override { return !userManagerAnswers(); }
+    // "--now" goes only to a manager that answers.
+    bool switchOffStops() const override { return userManagerAnswers(); }
+    bool signaturesNameDevelopers() const override { return false; }
     QString placeTitle(const StartupItem &item) const override;
     std::optional<QString> switchedElsewhere() const override
     {
         return QStringLiteral("yönetici olarak systemctl ile değiştirilir");
+    }
+    QString unknownText(const StartupItem &item) const override
+    {
+        return item.kind == StartupKind::daemon
+                   ? QStringLiteral("systemd yanıt vermiyor; çalışıp çalışmadığı bilinmiyor")
+                   : QStringLiteral(
+                         "kullanıcının systemd yöneticisi çalışmıyor; çalışıp çalışmadığı bilinmiyor");
     }
     QString unreadText() const override { return QStringLiteral("birim dosyası okunamadı"); }
     QString keptText() const override { return QStringLiteral("birim dosyası silinmez"); }

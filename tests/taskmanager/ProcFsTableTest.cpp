@@ -119,6 +119,11 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     EXPECT_TRUE(table.executablePath(sleepPid).value_or("").endsWith("/sleep"));
     EXPECT_TRUE(table.listeningPorts(sleepPid).isEmpty());
 
+    // A child is in its parent's login session, as the kernel keeps it.
+    const auto session = table.session(sleepPid);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session, table.session(table.currentPid()));
+
     // Nobody's process: short read only, unless we are root.
     const auto init = table.shortInfo(1);
     ASSERT_TRUE(init);
@@ -126,6 +131,26 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     if (::geteuid() != 0) {
         EXPECT_FALSE(table.fullInfo(1));
     }
+}
+
+// systemd's tree: its named hierarchy where one is mounted beside others, else the unified one.
+TEST(ProcFsTableParse, SystemdCgroupOfEachLayout)
+{
+    const struct
+    {
+        const char *file;
+        const char *path;
+    } cases[] = {
+        {"0::/user.slice/user-1000.slice/session-2.scope\n", "/user.slice/user-1000.slice/session-2.scope"},
+        {"12:cpu,cpuacct:/\n1:name=systemd:/user.slice/user-1000.slice/user@1000.service/app.slice/"
+         "app-x@autostart.service\n0::/user.slice\n",
+         "/user.slice/user-1000.slice/user@1000.service/app.slice/app-x@autostart.service"},
+        {"4:memory:/docker/abc\n0::/\n", "/"},
+        {"garbage\n", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProcFsTable::systemdCgroup(c.file), QString::fromUtf8(c.path)) << c.file;
 }
 
 // A table that lists processes keeps their stat files open from sample to sample: a process that

@@ -8,9 +8,11 @@
 #include "platform/SystemdUnits.h"
 #include "platform/ToolPaths.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimProcessTable.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupRows.h"
 #include "taskmanager/StartupScan.h"
+#include "taskmanager/StartupSession.h"
 #include "taskmanager/StartupSource.h"
 #include "taskmanager/StartupStore.h"
 
@@ -371,13 +373,45 @@ TEST_F(StartupLinuxTest, PaddedAutostartEntriesShowAsTheyAreAndSwitchOff)
     EXPECT_FALSE(QFile::exists(autostart + "/gizli.desktop"));
     EXPECT_EQ(item("gizli")->state, StartupState::loaded);
 
-    // The user's own padded file is kept beside, under a name the session does not read.
-    EXPECT_EQ(toggle("kendi", false), true) << store->message()->toStdString();
-    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), QByteArray("[Desktop Entry]\nHidden=true\n"));
-    const QStringList aside = QDir(autostart).entryList({"kendi.desktop.bozuk-*"}, QDir::Files);
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(FileSystem::readAll(autostart + "/" + aside.first()), padded);
+    // The user's own padded file is kept beside, under a name the session does not read, and
+    // comes back byte for byte when switched on; off and on again the same way.
+    ::chmod(QFile::encodeName(autostart + "/kendi.desktop").constData(), 0640);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(toggle("kendi", false), true) << store->message()->toStdString();
+        EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"),
+                  QByteArray("[Desktop Entry]\nHidden=true\n"));
+        EXPECT_EQ(QDir(autostart).entryList({"kendi.desktop.*"}, QDir::Files),
+                  QStringList{"kendi.desktop.kapali"});
+        EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop.kapali"), padded);
+        EXPECT_EQ(item("kendi")->state, StartupState::disabled);
+
+        EXPECT_EQ(toggle("kendi", true), true) << store->message()->toStdString();
+        EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), padded);
+        EXPECT_EQ(QFileInfo(autostart + "/kendi.desktop").permissions(),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                      QFile::ReadGroup);
+        EXPECT_TRUE(QDir(autostart).entryList({"kendi.desktop.*"}, QDir::Files).isEmpty());
+        EXPECT_EQ(item("kendi")->state, StartupState::loaded);
+    }
+
+    // The kept file gone meanwhile: switching on cannot give the entry back and says so, rather
+    // than removing the copy and calling the entry started.
+    EXPECT_EQ(toggle("kendi", false), true);
+    QFile::remove(autostart + "/kendi.desktop.kapali");
+    EXPECT_EQ(toggle("kendi", true), false);
+    EXPECT_TRUE(store->message()->contains("geri getirilemez")) << store->message()->toStdString();
+    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"),
+              QByteArray("[Desktop Entry]\nHidden=true\n"));
     EXPECT_EQ(item("kendi")->state, StartupState::disabled);
+
+    // A kept file already there is never written over.
+    writeFile(autostart + "/kendi.desktop", padded);
+    writeFile(autostart + "/kendi.desktop.kapali", "önceki\n");
+    scan();
+    EXPECT_EQ(toggle("kendi", false), false);
+    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop.kapali"), QByteArray("önceki\n"));
+    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), padded);
 }
 
 TEST_F(StartupLinuxTest, UserUnitsSwitchThroughSystemctl)
@@ -409,6 +443,174 @@ TEST_F(StartupLinuxTest, UserUnitsSwitchThroughSystemctl)
                                 "to bus: No medium found");
 }
 
+// Nothing in an autostart entry names its process: only one of ours that this session started
+// with the entry's very command line is it, or whatever runs in the unit systemd made of the entry.
+// A look-alike with other arguments, of another session or of another user is not; where the
+// session cannot be told, the entry's run state is not known.
+TEST_F(StartupLinuxTest, AnEntryRunsOnlyAsThisSessionsOwnCommand)
+{
+    const QString yes = tool("yes");
+    const QString xmessage = tool("xmessage");
+    writeFile(autostart + "/truth-entry.desktop", desktop("Doğruluk", yes.toUtf8() + " truth-entry"));
+    writeFile(autostart + "/kutu.desktop", desktop("Kutu", xmessage.toUtf8() + " -center \"Merhaba dünya\""));
+    SimProcessTable table;
+    store = std::make_unique<StartupStore>(apps, sim, table);
+    store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
+
+    using Session = ProcessTable::Session;
+    const QString user = "/user.slice/user-501.slice/";
+    const Session audit3{3u, user + "session-3.scope"};
+    const Session audit7{7u, user + "session-7.scope"};
+    const Session scope3{std::nullopt, user + "session-3.scope"};
+    const Session scope5{std::nullopt, user + "session-5.scope"};
+    const Session untold{std::nullopt, "/"};
+    const Session entryUnit{std::nullopt,
+                            user + "user@501.service/app.slice/app-truth\\x2dentry@autostart.service"};
+    const Session otherUnit{std::nullopt,
+                            user + "user@501.service/app.slice/app-kutu\\x2dyedek@autostart.service"};
+    const auto proc = [](qint32 pid, const QString &exe, const QStringList &argv, const Session &session,
+                         quint32 uid = 501) {
+        SimProcessTable::Proc p;
+        p.pid = pid;
+        p.uid = uid;
+        p.name = QFileInfo(exe).fileName();
+        p.path = exe;
+        p.args = argv;
+        p.session = session;
+        return p;
+    };
+    const QStringList truthArgs{yes, "truth-entry"};
+    const QStringList boxArgs{xmessage, "-center", "Merhaba dünya"};
+    const struct
+    {
+        const char *what;
+        Session own;
+        QList<SimProcessTable::Proc> procs;
+        QString truthState, boxState;
+        qint32 truthPid, boxPid;
+    } cases[] = {
+        {"look-alikes only",
+         audit3,
+         {proc(10, yes, {yes, "other"}, audit3), proc(11, yes, truthArgs, audit7),
+          proc(12, xmessage, boxArgs, audit7), proc(13, yes, truthArgs, audit3, 0),
+          proc(14, xmessage, {xmessage, "-center", "Merhaba"}, audit3)},
+         "Yüklü",
+         "Yüklü",
+         0,
+         0},
+        {"this session's own",
+         audit3,
+         {proc(11, yes, truthArgs, audit7), proc(20, yes, truthArgs, audit3),
+          // Renamed its first word: the executable still tells.
+          proc(21, xmessage, {"xmessage", "-center", "Merhaba dünya"}, audit3)},
+         "Çalışıyor",
+         "Çalışıyor",
+         20,
+         21},
+        {"by the login's scope",
+         scope3,
+         {proc(30, yes, truthArgs, scope5),
+          proc(31, "/usr/bin/python3", {"/usr/bin/python3", xmessage, "-center", "Merhaba dünya"}, scope3)},
+         "Yüklü",
+         "Çalışıyor",
+         0,
+         31},
+        {"systemd's unit of the entry; the session untold",
+         untold,
+         {proc(40, yes, {yes, "--fork"}, entryUnit), proc(41, xmessage, boxArgs, otherUnit)},
+         "Çalışıyor",
+         "Bilinmiyor",
+         40,
+         0},
+        {"nothing like it runs; the session untold",
+         untold,
+         {proc(50, yes, {yes, "other"}, untold)},
+         "Yüklü",
+         "Yüklü",
+         0,
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        table.clear();
+        table.add(proc(table.currentPid(), "/usr/bin/tessaran", {"tessaran"}, c.own));
+        for (const SimProcessTable::Proc &p : c.procs)
+            table.add(p);
+        scan();
+        ASSERT_TRUE(item("truth-entry") && item("kutu"));
+        EXPECT_EQ(StartupRows::stateCellText(*item("truth-entry")), c.truthState);
+        EXPECT_EQ(item("truth-entry")->pid, c.truthPid);
+        EXPECT_EQ(StartupRows::stateCellText(*item("kutu")), c.boxState);
+        EXPECT_EQ(item("kutu")->pid, c.boxPid);
+        if (c.boxState == "Bilinmiyor") {
+            EXPECT_TRUE(
+                StartupRows::detailLine(*item("kutu"))
+                    .endsWith(" · benzer bir süreç çalışıyor, ama bu oturumun mu başlattığı anlaşılamıyor"))
+                << qPrintable(StartupRows::detailLine(*item("kutu")));
+        }
+    }
+    EXPECT_EQ(StartupSession::autostartUnit("org.gnome.Evolution-alarm-notify"),
+              "app-org.gnome.Evolution\\x2dalarm\\x2dnotify@autostart.service");
+    EXPECT_EQ(StartupSession::autostartUnit(".gizli ad"), "app-\\x2egizli\\x20ad@autostart.service");
+    store.reset();
+}
+
+// A template's instance is named as systemd names it, its specifiers filled in from the instance;
+// a socket or timer that shares its service's description says which of the two it is.
+TEST_F(StartupLinuxTest, UnitRowsAreNamedAsTheManagerNamesThem)
+{
+    const QString system = scratch() + "/root/etc/systemd/system/";
+    writeFile(system + "getty@.service",
+              "[Unit]\nDescription=Getty on %I\n[Service]\nExecStart=/sbin/agetty -o "
+              "'-p -- \\\\u' --noclear - $TERM\n[Install]\nWantedBy=getty.target\n");
+    link("../getty@.service", system + "getty.target.wants/getty@tty1.service");
+    writeFile(system + "systemd-fsck@.service", "[Unit]\nDescription=File System Check on %f (%i; %N; %p; "
+                                                "%j; 100%%; %Z)\n[Service]\nExecStart=/bin/true\n");
+    link("../systemd-fsck@.service",
+         system + "local-fs.target.wants/systemd-fsck@dev-disk-by\\x2duuid-12ab.service");
+    writeFile(system + "cups.service",
+              "[Unit]\nDescription=CUPS Scheduler\n[Service]\nExecStart=/usr/sbin/cupsd -l\n"
+              "[Install]\nWantedBy=multi-user.target\n");
+    writeFile(system + "cups.socket",
+              "[Unit]\nDescription=CUPS Scheduler\n[Socket]\nListenStream=/run/cups/cups.sock\n"
+              "[Install]\nWantedBy=sockets.target\n");
+    writeFile(system + "logrotate.timer",
+              "[Unit]\nDescription=Daily rotation of log files\n[Timer]\nOnCalendar=daily\n");
+    link("../cups.service", system + "multi-user.target.wants/cups.service");
+    link("../cups.socket", system + "sockets.target.wants/cups.socket");
+    link("../logrotate.timer", system + "timers.target.wants/logrotate.timer");
+    scan();
+    const struct
+    {
+        const char *label;
+        const char *name;
+    } cases[] = {
+        {"getty@tty1.service", "Getty on tty1"},
+        {"systemd-fsck@dev-disk-by\\x2duuid-12ab.service",
+         "File System Check on /dev/disk/by-uuid/12ab (dev-disk-by\\x2duuid-12ab; "
+         "systemd-fsck@dev-disk-by\\x2duuid-12ab; "
+         "systemd-fsck; fsck; 100%; %Z)"},
+        {"cups.service", "CUPS Scheduler"},
+        {"cups.socket", "CUPS Scheduler (soket)"},
+        {"logrotate.timer", "Daily rotation of log files (zamanlayıcı)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::optional<StartupItem> found = item(c.label);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(store->displayName(*found), QString::fromUtf8(c.name));
+    }
+
+    // Nothing here signs a unit's or a session entry's program: no "unsigned" stands for them.
+    freshHome();
+    scan();
+    for (const char *label : {"sync.service", "notlar"}) {
+        ASSERT_TRUE(item(label)) << label;
+        EXPECT_FALSE(store->developers().contains(item(label)->id()))
+            << qPrintable(store->developers().value(item(label)->id()));
+    }
+}
+
 // A unit's state is its manager's: a process running the same program (anyone's `sleep`) is not
 // the unit, and without a manager nothing tells whether an enabled unit runs.
 TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
@@ -435,7 +637,7 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     entry.kind = StartupKind::loginItem;
     StartupItem hidden = entry;
     hidden.state = StartupState::disabled;
-    const auto anyProcess = [](const QString &, bool) { return std::optional<qint32>(77); };
+    const auto anyProcess = [](const StartupItem &) { return std::optional<qint32>(77); };
     const StartupScan::ActiveUnits manager = QHash<QString, StartupScan::UnitStatus>{
         {"sync.service", {"loaded", true, 5}},
         {"off.service", {"loaded", false, 0}},
@@ -467,6 +669,10 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     scan();
     EXPECT_TRUE(argv().isEmpty());
     EXPECT_EQ(StartupRows::stateCellText(*item("sync.service")), "Bilinmiyor");
+    EXPECT_TRUE(
+        StartupRows::detailLine(*item("sync.service"))
+            .endsWith(" · kullanıcının systemd yöneticisi çalışmıyor; çalışıp çalışmadığı bilinmiyor"))
+        << qPrintable(StartupRows::detailLine(*item("sync.service")));
     // With a manager, what it could not load reads so, never "Yüklü".
     userManagerAnswers();
     writeFile(state + "/load/sync.service", "bad-setting\n");

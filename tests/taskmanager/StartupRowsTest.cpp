@@ -288,6 +288,35 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
     EXPECT_EQ(StartupRows::countsText(0, 0, 0), "0 oturum · 0 ajan · 0 servis");
 }
 
+// The name is read whole before the short columns get their full texts, and the program column
+// gives way first; a wide table splits what is left between name and program.
+TEST(StartupRowsTest, ColumnWidthsGiveTheNameItsRoomFirst)
+{
+    // name, kind, developer, state, impact, program
+    const QList<int> wanted{240, 112, 78, 104, 58, 300};
+    const struct
+    {
+        int available;
+        QList<int> widths;
+    } cases[] = {
+        {300, {110, 60, 50, 64, 50, 60}},     // less than the least: the least widths
+        {580, {200, 108, 50, 104, 58, 60}},   // the name first, then state, impact, kind
+        {720, {240, 112, 78, 104, 58, 128}},  // every wish but the program's
+        {1000, {294, 112, 78, 104, 58, 354}}, // the rest split
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.available);
+        const QList<int> widths = StartupRows::columnWidths(c.available, wanted);
+        EXPECT_EQ(widths, c.widths);
+        if (c.available >= 394) {
+            int sum = 0;
+            for (int w : widths)
+                sum += w;
+            EXPECT_EQ(sum, c.available);
+        }
+    }
+}
+
 TEST(StartupRowsTest, SelectMatchTakesTheFirstLabelWithThePrefix)
 {
     const QList<StartupItem> items{startupAgent("com.example.a"), startupAgent("com.tessaran.deneme.b"),

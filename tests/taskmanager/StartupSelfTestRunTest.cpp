@@ -110,3 +110,23 @@ TEST_F(StartupSelfTestRun, AFailingSwitchFails)
         << run.lines.join('\n').toStdString();
     EXPECT_EQ(run.lines.last(), "[startup-selftest] KALDI");
 }
+
+// A session entry of the user's own, padded past what is read: switched off and on, it is the
+// same file again, so the self-test passes and the login item is not lost.
+TEST_F(StartupSelfTestRun, APaddedEntryComesBackWhole)
+{
+    const QString extra = scratch() + "/extra";
+    const QByteArray padded = "[Desktop Entry]\nType=Application\nName=Dolgu\nExec=/bin/true\n# " +
+                              QByteArray(300 * 1024, 'x') + "\n";
+    const QString entry = writeFile(extra + "/com.tessaran.deneme.dolgu.desktop", padded);
+
+    const Run run = launch({"--startup-selftest", "--startup-extra", extra, "--tool-path",
+                            "launchctl=" + fake(scratch() + "/state")});
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString() << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.lines.value(run.lines.size() - 1), "[startup-selftest] GEÇTİ")
+        << run.lines.join('\n').toStdString();
+    QFile back(entry);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.readAll() == padded);
+    EXPECT_EQ(QDir(extra).entryList(QDir::Files), QStringList{"com.tessaran.deneme.dolgu.desktop"});
+}

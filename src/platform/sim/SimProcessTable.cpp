@@ -91,6 +91,12 @@ std::optional<QString> SimProcessTable::workingDirectory(qint32 pid)
     return p ? p->cwd : std::nullopt;
 }
 
+std::optional<ProcessTable::Session> SimProcessTable::session(qint32 pid)
+{
+    const Proc *p = find(pid);
+    return p && !p->unreadable ? p->session : std::nullopt;
+}
+
 QList<quint16> SimProcessTable::listeningPorts(qint32 pid)
 {
     ++m_portReads[pid];

@@ -23,6 +23,7 @@ public:
         std::optional<QStringList> args;
         std::optional<QString> cwd;
         QList<quint16> ports;
+        std::optional<Session> session;
         bool unreadable = false;  // both reads fail (ended between listing and reading)
         bool ignoresTerm = false; // stays after SIGTERM
     };
@@ -61,6 +62,7 @@ public:
     std::optional<QString> executablePath(qint32 pid) override;
     std::optional<QStringList> arguments(qint32 pid) override;
     std::optional<QString> workingDirectory(qint32 pid) override;
+    std::optional<Session> session(qint32 pid) override;
     QList<quint16> listeningPorts(qint32 pid) override;
     quint64 usedMemory() override { return m_used; }
     quint64 physicalMemory() override { return m_physical; }

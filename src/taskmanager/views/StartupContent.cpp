@@ -322,24 +322,61 @@ void StartupContent::sizeColumns()
 {
     QHeaderView *header = m_table->horizontalHeader();
     header->setMinimumSectionSize(50);
-    for (StartupColumn column : StartupRows::columns())
+    for (StartupColumn column : StartupRows::columns()) {
+        header->setSectionResizeMode(int(column), QHeaderView::Interactive);
         header->resizeSection(int(column), StartupRows::idealWidth(column));
-    // This machine's system font runs wider than the one the widths were chosen for: the kind
-    // and state columns get room for their longest text.
-    const QFontMetrics metrics(m_table->font());
-    int kindText = 0;
-    for (StartupKind kind : StartupKinds::allCases())
-        kindText = std::max(kindText, metrics.horizontalAdvance(StartupKinds::rawValue(kind)));
-    int stateText = 0;
-    for (StartupState state : StartupStates::allCases())
-        stateText = std::max(stateText, metrics.horizontalAdvance(StartupStates::rawValue(state)));
-    header->resizeSection(int(StartupColumn::kind),
-                          std::max(StartupRows::idealWidth(StartupColumn::kind), kindText + 16));
-    header->resizeSection(int(StartupColumn::state),
-                          std::max(StartupRows::idealWidth(StartupColumn::state), stateText + 12 + 16));
-    header->setSectionResizeMode(int(StartupColumn::name), QHeaderView::Stretch);
-    header->setSectionResizeMode(int(StartupColumn::program), QHeaderView::Stretch);
+    }
+    header->setStretchLastSection(false);
     header->setSortIndicator(int(StartupColumn::impact), Qt::DescendingOrder);
+}
+
+void StartupContent::layoutColumns()
+{
+    const QFontMetrics metrics(m_table->font());
+    const auto widest = [&metrics](const QStringList &texts, int extra) {
+        int most = 0;
+        for (const QString &text : texts)
+            most = std::max(most, metrics.horizontalAdvance(text) + extra);
+        return most;
+    };
+    QStringList kinds;
+    for (StartupKind kind : StartupKinds::allCases())
+        kinds << StartupKinds::rawValue(kind);
+    QStringList states;
+    for (StartupState state : StartupStates::allCases())
+        states << StartupStates::rawValue(state);
+    int name = 0;
+    QStringList developers;
+    QStringList programs;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        name = std::max(name, StartupCellDelegate::nameCellWidth(m_model->rows().at(row), m_table->font()));
+        developers
+            << m_model->data(m_model->index(row, int(StartupColumn::developer)), Qt::DisplayRole).toString();
+        programs
+            << m_model->data(m_model->index(row, int(StartupColumn::program)), Qt::DisplayRole).toString();
+    }
+    // This machine's font runs wider than the one the least widths were chosen for: the short
+    // columns are asked for their longest text.
+    QList<int> wanted(StartupRows::columns().size());
+    wanted[int(StartupColumn::name)] = std::clamp(name, StartupRows::idealWidth(StartupColumn::name), 320);
+    wanted[int(StartupColumn::kind)] =
+        std::max(StartupRows::idealWidth(StartupColumn::kind), widest(kinds, 16));
+    wanted[int(StartupColumn::developer)] =
+        std::clamp(widest(developers, 16), StartupRows::idealWidth(StartupColumn::developer), 220);
+    wanted[int(StartupColumn::state)] =
+        std::max(StartupRows::idealWidth(StartupColumn::state), widest(states, 12 + 16));
+    wanted[int(StartupColumn::impact)] = StartupRows::idealWidth(StartupColumn::impact);
+    wanted[int(StartupColumn::program)] =
+        std::clamp(widest(programs, 16), StartupRows::idealWidth(StartupColumn::program), 420);
+    const int available = m_table->viewport()->width();
+    const QList<int> key = QList<int>{available} + wanted;
+    if (key == m_columnsLaidFor)
+        return;
+    m_columnsLaidFor = key;
+    const QList<int> widths = StartupRows::columnWidths(available, wanted);
+    QHeaderView *header = m_table->horizontalHeader();
+    for (qsizetype column = 0; column < widths.size(); ++column)
+        header->resizeSection(int(column), widths[column]);
 }
 
 // "Reading…" or "No items", centred over the table; kept centred by the table's resizes.
@@ -544,6 +581,7 @@ void StartupContent::refresh()
         }
     }
     m_restoring = false;
+    layoutColumns();
     m_refresh->setEnabled(!m_store.scanning());
     m_legacyAction->setEnabled(m_store.legacyState().kind != StartupStore::LegacyState::loading);
     m_notice->setVisible(StartupStore::safeMode());
@@ -601,8 +639,10 @@ void StartupContent::refreshDetail()
 
 bool StartupContent::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_table && event->type() == QEvent::Resize)
+    if (watched == m_table && event->type() == QEvent::Resize) {
         refreshOverlay();
+        layoutColumns();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -629,8 +669,13 @@ QString StartupContent::confirmMessage(const StartupItem &item) const
 {
     const StartupSource &source = StartupSources::of(item);
     // Each kind names the file it keeps: switching never deletes what starts the item.
-    const QString head = QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; ") +
-                         source.keptText() + QStringLiteral(", “Etkinleştir” ile geri alınır.\n\n");
+    // Nothing is stopped where the switch only tells the next login: say so rather than promise it.
+    const QString effect =
+        source.switchOffStops()
+            ? QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; ")
+            : QStringLiteral("Oturum açılınca başlamaz; şu an çalışıyorsa durdurulmaz, çıkışa dek "
+                             "çalışır; ");
+    const QString head = effect + source.keptText() + QStringLiteral(", “Etkinleştir” ile geri alınır.\n\n");
     // An autostart entry is switched by a file of the user's, not by a command.
     if (source.switchesByFile())
         return head + QStringLiteral("Yazılacak dosya:\n") +

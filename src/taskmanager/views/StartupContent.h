@@ -86,6 +86,9 @@ private:
     QWidget *buildPanel();
     QTableView *buildTable();
     void sizeColumns();
+    // Widths by what the rows show and the table's width; only when either changed, so a column
+    // the user dragged stays until then.
+    void layoutColumns();
     void buildOverlay();
     QWidget *buildBanner();
     void wire();
@@ -114,6 +117,7 @@ private:
     StartupSettings m_settings;
     bool m_scrollToSelection = false; // once, for the row the launch argument chose
     bool m_restoring = false;
+    QList<int> m_columnsLaidFor; // the table width, then the wanted widths, of the last layout
 
     StatTile *m_totalTile;
     StatTile *m_runningTile;

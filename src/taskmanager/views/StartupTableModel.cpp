@@ -13,6 +13,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <cmath>
 
 namespace {
 
@@ -133,6 +134,15 @@ QVariant StartupTableModel::headerData(int section, Qt::Orientation orientation,
 StartupCellDelegate::StartupCellDelegate(StartupTableModel &model, QObject *parent)
     : QStyledItemDelegate(parent), m_model(model)
 {
+}
+
+int StartupCellDelegate::nameCellWidth(const StartupTableRow &row, const QFont &font)
+{
+    qreal width = 2 * startupCellInset + StartupIcon::side + startupNameGap +
+                  QFontMetricsF(font).horizontalAdvance(row.row.name) + 1;
+    if (row.row.item.missingProgram)
+        width += startupMarkerPoints + startupNameGap;
+    return int(std::ceil(width));
 }
 
 QRectF StartupCellDelegate::markerRect(const QRectF &cell, const QString &name, const QFont &font)

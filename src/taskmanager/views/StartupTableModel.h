@@ -69,6 +69,8 @@ public:
 
     // Where the name cell puts the missing-program marker, relative to the cell.
     static QRectF markerRect(const QRectF &cell, const QString &name, const QFont &font);
+    // The width the name cell needs to show the row's name whole.
+    static int nameCellWidth(const StartupTableRow &row, const QFont &font);
 
 private:
     StartupTableModel &m_model;

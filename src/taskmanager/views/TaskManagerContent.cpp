@@ -11,6 +11,7 @@
 #include "taskmanager/TaskModel.h"
 #include "taskmanager/views/ProcTableModel.h"
 #include "taskmanager/views/TaskTable.h"
+#include "ui/Buttons.h"
 #include "ui/FormatMemory.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
@@ -21,6 +22,7 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,6 +134,12 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, D
             header->resizeSection(section, wanted);
     });
     header->setSortIndicator(4, Qt::DescendingOrder);
+    m_overlay = new KitLabel(QString(), m_table);
+    m_overlay->setObjectName(QStringLiteral("processOverlay"));
+    m_overlay->points(12).tone(KitLabel::Tone::secondary);
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_overlay->hide();
+    m_table->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) { sortBy(ProcColumn(section)); });
     v->addWidget(m_table, 1);
 
@@ -180,14 +188,14 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, D
     h->addWidget(m_selected, 1);
     h->addStretch(0);
     h->addSpacing(12);
-    m_endTree = new QPushButton(QStringLiteral("Ağacı Sonlandır…"));
+    m_endTree = Buttons::standard(QStringLiteral("Ağacı Sonlandır…"));
     m_endTree->setObjectName(QStringLiteral("endTreeButton"));
     connect(m_endTree, &QPushButton::clicked, this, [this] {
         if (const auto node = selectedNode())
             requestTree(*node);
     });
     h->addWidget(m_endTree);
-    m_endTask = new QPushButton(QStringLiteral("Görevi Sonlandır"));
+    m_endTask = Buttons::standard(QStringLiteral("Görevi Sonlandır"));
     m_endTask->setObjectName(QStringLiteral("endTaskButton"));
     connect(m_endTask, &QPushButton::clicked, this, [this] {
         if (const auto node = selectedNode())
@@ -252,6 +260,32 @@ void TaskManagerContent::refresh()
     m_restoring = false;
     refreshTiles();
     refreshActionBar();
+    refreshOverlay();
+}
+
+void TaskManagerContent::refreshOverlay()
+{
+    // A search that leaves nothing says so, rather than an empty table that looks unread.
+    const bool none = !m_rows.query.trimmed().isEmpty() && m_model->rowCount() == 0;
+    m_overlay->setText(none ? QStringLiteral("Aramayla eşleşen süreç yok") : QString());
+    m_overlay->setVisible(none);
+    if (!none)
+        return;
+    m_overlay->adjustSize();
+    m_overlay->move((m_table->width() - m_overlay->width()) / 2,
+                    (m_table->height() - m_overlay->height()) / 2);
+}
+
+QString TaskManagerContent::overlayText() const
+{
+    return m_overlay->isVisibleTo(m_table) ? m_overlay->text() : QString();
+}
+
+bool TaskManagerContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::Resize)
+        refreshOverlay();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaskManagerContent::refreshTiles()

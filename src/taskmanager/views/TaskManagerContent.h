@@ -56,8 +56,14 @@ public:
 
     ProcTableModel *tableModel() const { return m_model; }
     QTableView *table() const { return m_table; }
+    // The line over the table when a search leaves no row; "" when none is shown.
+    QString overlayText() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void refreshOverlay();
     void onSnapshot();
     void refreshTiles();
     void refreshActionBar();
@@ -85,5 +91,6 @@ private:
     QLabel *m_detail;
     QPushButton *m_endTree;
     QPushButton *m_endTask;
+    KitLabel *m_overlay;
     bool m_restoring = false;
 };

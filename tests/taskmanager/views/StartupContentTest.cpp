@@ -21,6 +21,7 @@
 #include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
 #include "taskmanager/StartupStore.h"
+#include "taskmanager/StartupUnitSource.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/views/ImpactLabel.h"
 #include "taskmanager/views/StartupDetailBar.h"
@@ -859,6 +860,23 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
     QDir().mkpath(root() + "/etc/systemd/system/timers.target.wants");
     QFile::link(systemUnits + "cron.service", root() + "/etc/systemd/system/multi-user.target.wants/cron.service");
     QFile::link(systemUnits + "apt-daily.timer", root() + "/etc/systemd/system/timers.target.wants/apt-daily.timer");
+    // A template's instance, and a socket beside its service with the same description.
+    writeFile(systemUnits + "getty@.service",
+              "[Unit]\nDescription=Getty on %I\n[Service]\nExecStart=/sbin/agetty "
+              "%I\n[Install]\nWantedBy=getty.target\n");
+    QDir().mkpath(root() + "/etc/systemd/system/getty.target.wants");
+    QFile::link(systemUnits + "getty@.service",
+                root() + "/etc/systemd/system/getty.target.wants/getty@tty1.service");
+    writeFile(systemUnits + "cups.service",
+              "[Unit]\nDescription=CUPS Scheduler\n[Service]\nExecStart=/usr/sbin/cupsd "
+              "-l\n[Install]\nWantedBy=multi-user.target\n");
+    writeFile(systemUnits + "cups.socket",
+              "[Unit]\nDescription=CUPS "
+              "Scheduler\n[Socket]\nListenStream=/run/cups/cups.sock\n[Install]\nWantedBy=sockets.target\n");
+    QDir().mkpath(root() + "/etc/systemd/system/sockets.target.wants");
+    QFile::link(systemUnits + "cups.service",
+                root() + "/etc/systemd/system/multi-user.target.wants/cups.service");
+    QFile::link(systemUnits + "cups.socket", root() + "/etc/systemd/system/sockets.target.wants/cups.socket");
 
     showInTaskPage(*store);
     AppState &s = makeState();
@@ -867,12 +885,31 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
     atEachLookAndSize(
         s, [this] { return settle(); },
         [this](StartupContent &tab) {
-            EXPECT_EQ(store->items().size(), 7);
+            EXPECT_EQ(store->items().size(), 10);
             tab.setSelection(idOf(QStringLiteral("izleyici")));
         },
         [](MainWindow &window, QSize size, const QString &dark) {
             if (size == PageAudit::minimumWindow)
                 PageAudit::expectFits(window, QStringLiteral("startup tab, this machine's items"));
+            // Every name up to a fair length reads whole, the window's least size too; the
+            // short columns give way before it does.
+            auto *tab = window.findChild<StartupContent *>();
+            ASSERT_TRUE(tab);
+            QHeaderView *header = tab->table()->horizontalHeader();
+            QStringList names;
+            int needed = 0;
+            for (const StartupTableRow &row : tab->tableModel()->rows()) {
+                names << row.row.name;
+                needed = std::max(needed, StartupCellDelegate::nameCellWidth(row, tab->table()->font()));
+            }
+            EXPECT_GE(header->sectionSize(int(StartupColumn::name)), std::min(needed, 200)) << size.width();
+            EXPECT_TRUE(names.contains("Getty on tty1")) << names.join(", ").toStdString();
+            EXPECT_TRUE(names.contains("CUPS Scheduler") && names.contains("CUPS Scheduler (soket)"))
+                << names.join(", ").toStdString();
+            int sum = 0;
+            for (int section = 0; section < header->count(); ++section)
+                sum += header->sectionSize(section);
+            EXPECT_LE(sum, tab->table()->viewport()->width()) << "no column runs out of sight";
             window.grab().save(startupShotPath(QStringLiteral("startup-linux-%1%2.png").arg(size.width()).arg(dark)));
         });
     // The question before switching one off names the file each kind keeps; no plist here.
@@ -885,6 +922,15 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
         ASSERT_NE(item, items.end()) << label;
         const QString message = tab.confirmMessage(*item);
         EXPECT_TRUE(message.contains(QString::fromUtf8(kept))) << message.toStdString();
+        // Only what a switch stops is said to stop: the session's entry only misses the next
+        // login, and a unit stops only where its manager answers ("--now").
+        const bool stops =
+            QLatin1String(label) == QLatin1String("sync.service") && StartupUnitSource::userManagerAnswers();
+        EXPECT_EQ(message.startsWith("Çalışıyorsa durur"), stops) << message.toStdString();
+        if (!stops) {
+            EXPECT_TRUE(message.startsWith("Oturum açılınca başlamaz; şu an çalışıyorsa durdurulmaz"))
+                << message.toStdString();
+        }
         EXPECT_FALSE(message.contains(QLatin1String("plist"))) << message.toStdString();
     }
     ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);

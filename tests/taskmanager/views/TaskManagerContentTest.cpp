@@ -194,6 +194,38 @@ TEST_F(TaskManagerContentTest, ActionBarFollowsTheSelection)
         content->table()->selectionModel()->currentIndex().row(), {}));
 }
 
+// A search that finds nothing says so over the table, and only then; the action bar's buttons
+// are the kit's, with its padding around their titles.
+TEST_F(TaskManagerContentTest, NoMatchSaysSoAndTheButtonsAreTheKits)
+{
+    content->show();
+    const struct
+    {
+        const char *query;
+        const char *overlay;
+    } cases[] = {
+        {"hiçbir süreçte olmayan", "Aramayla eşleşen süreç yok"}, {"node", ""}, {"   ", ""}, {"", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        content->rowState().query = QString::fromUtf8(c.query);
+        content->refresh();
+        EXPECT_EQ(content->overlayText(), QString::fromUtf8(c.overlay));
+        if (*c.overlay) {
+            EXPECT_EQ(content->tableModel()->rowCount(), 0);
+            const auto *overlay = content->findChild<QWidget *>("processOverlay");
+            ASSERT_TRUE(overlay);
+            EXPECT_TRUE(content->table()->rect().contains(overlay->geometry()));
+            content->grab().save(WindowShots::path(QStringLiteral("processes-no-match.png")));
+        }
+    }
+    for (const char *name : {"endTaskButton", "endTreeButton"}) {
+        SCOPED_TRACE(name);
+        QPushButton *b = button(name);
+        EXPECT_EQ(b->property("kitStyle").toString(), "standard");
+        EXPECT_GE(b->sizeHint().width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 20);
+    }
+}
+
 TEST_F(TaskManagerContentTest, ContextMenusPerRow)
 {
     std::unique_ptr<QMenu> group(content->buildContextMenu("g:apps", nullptr));
