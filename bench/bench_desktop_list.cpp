@@ -159,6 +159,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_desktop_list: no X11 session: %s\n", qPrintable(XSession::failure()));
         return 1;
     }
+    // The runs keep their listing of the desktop entries in a cache folder of the bench's own.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
 
     // 50 windows first: 17 applications with three windows each but the last with two (every
     // fourth without _NET_WM_PID); then 60: three more applications and one large window for the
@@ -217,6 +220,32 @@ int main(int argc, char **argv)
                     median(peerWall) * 1e3, median(peerCpu) * 1e3);
         std::printf("  ratio (median of the pairs):   wall %.3f, CPU %.3f (target <= 1.0 both)\n", median(wallRatio),
                     median(cpuRatio));
+
+        // Desktop entry files one run opens, as strace sees them: with the listing the runs above
+        // kept, and with none (a first run).
+        const auto entriesOpened = [&program](bool cold) -> int {
+            if (cold)
+                QFile::remove(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/tessaran/x11-desktop-entries"));
+            QTemporaryDir trace;
+            const std::string log = QString(trace.path() + QStringLiteral("/trace")).toStdString();
+            if (runProcess({"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log, program, "--desktop-print"})
+                    .status != 0)
+                return -1;
+            QFile file(QString::fromStdString(log));
+            if (!file.open(QIODevice::ReadOnly))
+                return -1;
+            int opened = 0;
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (line.contains(".desktop\"") && !line.contains("= -1"))
+                    ++opened;
+            return opened;
+        };
+        const int warm = entriesOpened(false);
+        const int cold = entriesOpened(true);
+        if (warm >= 0 && cold >= 0)
+            std::printf("  desktop entries opened:        %d a run, %d with no kept listing\n", warm, cold);
+        else
+            std::printf("  desktop entries opened:        not counted (strace is needed)\n");
     }
 
     openApplications(17, 20);

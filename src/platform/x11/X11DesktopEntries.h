@@ -26,8 +26,9 @@ public:
     };
 
     // The application folders (the XDG data folders', as every desktop entry is looked up) unless
-    // given.
-    explicit X11DesktopEntries(QStringList folders = {});
+    // given. `listing` is the file that keeps what the entries hold between runs (empty: the
+    // suite's cache folder's; "-" for none).
+    explicit X11DesktopEntries(QStringList folders = {}, QString listing = {});
 
     // The entry of a window's application: by StartupWMClass, then by id, then by executable.
     const Entry *match(const QString &className, const QString &instanceName, const QString &executable) const;
@@ -40,9 +41,14 @@ public:
     // the entries themselves need no picture library).
     static QImage icon(const QString &icon, int pixels);
 
+    // Desktop entry files opened and read, by every instance of this process.
+    static int filesRead();
+
 private:
     void load() const;
+    void add(const Entry &entry) const;
     QStringList m_folders;
+    QString m_listing;
     mutable bool m_loaded = false;
     mutable std::vector<Entry> m_entries;
     mutable QHash<QString, int> m_byId;         // lower case
