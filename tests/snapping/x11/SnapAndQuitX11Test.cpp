@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 
 class WindowsX11Test : public TempHomeTest
@@ -115,6 +116,72 @@ TEST_P(WindowsEveryWM, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
     EXPECT_EQ(XSession::closeRequestsHeard(tools), 1);
     EXPECT_TRUE(editor.running());
     EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Duzenleyici son penceresi kapanınca çıkarıldı"));
+}
+
+// A window manager that exits, dies or restarts lets go of every window, and the next one takes
+// them in again: no window closed, so nothing is quit, however long the session goes without one.
+// A window its client closes while the window manager runs is still a close.
+TEST_F(WindowsX11Test, QuitOnCloseQuitsNothingWhenTheWindowManagerIsReplaced)
+{
+    XSession::Client client({.windowClass = QStringLiteral("Kalici"), .titles = {QStringLiteral("Tek")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 window = client.windows()[0];
+    ASSERT_TRUE(listed(window));
+    QCoreApplication::processEvents();
+
+    const auto running = startService();
+    RedQuitService &service = *running;
+    // Beside it, one that writes its decisions instead of quitting.
+    QList<QByteArray> lines;
+    RedQuitService::Environment env;
+    env.isTrusted = [] { return true; };
+    env.dryRun = true;
+    env.writeError = [&](const QByteArray &line) { lines.append(line); };
+    RedQuitService dryRun(*desktop, taps, *defaults, env);
+    dryRun.setEnabled(true);
+    ASSERT_TRUE(service.running());
+    ASSERT_TRUE(dryRun.running());
+
+    const auto pastTheCheck = [] { XSession::waitUntil([] { return false; }, 1500); };
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> replace;
+    };
+    const Case cases[] = {
+        {"stopped, and started again well after",
+         [&] {
+             // It lets go of the windows as it exits; the list is empty well past the check.
+             if (!XSession::stopWindowManager(false))
+                 return false;
+             XSession::waitUntil([&] { return !desktop->windowInfo(window).has_value(); });
+             pastTheCheck();
+             return XSession::startWindowManagerAgain();
+         }},
+        {"killed, and started again well after",
+         [&] {
+             if (!XSession::stopWindowManager(true))
+                 return false;
+             pastTheCheck();
+             return XSession::startWindowManagerAgain();
+         }},
+        {"openbox --restart", [] { return XSession::restartOpenbox(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.replace()) << XSession::failure().toStdString();
+        ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(window).has_value(); }));
+        pastTheCheck();
+        EXPECT_TRUE(client.running());
+        EXPECT_TRUE(lines.isEmpty()) << lines.join().toStdString();
+        EXPECT_FALSE(service.lastAction().has_value()) << service.lastAction()->toStdString();
+    }
+
+    // The user closes the window under the new window manager: that is a close.
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(window)});
+    EXPECT_TRUE(client.waitFinished());
+    EXPECT_TRUE(XSession::waitUntil([&] { return service.lastAction().has_value(); }));
+    EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Kalici son penceresi kapanınca çıkarıldı"));
 }
 
 TEST_P(WindowsEveryWM, SnapActionsPlaceTheFrontmostWindowsOuterFrameInTheWorkAreaLeftByAPanel)
