@@ -202,8 +202,9 @@ void X11Desktop::announce()
     for (const Change &change : std::as_const(changes))
         if (!change.created)
             asked.append(change.id);
+    const QSet<quint32> going(asked.cbegin(), asked.cend());
     for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
-        if (!asked.contains(it.key()))
+        if (!going.contains(it.key()))
             asked.append(it.key());
     const QSet<quint32> withdrawn = m_state->withdrawn(asked);
     // Held windows withdrawn meanwhile: closed when the window manager that let go of them is
@@ -213,7 +214,7 @@ void X11Desktop::announce()
             ++it;
             continue;
         }
-        if (sameManager && it->wmChanges == wmChanges)
+        if (sameManager && it->wmChanges == wmChanges && !going.contains(it.key()))
             changes.append({std::numeric_limits<int>::max(), false, it.key(), it->pid});
         it = m_held.erase(it);
     }
