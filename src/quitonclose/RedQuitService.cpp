@@ -195,6 +195,16 @@ void RedQuitService::appTerminated(const RunningApplication &app)
     m_watchers.erase(app.pid);
 }
 
+bool RedQuitService::drawsDesktop(qint32 pid) const
+{
+    // The desktop's own level is below every window; panels and docks float at the dock's.
+    constexpr qint64 dockLayer = 20;
+    const QList<WindowInfo> windows = m_desktop.windowInfos(0);
+    return std::any_of(windows.begin(), windows.end(), [pid](const WindowInfo &w) {
+        return w.pid == pid && (w.layer < 0 || w.layer == dockLayer);
+    });
+}
+
 CloseCause RedQuitService::currentCause() const
 {
     return CloseCauses::from(m_events.secondsSinceLastEventType(0, SessionEvent::leftMouseUp),
@@ -235,6 +245,8 @@ void RedQuitService::runCheck(AppWatcher &watcher, CloseCause cause)
     }
     const RunningApplication &app = watcher.app();
     if (!policy().shouldQuit(app.bundleID, standard, cause))
+        return;
+    if (drawsDesktop(app.pid))
         return;
     const QString name = app.localizedName.value_or(QStringLiteral("Uygulama"));
     if (m_env.dryRun.value_or(dryRunFlag())) {

@@ -102,6 +102,9 @@ private:
     void scheduleCheck(AppWatcher &watcher, CloseCause cause);
     void runCheck(AppWatcher &watcher, CloseCause cause);
     CloseCause currentCause() const;
+    // Whether the application draws part of the desktop: its background and icons, a panel or a
+    // dock. Quitting it would take that away, as quitting the file manager would elsewhere.
+    bool drawsDesktop(qint32 pid) const;
 
     Desktop &m_desktop;
     SessionEventStream &m_events;

@@ -276,6 +276,13 @@ void forgetDesktops(const QString &display)
     xcb_disconnect(c);
 }
 
+bool waitManaging(Session &s, QDeadlineTimer deadline, const QByteArray &wmLog);
+
+QByteArray windowManagerLog(const Session &s)
+{
+    return s.folder + "/" + XSession::windowManagerName(s.kind).toLatin1() + ".log";
+}
+
 // Starts the session's window manager with its configuration and waits until it manages windows.
 bool startWindowManager(Session &s, QDeadlineTimer deadline)
 {
@@ -287,7 +294,7 @@ bool startWindowManager(Session &s, QDeadlineTimer deadline)
         s.failure = QStringLiteral("%1 is not installed (scripts/setup-deps.sh installs it)").arg(name);
         return false;
     }
-    const QByteArray wmLog = s.folder + "/" + name.toLatin1() + ".log";
+    const QByteArray wmLog = windowManagerLog(s);
     if (s.kind == XSession::WindowManager::fluxbox) {
         s.windowManager = startFluxbox(s, wm.toLocal8Bit(), wmLog);
     } else if (ice) {
@@ -315,6 +322,13 @@ bool startWindowManager(Session &s, QDeadlineTimer deadline)
         }
     }
 
+    return waitManaging(s, deadline, wmLog);
+}
+
+// Waits until the session's window manager has announced itself and manages windows.
+bool waitManaging(Session &s, QDeadlineTimer deadline, const QByteArray &wmLog)
+{
+    const QString name = XSession::windowManagerName(s.kind);
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(s.display.toLocal8Bit().constData(), &screenNumber);
     if (!c || xcb_connection_has_error(c)) {
@@ -499,6 +513,80 @@ QString display()
 qint64 windowManagerPid()
 {
     return session().windowManager;
+}
+
+bool stopWindowManager(bool kill)
+{
+    Session &s = session();
+    if (s.state != State::Running || s.windowManager <= 0)
+        return false;
+    if (!kill) {
+        stop(s.windowManager);
+        return true;
+    }
+    ::kill(s.windowManager, SIGKILL);
+    ::waitpid(s.windowManager, nullptr, 0);
+    s.windowManager = -1;
+    return true;
+}
+
+bool startWindowManagerAgain()
+{
+    Session &s = session();
+    if (s.state != State::Running)
+        return false;
+    if (s.windowManager > 0)
+        return true;
+    return startWindowManager(s, QDeadlineTimer(30000));
+}
+
+bool restartOpenbox()
+{
+    Session &s = session();
+    if (s.state != State::Running || s.kind != WindowManager::openbox || s.windowManager <= 0)
+        return false;
+    // Its check window goes as it lets go of the windows and executes itself again; the new one
+    // may be given the same id, so only the window's destruction tells that it happened.
+    xcb_connection_t *c = xcb_connect(s.display.toLocal8Bit().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t check = XCB_WINDOW_NONE;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        check = *static_cast<xcb_window_t *>(xcb_get_property_value(r));
+    std::free(r);
+    std::free(atom);
+    int status = -1;
+    run(QStringLiteral("openbox"), {QStringLiteral("--restart")}, &status);
+    bool gone = false;
+    const QDeadlineTimer deadline(30000);
+    while (status == 0 && check != XCB_WINDOW_NONE && !gone && !deadline.hasExpired()) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window == check)
+                gone = true;
+            std::free(event);
+        }
+        if (!gone) {
+            pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&pfd, 1, 50);
+        }
+    }
+    xcb_disconnect(c);
+    if (!gone) {
+        s.failure = QStringLiteral("openbox --restart did not restart it: %1").arg(tail(windowManagerLog(s)));
+        return false;
+    }
+    return waitManaging(s, QDeadlineTimer(30000), windowManagerLog(s));
 }
 
 bool setFluxbox(bool on)

@@ -38,6 +38,14 @@ QString failure();
 QString display();
 // The window manager's process id, for tests that replace or stop it.
 qint64 windowManagerPid();
+// The window manager stopped as a user's session may: with SIGTERM (it lets go of every window
+// and exits) or killed (SIGKILL: the server takes its frames away). Not started again until
+// startWindowManagerAgain(), which waits until it manages windows (false when it did not come up).
+bool stopWindowManager(bool kill);
+bool startWindowManagerAgain();
+// `openbox --restart`: the running openbox lets go of every window and executes itself again.
+// Returns once the new one manages windows; false when it did not come back.
+bool restartOpenbox();
 // Openbox's title-bar drag (a left-button drag on a title bar moves the window; a press there
 // focuses and raises it) on or off; its key bindings stay off. The window manager is restarted
 // with that configuration, so call it before opening windows. False when it did not come back.

@@ -1,9 +1,16 @@
 #include "ui/RunningAppsWatcher.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
+#include "platform/ProcessTable.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcessTable.h"
+#include "ui/ConflictNotice.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -72,6 +79,51 @@ TEST_F(RunningAppsWatcherTest, FollowsLaunchesAndQuitsWhileOnScreen)
     const int before = writes;
     desktop.launchApp(snap);
     EXPECT_EQ(writes, before);
+}
+
+// A daemon has no window and nobody announces it: started and ended while the page is on screen,
+// the notice comes and goes without the page being shown again. Off screen nothing is looked at.
+TEST_F(RunningAppsWatcherTest, FollowsADaemonStartedAndEndedWhileOnScreen)
+{
+    // The wheel translator, as a renamed copy of a small program.
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(sleep.isEmpty());
+    const QString daemon = scratch() + QStringLiteral("/imwheel");
+    ASSERT_TRUE(QFile::copy(sleep, daemon));
+    ASSERT_TRUE(QFile::setPermissions(daemon, QFile::ReadOwner | QFile::ExeOwner));
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *page = new QWidget;
+    layout->addWidget(page);
+    auto *pageLayout = new QVBoxLayout(page);
+    auto *notice = new ConflictNotice({}, QStringLiteral("Tekerlek ayarları"));
+    pageLayout->addWidget(notice);
+    notice->hide();
+    auto *watcher = new RunningAppsWatcher(page, desktop, ProcessTable::shared(),
+                                           {{QStringLiteral("IMWheel"), {}, {QStringLiteral("imwheel")}}},
+                                           [notice](const QStringList &names) {
+                                               notice->setApps(names);
+                                               notice->setVisible(!names.isEmpty());
+                                           });
+    window.show();
+    ASSERT_FALSE(notice->isVisible()) << "an imwheel runs on this machine";
+
+    QProcess process;
+    process.start(daemon, {QStringLiteral("600")});
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(TestWait::until([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->headlineText(), QStringLiteral("IMWheel açık"));
+
+    process.kill();
+    process.waitForFinished();
+    EXPECT_TRUE(TestWait::until([&] { return !notice->isVisible(); }));
+
+    // Hidden with its window: no more looking.
+    window.hide();
+    EXPECT_FALSE(watcher->rechecking());
+    window.show();
+    EXPECT_TRUE(watcher->rechecking());
 }
 
 } // namespace

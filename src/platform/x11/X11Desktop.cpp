@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 using namespace X11DesktopParts;
 
@@ -189,6 +190,43 @@ void X11Desktop::announce()
     std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
         return a.when != b.when ? a.when < b.when : !a.created && b.created;
     });
+    // A window gone from the list is closed only when its client withdrew it while the same
+    // window manager ran. One that exits or restarts lets go of every window (they stay mapped),
+    // and one that takes over lists them again one by one: neither is a window closing.
+    const quint64 wmChanges = m_state->windowManagerChanges();
+    const bool sameManager = m_state->windowManagerRunning() && wmChanges == m_announcedWmChanges;
+    m_announcedWmChanges = wmChanges;
+    for (const quint32 id : std::as_const(now))
+        m_held.remove(id);
+    QList<quint32> asked;
+    for (const Change &change : std::as_const(changes))
+        if (!change.created)
+            asked.append(change.id);
+    const QSet<quint32> going(asked.cbegin(), asked.cend());
+    for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
+        if (!going.contains(it.key()))
+            asked.append(it.key());
+    const QSet<quint32> withdrawn = m_state->withdrawn(asked);
+    // Held windows withdrawn meanwhile: closed when the window manager that let go of them is
+    // still the one running, forgotten otherwise.
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (!withdrawn.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (sameManager && it->wmChanges == wmChanges && !going.contains(it.key()))
+            changes.append({std::numeric_limits<int>::max(), false, it.key(), it->pid});
+        it = m_held.erase(it);
+    }
+    changes.removeIf([&](const Change &change) {
+        if (change.created || change.when == std::numeric_limits<int>::max())
+            return false;
+        if (sameManager && withdrawn.contains(change.id))
+            return false;
+        if (!withdrawn.contains(change.id))
+            m_held.insert(change.id, {change.pid, wmChanges});
+        return true;
+    });
     m_seen.clear();
     m_announcedWindows = now;
     m_announcedOwners = owners;
@@ -220,6 +258,22 @@ void X11Desktop::announce()
     }
 }
 
+
+bool X11Desktop::windowsKnown(qint32 pid)
+{
+    m_state->ensureCurrent();
+    if (!m_state->windowManagerRunning())
+        return false;
+    QList<quint32> held;
+    for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
+        if (it->pid == pid)
+            held.append(it.key());
+    if (held.isEmpty())
+        return true;
+    // Those withdrawn since are the next announcement's to tell of.
+    const QSet<quint32> withdrawn = m_state->withdrawn(held);
+    return withdrawn.size() == held.size();
+}
 
 // --- screens and pointer ---
 

@@ -117,6 +117,9 @@ private:
 
     // Tells observers and listeners what changed since they last heard.
     void announce();
+    // Whether the application's windows as listed are all it has: a window manager runs and
+    // lists every window of it that was let go of.
+    bool windowsKnown(qint32 pid);
     // The windows (with their owners) read since the last announcement.
     void noteSeen();
     void notify(qint32 pid, WindowEvent event, quint32 id);
@@ -150,6 +153,16 @@ private:
     // first and the last read that showed each: whoever took a window from a read hears of its
     // end even if it ends before its coming was announced, and in the order the reads saw it.
     QHash<std::pair<quint32, qint32>, std::pair<int, int>> m_seen;
+    // Windows gone from the list that their clients did not withdraw: let go of by a window
+    // manager that exits or restarts, until another lists them again. With the count of window
+    // manager changes when each was let go of.
+    struct Held
+    {
+        qint32 pid = 0;
+        quint64 wmChanges = 0;
+    };
+    QHash<quint32, Held> m_held;
+    quint64 m_announcedWmChanges = 0;
     quint32 m_announcedActive = 0;
     std::optional<qint32> m_announcedFrontmost;
 

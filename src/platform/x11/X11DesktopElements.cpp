@@ -181,6 +181,9 @@ std::optional<QList<AXElement>> X11Desktop::applicationWindows(qint32 pid, float
     Q_UNUSED(timeout);
     if (!m_apps->knows(pid))
         return std::nullopt;
+    // Between window managers the list is not all the application has.
+    if (pid != X11DesktopApps::ownPid() && !windowsKnown(pid))
+        return std::nullopt;
     return windowElementsOf(pid);
 }
 

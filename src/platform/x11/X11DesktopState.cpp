@@ -110,6 +110,8 @@ void X11DesktopState::handleEvent(const void *raw) const
         }
         if (e->window == m_x->root()) {
             m_burst = true;
+            if (e->atom == a.ewmh._NET_SUPPORTING_WM_CHECK)
+                noteWindowManagerChange();
             if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST ||
                 e->atom == a.ewmh._NET_ACTIVE_WINDOW)
                 m_structural = true;
@@ -140,6 +142,10 @@ void X11DesktopState::handleEvent(const void *raw) const
     case XCB_DESTROY_NOTIFY: {
         m_burst = true;
         const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+        // The window manager's check window goes when it exits or dies (an id is soon given
+        // again, to its successor's among others: only the event tells).
+        if (gone != XCB_WINDOW_NONE && gone == m_list->windowManagerCheck() && m_wmRunning)
+            noteWindowManagerChange();
         m_popups.remove(gone);
         m_created.remove(gone);
         m_list->forgetHeard(gone);
@@ -198,6 +204,14 @@ void X11DesktopState::handleEvent(const void *raw) const
     default:
         return;
     }
+}
+
+void X11DesktopState::noteWindowManagerChange() const
+{
+    ++m_wmChanges;
+    m_wmDirty = true;
+    m_dirty = true;
+    m_structural = true;
 }
 
 void X11DesktopState::onReadable()
@@ -275,6 +289,40 @@ const X11DesktopState::Window *X11DesktopState::find(quint32 id) const
     return nullptr;
 }
 
+QSet<quint32> X11DesktopState::withdrawn(const QList<quint32> &ids) const
+{
+    QSet<quint32> out;
+    if (ids.isEmpty() || m_failed)
+        return out;
+    xcb_connection_t *c = m_x->get();
+    struct Asked
+    {
+        quint32 id;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t state;
+    };
+    QList<Asked> asked;
+    for (quint32 id : ids)
+        asked.append({id, xcb_get_window_attributes(c, id),
+                      xcb_get_property(c, 0, id, m_atoms->wmState, m_atoms->wmState, 0, 2)});
+    for (const Asked &k : std::as_const(asked)) {
+        auto attributes = xcbReply(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
+        auto state = xcbReply(xcb_get_property_reply(c, k.state, nullptr));
+        if (!attributes) {
+            out.insert(k.id); // destroyed
+            continue;
+        }
+        if (attributes->map_state != XCB_MAP_STATE_UNMAPPED)
+            continue;
+        // Unmapped: withdrawn, unless the window manager still calls it normal or iconic.
+        const std::optional<quint32> wmState = cardinalOf(state.get());
+        if (!wmState || *wmState == 0)
+            out.insert(k.id);
+    }
+    drainQueued();
+    return out;
+}
+
 // --- taking in what was read ---
 
 void X11DesktopState::refresh()
@@ -284,6 +332,17 @@ void X11DesktopState::refresh()
     m_structural = false;
     if (m_failed)
         return;
+    // Without a window manager the next one is looked for at every read: it may have named
+    // itself before its check window did.
+    if (m_wmDirty || !m_wmRunning) {
+        m_wmDirty = false;
+        const bool was = m_wmRunning;
+        m_wmRunning = m_list->readWindowManager();
+        if (m_wmRunning != was)
+            ++m_wmChanges;
+        if (m_wmRunning)
+            m_wmName = m_list->windowManagerName();
+    }
     QList<quint32> expected(m_created.cbegin(), m_created.cend());
     m_created.clear();
     // A window heard since before its last read, and silent since, is as that read found it.

@@ -59,6 +59,15 @@ public:
         m_heardSinceRead.clear();
     }
     bool failed() const { return m_failed; }
+    // Whether a window manager announces itself now (ensureCurrent() first), and how many times
+    // one left or announced itself since the display was opened: a count unchanged since a
+    // moment means the same window manager ran all along.
+    bool windowManagerRunning() const { return m_wmRunning; }
+    quint64 windowManagerChanges() const { return m_wmChanges; }
+    // Those of the windows that their clients withdrew: destroyed, or unmapped without the
+    // window manager keeping them iconic (ICCCM). A window the window manager let go of, as it
+    // does when it exits or restarts, stays mapped. One round trip.
+    QSet<quint32> withdrawn(const QList<quint32> &ids) const;
     // Frames configured so far, and when the last one was.
     int configureCount() const { return m_configureCount; }
     const QElapsedTimer &lastConfigure() const { return m_lastConfigure; }
@@ -83,6 +92,7 @@ private:
     void adopt(State state, bool structural);
     void onReadable();
     void scheduleAnnounce() const;
+    void noteWindowManagerChange() const;
 
     std::unique_ptr<X11WindowList> m_list;
     XcbConnection *m_x = nullptr; // the list's
@@ -102,6 +112,10 @@ private:
     // How long the socket is left alone after the first event of a window's coming or going, for
     // the rest of the window manager's burst.
     static constexpr int burstMs = 30;
+
+    mutable bool m_wmRunning = true;   // the list opens only on a display whose manager announced itself
+    mutable bool m_wmDirty = false;    // its check window went, or the root names another
+    mutable quint64 m_wmChanges = 0;
 
     mutable State m_state;
     mutable bool m_dirty = true;

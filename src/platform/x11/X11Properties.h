@@ -114,6 +114,7 @@ struct X11WindowList::Atoms
     xcb_atom_t opacity = XCB_ATOM_NONE;
     xcb_atom_t stamp = XCB_ATOM_NONE;
     xcb_atom_t compoundText = XCB_ATOM_NONE;
+    xcb_atom_t wmState = XCB_ATOM_NONE; // ICCCM WM_STATE
     QSet<xcb_atom_t> supported;
 
     ~Atoms()

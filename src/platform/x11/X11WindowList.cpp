@@ -106,7 +106,7 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     // Everything the setup asks goes out in three rounds, each sent whole before its answers are
     // waited for: the atoms and the extension, then the root's properties, then the check window's.
     m_x->askAtoms(
-        {"WM_DELETE_WINDOW", "WM_CHANGE_STATE", "_NET_WM_WINDOW_OPACITY", "_TESSARAN_TIME", "COMPOUND_TEXT"});
+        {"WM_DELETE_WINDOW", "WM_CHANGE_STATE", "_NET_WM_WINDOW_OPACITY", "_TESSARAN_TIME", "COMPOUND_TEXT", "WM_STATE"});
     xcb_prefetch_extension_data(c, &xcb_res_id);
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
     if (!cookies || !xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr)) {
@@ -119,6 +119,7 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     a.opacity = m_x->atom("_NET_WM_WINDOW_OPACITY");
     a.stamp = m_x->atom("_TESSARAN_TIME");
     a.compoundText = m_x->atom("COMPOUND_TEXT");
+    a.wmState = m_x->atom("WM_STATE");
     m_compoundText = std::make_unique<X11CompoundText>(display);
 
     // The window manager announces itself: the root names a check window that names itself.
@@ -156,12 +157,43 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     }
     auto name = xcbReply(xcb_get_property_reply(c, nameAsked, nullptr));
     m_wmName = textOf(name.get(), a.ewmh.UTF8_STRING);
+    m_wmCheck = check;
     for (quint32 atom : cardinalsOf(supported.get()))
         a.supported.insert(atom);
     if (resPresent) {
         auto version = xcbReply(xcb_res_query_version_reply(c, versionAsked, nullptr));
         m_resExtension = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
     }
+    return true;
+}
+
+bool X11WindowList::readWindowManager()
+{
+    xcb_connection_t *c = m_x->get();
+    Atoms &a = *m_atoms;
+    const auto checkOf = [&](xcb_window_t w) -> xcb_window_t {
+        auto reply = xcbReply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, a.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return cardinalOf(reply.get()).value_or(XCB_WINDOW_NONE);
+    };
+    // A check window left behind by a window manager that died names nothing: it is gone, and an
+    // id given again to another window does not name itself.
+    const xcb_window_t check = checkOf(m_x->root());
+    if (check == XCB_WINDOW_NONE || checkOf(check) != check) {
+        m_wmCheck = 0;
+        return false;
+    }
+    const xcb_get_property_cookie_t nameAsked =
+        xcb_get_property(c, 0, check, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, 0, 64);
+    const xcb_get_property_cookie_t supportedAsked =
+        xcb_get_property(c, 0, m_x->root(), a.ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1024);
+    auto name = xcbReply(xcb_get_property_reply(c, nameAsked, nullptr));
+    auto supported = xcbReply(xcb_get_property_reply(c, supportedAsked, nullptr));
+    m_wmName = textOf(name.get(), a.ewmh.UTF8_STRING);
+    a.supported.clear();
+    for (quint32 atom : cardinalsOf(supported.get()))
+        a.supported.insert(atom);
+    m_wmCheck = check;
     return true;
 }
 

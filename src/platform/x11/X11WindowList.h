@@ -97,6 +97,12 @@ public:
     XcbConnection &connection() const { return *m_x; }
     Atoms &atoms() const { return *m_atoms; }
     QString windowManagerName() const { return m_wmName; }
+    // The window manager's check window as last read (_NET_SUPPORTING_WM_CHECK); 0 without one.
+    // A window manager that replaces another on the same display may be given the same id.
+    quint32 windowManagerCheck() const { return m_wmCheck; }
+    // Reads again which window manager announces itself (its check window, name and supported
+    // atoms); false when none does.
+    bool readWindowManager();
     // Each client's frame (the window manager's child of the root), as far as it is known;
     // forget them when windows are reparented or destroyed.
     QHash<quint32, quint32> &frames() const { return m_frames; }
@@ -147,6 +153,7 @@ private:
     std::unique_ptr<Atoms> m_atoms;
     std::unique_ptr<X11CompoundText> m_compoundText; // older clients' titles (WM_NAME)
     QString m_wmName;
+    quint32 m_wmCheck = 0;
     bool m_resExtension = false;
     int m_reads = 0;
     int m_propertyReads = 0;

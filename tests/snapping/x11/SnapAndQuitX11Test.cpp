@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 
 class WindowsX11Test : public TempHomeTest
@@ -115,6 +116,127 @@ TEST_P(WindowsEveryWM, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
     EXPECT_EQ(XSession::closeRequestsHeard(tools), 1);
     EXPECT_TRUE(editor.running());
     EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Duzenleyici son penceresi kapanınca çıkarıldı"));
+}
+
+// A window manager that exits, dies or restarts lets go of every window, and the next one takes
+// them in again: no window closed, so nothing is quit, however long the list stays empty.
+// A window its client closes while the window manager runs is still a close.
+TEST_F(WindowsX11Test, QuitOnCloseQuitsNothingWhenTheWindowManagerIsReplaced)
+{
+    XSession::Client client({.windowClass = QStringLiteral("Kalici"), .titles = {QStringLiteral("Tek")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 window = client.windows()[0];
+    ASSERT_TRUE(listed(window));
+    QCoreApplication::processEvents();
+
+    const auto running = startService();
+    RedQuitService &service = *running;
+    // Beside it, one that writes its decisions instead of quitting.
+    QList<QByteArray> lines;
+    RedQuitService::Environment env;
+    env.isTrusted = [] { return true; };
+    env.dryRun = true;
+    env.writeError = [&](const QByteArray &line) { lines.append(line); };
+    RedQuitService dryRun(*desktop, taps, *defaults, env);
+    dryRun.setEnabled(true);
+    ASSERT_TRUE(service.running());
+    ASSERT_TRUE(dryRun.running());
+
+    const auto pastTheCheck = [] { XSession::waitUntil([] { return false; }, 1500); };
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> replace;
+    };
+    // What a window manager that goes does to its lists, in one order or the other: it lets go of
+    // every window first, or clears the lists on its way out.
+    const auto clearLists = [] {
+        XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                                QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        XSession::run(QStringLiteral("xprop"),
+                      {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_CLIENT_LIST")});
+    };
+    const Case cases[] = {
+        {"lets go of every window, then dies, and comes back well after",
+         [&] {
+             clearLists();
+             XSession::waitUntil([&] { return !desktop->windowInfo(window).has_value(); });
+             pastTheCheck();
+             if (!XSession::stopWindowManager(true))
+                 return false;
+             pastTheCheck();
+             return XSession::startWindowManagerAgain();
+         }},
+        {"dies clearing its lists, and comes back well after",
+         [&] {
+             if (!XSession::stopWindowManager(true))
+                 return false;
+             clearLists();
+             XSession::waitUntil([&] { return !desktop->windowInfo(window).has_value(); });
+             pastTheCheck();
+             return XSession::startWindowManagerAgain();
+         }},
+        {"stopped, and started again well after",
+         [&] {
+             if (!XSession::stopWindowManager(false))
+                 return false;
+             pastTheCheck();
+             return XSession::startWindowManagerAgain();
+         }},
+        {"killed, and started again well after",
+         [&] {
+             if (!XSession::stopWindowManager(true))
+                 return false;
+             pastTheCheck();
+             return XSession::startWindowManagerAgain();
+         }},
+        {"openbox --restart", [] { return XSession::restartOpenbox(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.replace()) << XSession::failure().toStdString();
+        XSession::waitUntil([&] { return desktop->windowInfo(window).has_value() || !client.running(); });
+        pastTheCheck();
+        EXPECT_TRUE(lines.isEmpty()) << lines.join().toStdString();
+        EXPECT_FALSE(service.lastAction().has_value()) << service.lastAction()->toStdString();
+        ASSERT_TRUE(client.running());
+        ASSERT_TRUE(desktop->windowInfo(window).has_value());
+    }
+
+    // The user closes the window under the new window manager: that is a close.
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(window)});
+    EXPECT_TRUE(client.waitFinished());
+    EXPECT_TRUE(XSession::waitUntil([&] { return service.lastAction().has_value(); }));
+    EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Kalici son penceresi kapanınca çıkarıldı"));
+}
+
+// A file manager that draws the desktop's icons, or a dock with a settings window, keeps running
+// when its last ordinary window closes: quitting it would take the desktop's part with it.
+TEST_F(WindowsX11Test, QuitOnCloseSparesAProgramThatDrawsPartOfTheDesktop)
+{
+    const auto running = startService();
+    RedQuitService &service = *running;
+    for (const QString &type : {QStringLiteral("desktop"), QStringLiteral("dock")}) {
+        SCOPED_TRACE(type.toStdString());
+        XSession::Client program({.windowClass = QStringLiteral("Masaustu"),
+                                  .titles = {QStringLiteral("Klasör")},
+                                  .extra = {QStringLiteral("--type"), type, QStringLiteral("--window"),
+                                            QStringLiteral("Parça"), QStringLiteral("--type"), QStringLiteral("normal")}});
+        ASSERT_TRUE(program.waitReady());
+        const quint32 part = program.windows()[0];
+        const quint32 folder = program.windows()[1];
+        ASSERT_TRUE(listed(part));
+        ASSERT_TRUE(listed(folder));
+        ASSERT_TRUE(desktop->windowInfo(folder)->standard);
+        ASSERT_TRUE(XSession::waitUntil([&] { return service.watchers().count(qint32(program.pid())) > 0; }));
+
+        XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(folder)});
+        ASSERT_TRUE(program.waitClosed(folder));
+        XSession::waitUntil([] { return false; }, 1500);
+        // Quitting it would have asked its part of the desktop to close.
+        EXPECT_TRUE(desktop->windowInfo(part).has_value());
+        EXPECT_FALSE(service.lastAction().has_value());
+    }
 }
 
 TEST_P(WindowsEveryWM, SnapActionsPlaceTheFrontmostWindowsOuterFrameInTheWorkAreaLeftByAPanel)
