@@ -3,8 +3,9 @@
 //
 //   tessaran_x11_typist <title>
 //
-// Prints "window <hex id>" once the window is shown, and "typed <text>" (UTF-8) at each Return,
-// after which the line is empty again.
+// Prints "window <hex id>" once the window is shown, "focused" once the line has the keyboard's
+// focus (keys sent before then may pass the input method by), and "typed <text>" (UTF-8) at each
+// Return, after which the line is empty again.
 #include <QApplication>
 #include <QLineEdit>
 #include <cstdio>
@@ -19,6 +20,12 @@ int main(int argc, char **argv)
         std::printf("typed %s\n", edit.text().toUtf8().constData());
         std::fflush(stdout);
         edit.clear();
+    });
+    QObject::connect(&app, &QGuiApplication::focusObjectChanged, &edit, [&edit](QObject *focus) {
+        if (focus == &edit && edit.isActiveWindow()) {
+            std::printf("focused\n");
+            std::fflush(stdout);
+        }
     });
     edit.show();
     std::printf("window %llx\n", static_cast<unsigned long long>(edit.winId()));

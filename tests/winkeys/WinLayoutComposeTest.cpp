@@ -3,6 +3,7 @@
 #include "winkeys/WinLayoutCompose.h"
 
 #include "TempHome.h"
+#include "WinKeysTestSupport.h"
 #include "platform/FileSystem.h"
 #include "winkeys/WinLayoutXkb.h"
 
@@ -101,7 +102,7 @@ protected:
     QString config() const { return home() + "/.config"; }
     std::optional<WinLayoutXkb::Failure> install(const QStringList &files)
     {
-        return WinLayoutXkb::install(home() + "/.config/xkb", {}, files);
+        return WinLayoutXkb::install(home() + "/.config/xkb", WinKeysTest::isoRight, files);
     }
     std::optional<WinLayoutXkb::Failure> uninstall(const QStringList &files)
     {
@@ -184,7 +185,7 @@ TEST_F(WinLayoutComposeFiles, AFileThatCannotBeEditedStopsTheInstall)
         EXPECT_TRUE(failure->reason.endsWith("dosyaya dokunulmadı.")) << failure->reason.toStdString();
         EXPECT_EQ(*FileSystem::readAll(dotFile()), text);
         EXPECT_FALSE(QFileInfo::exists(home() + "/.config/xkb/symbols/tessaran"));
-        EXPECT_TRUE(WinLayoutXkb::state(home() + "/.config/xkb", {}, {dotFile()}).rulesProblem);
+        EXPECT_TRUE(WinLayoutXkb::state(home() + "/.config/xkb", WinKeysTest::isoRight, {dotFile()}).rulesProblem);
     }
 }
 
@@ -194,9 +195,9 @@ TEST_F(WinLayoutComposeFiles, AMissingBlockIsAnUpdate)
     const QString root = home() + "/.config/xkb";
     ASSERT_EQ(WinLayoutXkb::install(root), std::nullopt);
     EXPECT_TRUE(WinLayoutXkb::current(root));
-    EXPECT_FALSE(WinLayoutXkb::current(root, {}, {dotFile()}));
+    EXPECT_FALSE(WinLayoutXkb::current(root, WinKeysTest::isoRight, {dotFile()}));
     ASSERT_EQ(install({dotFile()}), std::nullopt);
-    EXPECT_TRUE(WinLayoutXkb::current(root, {}, {dotFile()}));
+    EXPECT_TRUE(WinLayoutXkb::current(root, WinKeysTest::isoRight, {dotFile()}));
 }
 
 } // namespace

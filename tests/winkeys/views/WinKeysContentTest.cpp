@@ -353,8 +353,8 @@ TEST_F(WinKeysContentTest, LargeRulesAreReadOncePerChange)
     QByteArray layouts;
     for (int i = 0; layouts.size() <= 4 * WinLayoutXkb::rulesReadOnCaller; ++i)
         layouts += "    <layout><configItem><name>benim" + QByteArray::number(i) + "</name></configItem></layout>\n";
-    writeFile(rules, WinLayoutXkb::emptyRules().toUtf8().replace("  </layoutList>", layouts + "  </layoutList>"));
-    ASSERT_EQ(WinLayoutXkb::install(root, {}, WinLayoutCompose::targets()), std::nullopt);
+    writeFile(rules, WinLayoutXkb::emptyRules().toUtf8().replace("  </layoutList>", QByteArray(layouts + "  </layoutList>")));
+    ASSERT_EQ(WinLayoutXkb::install(root, WinKeysTest::isoRight, WinLayoutCompose::targets()), std::nullopt);
     OpenCount opens(rules);
     const auto settled = [this] {
         return waitUntil(

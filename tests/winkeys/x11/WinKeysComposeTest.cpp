@@ -73,7 +73,8 @@ protected:
         TempHomeTest::SetUp();
         TESSARAN_REQUIRE_X11();
         root = AppPaths::configHome() + QStringLiteral("/xkb");
-        ASSERT_EQ(WinLayoutXkb::install(root, {}, {home() + QStringLiteral("/.XCompose")}), std::nullopt);
+        ASSERT_EQ(WinLayoutXkb::install(root, {.altGr = AltGrMode::rightOptionOnly}, {home() + QStringLiteral("/.XCompose")}),
+                  std::nullopt);
         // Our layout as the server's keymap, compiled from the user's folder.
         int status = -1;
         const QString load = QStringLiteral("setxkbmap -I'%1' -layout tessaran -variant turkishQ -print | "
@@ -155,7 +156,9 @@ TEST_F(WinKeysComposeTest, XtermTypesWhatTheLayoutsTablesSay)
 TEST_F(WinKeysComposeTest, AQtProgramTypesWhatTheLayoutsTablesSay)
 {
     QProcess typist;
-    typist.setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.xkb.compose=true"));
+    typist.setProcessEnvironment(env);
     typist.start(XSession::typistProgram(), {QStringLiteral("compose-qt")});
     ASSERT_TRUE(typist.waitForStarted(30000));
     QByteArray output;
@@ -170,6 +173,13 @@ TEST_F(WinKeysComposeTest, AQtProgramTypesWhatTheLayoutsTablesSay)
         },
         30000));
     ASSERT_TRUE(focus(window));
+    // Keys that come before Qt gave the line its focus pass the input method by.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            output += typist.readAllStandardOutput();
+            return output.contains("focused\n");
+        },
+        20000));
     typeDeadKeys();
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -178,8 +188,8 @@ TEST_F(WinKeysComposeTest, AQtProgramTypesWhatTheLayoutsTablesSay)
         },
         20000));
     const qsizetype at = output.indexOf("typed ");
-    EXPECT_EQ(at < 0 ? QString() : QString::fromUtf8(output.mid(at + 6)).trimmed(), kTyped)
-        << output.constData();
+    EXPECT_EQ(at < 0 ? QString() : QString::fromUtf8(output.mid(at + 6)).chopped(1), kTyped)
+        << output.constData() << typist.readAllStandardError().constData();
     stop(typist);
 }
 
