@@ -131,22 +131,31 @@ Edit withBlock(const std::optional<QString> &existing)
 {
     if (!existing)
         return {includeLocale + QStringLiteral("\n\n") + block(), false, QString()};
+    // Every block of ours goes; the new one stands where the first stood.
     QString text = *existing;
-    const Found found = findBlock(text);
-    if (found.broken)
-        return {std::nullopt, false, brokenBlock()};
-    if (found.start >= 0) {
-        // In its place, the break before it kept as it was written.
-        const bool afterBreak = text.at(found.start) == QLatin1Char('\n');
-        QString replacement = block();
-        if (afterBreak)
-            replacement = QLatin1Char('\n') + beginLineAfterBreak + replacement.mid(beginLine.size());
-        text.replace(found.start, found.end - found.start, replacement);
+    qsizetype at = -1;
+    bool afterBreak = false;
+    for (;;) {
+        const Found found = findBlock(text);
+        if (found.broken)
+            return {std::nullopt, false, brokenBlock()};
+        if (found.start < 0)
+            break;
+        if (at < 0) {
+            at = found.start;
+            afterBreak = text.at(found.start) == QLatin1Char('\n');
+        }
+        text.remove(found.start, found.end - found.start);
+    }
+    const QString ours = block();
+    if (at >= 0) {
+        // The break before it kept as it was written.
+        text.insert(at, afterBreak ? QLatin1Char('\n') + beginLineAfterBreak + ours.mid(beginLine.size()) : ours);
         return {text, false, QString()};
     }
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        return {text + QLatin1Char('\n') + beginLineAfterBreak + block().mid(beginLine.size()), false, QString()};
-    return {text + block(), false, QString()};
+        return {text + QLatin1Char('\n') + beginLineAfterBreak + ours.mid(beginLine.size()), false, QString()};
+    return {text + ours, false, QString()};
 }
 
 Edit withoutBlock(const QString &existing)
