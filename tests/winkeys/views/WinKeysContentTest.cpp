@@ -167,7 +167,11 @@ TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
     EXPECT_TRUE(text("keys.step.1").contains("~/.config/xkb/rules/evdev.xml"));
     EXPECT_TRUE(text("keys.step.2").contains("\"Bu düzene geç\""));
     EXPECT_TRUE(text("keys.step.3").contains("klavye ayarlarında"));
-    for (const char *name : {"keys.step.1", "keys.step.2", "keys.step.3", "keys.footer"})
+    // Where the dead keys' sequences go, who reads them and when.
+    EXPECT_TRUE(text("keys.compose").contains("~/.XCompose")) << text("keys.compose").toStdString();
+    EXPECT_TRUE(text("keys.compose").contains("X11, GTK ve Qt programları"));
+    EXPECT_TRUE(text("keys.compose").contains("yeniden başlatılınca"));
+    for (const char *name : {"keys.step.1", "keys.step.2", "keys.step.3", "keys.compose", "keys.footer"})
         for (const char *mac : {"Library", "Sistem Ayarları", "Metin Girişi", "Option", "Finder"})
             EXPECT_FALSE(text(name).contains(QString::fromUtf8(mac))) << name << " " << mac;
     EXPECT_TRUE(text("keys.footer").startsWith("Kurulan düzen masaüstünün klavye ayarlarında listelendikten sonra"));
