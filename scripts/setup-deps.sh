@@ -9,6 +9,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-render0-dev libxcb-res0-dev
           libxcb-xinput-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-shape0-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-dev
           xvfb xauth openbox icewm fluxbox wmctrl xdotool xinput x11-utils x11-xkb-utils libxkbcommon-tools dbus dbus-x11
+          # libX11's input method and its locale Compose tables: xterm (below) types the keyboard
+          # layouts' dead keys through them in their test.
+          libx11-data
           # A real program with a transient dialog (wish) for the switcher's test.
           tk
           # A system tray (XEmbed) for the tray icon's test.

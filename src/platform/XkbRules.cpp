@@ -2,8 +2,10 @@
 
 #include "platform/SettingsFile.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <sys/stat.h>
 
 std::optional<XkbRulesNames> XkbRulesNames::parse(const QByteArray &property)
 {
@@ -234,3 +236,17 @@ QString shortLabel(const QString &sourceID, const QString &shortDescription)
 }
 
 } // namespace XkbRegistry
+
+const QHash<QString, XkbLayoutInfo> &XkbRegistryFile::table()
+{
+    struct stat st;
+    const FileSystem::Stamp stamp =
+        ::stat(QFile::encodeName(m_path).constData(), &st) == 0 ? FileSystem::Stamp::of(st) : FileSystem::Stamp{};
+    if (m_stamp == stamp)
+        return m_table;
+    m_stamp = stamp;
+    m_table = stamp.size < 0 ? QHash<QString, XkbLayoutInfo>() : XkbRegistry::read(m_path);
+    if (stamp.size >= 0)
+        ++m_reads;
+    return m_table;
+}

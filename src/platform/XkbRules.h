@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -61,3 +63,21 @@ QString userPath(const QString &configHome);
 QString shortLabel(const QString &sourceID, const QString &shortDescription);
 
 } // namespace XkbRegistry
+
+// One registry file read again only when it changed (its stat() stamp), for the readers that
+// ask for its names many times: a user's evdev.xml may be megabytes.
+class XkbRegistryFile
+{
+public:
+    explicit XkbRegistryFile(QString path = {}) : m_path(std::move(path)) {}
+    const QString &path() const { return m_path; }
+    // The layouts as the file is now; an empty table when it is missing.
+    const QHash<QString, XkbLayoutInfo> &table();
+    int reads() const { return m_reads; } // how often the file was read
+
+private:
+    QString m_path;
+    std::optional<FileSystem::Stamp> m_stamp;
+    QHash<QString, XkbLayoutInfo> m_table;
+    int m_reads = 0;
+};

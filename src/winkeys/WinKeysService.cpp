@@ -13,12 +13,15 @@
 #include "shared/FileErrorText.h"
 #include "winkeys/WinKeysFlags.h"
 #include "winkeys/WinKeysPrefs.h"
+#include "winkeys/WinLayoutCompose.h"
 #include "winkeys/WinLayoutGenerator.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinLayoutXkb.h"
 #include "winkeys/WinScanMap.h"
 
+#include <QFile>
 #include <QPointer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,24 +209,58 @@ void WinKeysService::refresh()
     Q_EMIT changed();
 }
 
+QStringList WinKeysService::composeFiles() const
+{
+    // A trial folder keeps the user's own Compose files out of it.
+    if (m_debugFolder)
+        return {m_folder + QStringLiteral("/XCompose")};
+    return WinLayoutCompose::targets();
+}
+
+WinKeysService::FilesStamp WinKeysService::filesStamp() const
+{
+    FilesStamp stamp;
+    stamp.build = m_build;
+    QStringList paths{WinLayoutXkb::symbolsPath(m_folder), WinLayoutXkb::rulesPath(m_folder)};
+    paths += composeFiles();
+    for (const QString &path : paths) {
+        struct stat st;
+        stamp.files.append({path, ::stat(QFile::encodeName(path).constData(), &st) == 0 ? FileSystem::Stamp::of(st)
+                                                                                          : FileSystem::Stamp{}});
+    }
+    return stamp;
+}
+
 void WinKeysService::refreshFiles()
 {
-    const quint64 generation = ++m_filesGeneration;
     const QString folder = m_folder;
     const WinLayoutBuildOptions build = m_build;
+    const QStringList compose = composeFiles();
     if (!WinLayoutXkb::rulesLarge(folder)) {
-        applyFiles(WinLayoutXkb::state(folder, build));
+        ++m_filesGeneration;
+        m_filesReading.reset();
+        m_filesRead.reset();
+        applyFiles(WinLayoutXkb::state(folder, build, compose));
         return;
     }
+    // A large evdev.xml is read once per change of the files: a refresh that finds them as they
+    // were read (or are being read) keeps that answer.
+    const FilesStamp stamp = filesStamp();
+    if (m_filesReading ? *m_filesReading == stamp : m_filesRead == stamp)
+        return;
+    const quint64 generation = ++m_filesGeneration;
+    m_filesReading = stamp;
     // The page keeps what it showed until the worker is done.
     if (!m_files)
         m_files = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("winkeys.files"));
     QPointer<WinKeysService> self(this);
-    m_files->async([self, folder, build, generation] {
-        const WinLayoutXkb::State state = WinLayoutXkb::state(folder, build);
+    m_files->async([self, folder, build, compose, generation] {
+        const WinLayoutXkb::State state = WinLayoutXkb::state(folder, build, compose);
         Dispatch::mainAsync([self, state, generation] {
             if (!self || generation != self->m_filesGeneration)
                 return;
+            self->m_filesRead = self->m_filesReading;
+            self->m_filesReading.reset();
             self->applyFiles(state);
             Q_EMIT self->changed();
         });
@@ -266,7 +303,8 @@ void WinKeysService::install()
     const QString folder = m_folder;
     const WinLayoutBuildOptions build = m_build;
     QPointer<WinKeysService> self(this);
-    onFiles([folder, build] { return WinLayoutXkb::install(folder, build); },
+    const QStringList compose = composeFiles();
+    onFiles([folder, build, compose] { return WinLayoutXkb::install(folder, build, compose); },
             [self](const std::optional<WinLayoutXkb::Failure> &failure) {
                 if (self)
                     self->finishInstall(failure);
@@ -336,8 +374,10 @@ void WinKeysService::uninstall()
             if (inputSource(WinLayouts::inputSourceID(id), true))
                 InputSources::disable(WinLayouts::inputSourceID(id));
     const QString folder = m_folder;
+    // Every file a reader may take, so a block written under another XCOMPOSEFILE goes too.
+    const QStringList compose = m_debugFolder ? composeFiles() : WinLayoutCompose::candidates();
     QPointer<WinKeysService> self(this);
-    onFiles([folder] { return WinLayoutXkb::uninstall(folder); },
+    onFiles([folder, compose] { return WinLayoutXkb::uninstall(folder, compose); },
             [self](const std::optional<WinLayoutXkb::Failure> &failure) {
                 if (!self)
                     return;

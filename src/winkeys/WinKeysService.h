@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EventTaps.h"
+#include "platform/FileSystem.h"
 #include "platform/InputSourceSystem.h"
 #include "platform/KeyboardLayout.h"
 #include "winkeys/KeyTable.h"
@@ -65,6 +66,10 @@ public:
     // Why evdev.xml cannot take our entry, when it cannot (found by refresh(), before any install).
     const std::optional<QString> &rulesProblem() const { return m_rulesProblem; }
     const QString &folder() const { return m_folder; } // the XKB folder: symbols/, rules/
+    // A large evdev.xml is being read on the worker; its answer comes with changed().
+    bool readingFiles() const { return m_filesReading.has_value(); }
+    // The Compose files that carry the dead keys' sequences (WinLayoutCompose::targets()).
+    QStringList composeFiles() const;
     bool debugFolder() const { return m_debugFolder; }
     MacKeyboardKind detectedKeyboard() const { return m_detectedKeyboard; }
     std::optional<bool> wanted() const { return m_wanted; }
@@ -114,6 +119,14 @@ Q_SIGNALS:
 private:
     // Reads the XKB files; a large evdev.xml on a worker, the result coming back later.
     void refreshFiles();
+    // The files refreshFiles() reads, as stat() finds them, and the options they are judged by.
+    struct FilesStamp
+    {
+        WinLayoutBuildOptions build;
+        QList<std::pair<QString, FileSystem::Stamp>> files;
+        bool operator==(const FilesStamp &) const = default;
+    };
+    FilesStamp filesStamp() const;
     void applyFiles(const WinLayoutXkb::State &state);
     void onFiles(std::function<std::optional<WinLayoutXkb::Failure>()> work,
                  std::function<void(const std::optional<WinLayoutXkb::Failure> &)> done);
@@ -142,6 +155,8 @@ private:
     std::optional<QString> m_lastError;
     std::optional<QString> m_rulesProblem;
     quint64 m_filesGeneration = 0;
+    std::optional<FilesStamp> m_filesReading; // the large files' read under way
+    std::optional<FilesStamp> m_filesRead;    // … and the last one applied
     std::unique_ptr<Dispatch::SerialQueue> m_files;
     QString m_folder;
     bool m_debugFolder = false;

@@ -5,6 +5,7 @@
 #include "platform/SettingsFile.h"
 #include "platform/Trash.h"
 #include "shared/ProductName.h"
+#include "winkeys/WinLayoutCompose.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
 
@@ -390,6 +391,55 @@ std::optional<WinLayoutXkb::Failure> malformed(const QString &path, const QStrin
     return WinLayoutXkb::Failure{0, path, problem + QStringLiteral("; dosyaya dokunulmadı.")};
 }
 
+// One Compose file as it is and as it is to be.
+struct ComposeEdit
+{
+    QString path;
+    std::optional<QString> before; // nullopt: not there
+    WinLayoutCompose::Edit edit;
+};
+
+// Reads every file and works out its edit before anything is written; the first file that cannot
+// be read or edited is the failure.
+std::optional<WinLayoutXkb::Failure> composeEdits(const QStringList &paths, bool adding, QList<ComposeEdit> *edits)
+{
+    for (const QString &path : paths) {
+        const Rules read = readRules(path); // the user's file may be a link into their dotfiles too
+        if (read.failure)
+            return read.failure;
+        if (!adding && !read.text)
+            continue;
+        ComposeEdit item{path, read.text, adding ? WinLayoutCompose::withBlock(read.text)
+                                                 : WinLayoutCompose::withoutBlock(*read.text)};
+        if (!item.edit.problem.isEmpty())
+            return malformed(path, item.edit.problem);
+        edits->append(item);
+    }
+    return std::nullopt;
+}
+
+std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> &edits)
+{
+    for (const ComposeEdit &item : edits) {
+        const QString target = writeTarget(item.path);
+        // A file that holds only what we wrote goes; a link to one is the user's and keeps its target.
+        if (item.edit.remove && !QFileInfo(item.path).isSymLink()) {
+            if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+                return WinLayoutXkb::Failure{errno, target, QString()};
+            continue;
+        }
+        const QString text = item.edit.remove ? WinLayoutCompose::includeLocale + QLatin1Char('\n') : *item.edit.text;
+        if (item.before && text == *item.before)
+            continue;
+        if (!item.before)
+            if (auto failure = failed(FileSystem::makePath(QFileInfo(target).path()), QFileInfo(target).path()))
+                return failure;
+        if (auto failure = failed(FileSystem::atomicWrite(target, text.toUtf8(), modeOf(target)), target))
+            return failure;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace WinLayoutXkb {
@@ -607,7 +657,8 @@ bool listsLayouts(const QString &text)
     return true;
 }
 
-std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions &options)
+std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions &options,
+                               const QStringList &composeFiles)
 {
     // Everything is read and checked before the first write, so a refusal writes nothing.
     const QString rules = rulesPath(root);
@@ -626,6 +677,9 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
         return Failure{0, symbols,
                        ProductName::genitive() +
                            QStringLiteral(" yazdığı bir dosya değil; üzerine yazılmadı.")};
+    QList<ComposeEdit> compose;
+    if (auto failure = composeEdits(composeFiles, true, &compose))
+        return failure;
 
     for (const QString &folder : QStringList{QFileInfo(symbols).path(), QFileInfo(rules).path()})
         if (auto failure = failed(FileSystem::makePath(folder), folder))
@@ -639,10 +693,10 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
         if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8(), modeOf(target)), target))
             return failure;
     }
-    return std::nullopt;
+    return applyComposeEdits(compose);
 }
 
-std::optional<Failure> uninstall(const QString &root)
+std::optional<Failure> uninstall(const QString &root, const QStringList &composeFiles)
 {
     const QString rules = rulesPath(root);
     const Rules existing = readRules(rules);
@@ -659,6 +713,9 @@ std::optional<Failure> uninstall(const QString &root)
     const Read old = readFile(symbols, SettingsFile::Links::refuse);
     if (old.failure)
         return old.failure;
+    QList<ComposeEdit> compose;
+    if (auto failure = composeEdits(composeFiles, false, &compose))
+        return failure;
 
     if (remaining && remaining != existing.text) {
         const QString target = writeTarget(rules);
@@ -676,7 +733,7 @@ std::optional<Failure> uninstall(const QString &root)
         if (trashed.error && trashed.error->code != ENOENT)
             return Failure{trashed.error->code, symbols, QString()};
     }
-    return std::nullopt;
+    return applyComposeEdits(compose);
 }
 
 bool installed(const QString &root)
@@ -685,19 +742,35 @@ bool installed(const QString &root)
     return read.bytes && isOwnSymbols(QString::fromUtf8(*read.bytes));
 }
 
-State state(const QString &root, const WinLayoutBuildOptions &options)
+State state(const QString &root, const WinLayoutBuildOptions &options, const QStringList &composeFiles)
 {
+    // Each file read once and evdev.xml parsed once: it may be large.
     State state;
-    state.installed = installed(root);
+    const Read symbols = readFile(symbolsPath(root), SettingsFile::Links::refuse);
+    const QString written = symbols.bytes ? QString::fromUtf8(*symbols.bytes) : QString();
+    state.installed = symbols.bytes && isOwnSymbols(written);
     const QString path = rulesPath(root);
     const Rules rules = readRules(path);
+    bool rulesCurrent = false;
     if (rules.failure) {
         state.rulesProblem = rules.failure;
     } else if (rules.text) {
-        if (const RulesEdit edit = withLayouts(*rules.text); !edit.text)
+        const RulesEdit edit = withLayouts(*rules.text);
+        if (!edit.text)
             state.rulesProblem = malformed(path, edit.problem);
+        // Our entry as we write it now; one an older version wrote (other short names) is offered
+        // as an update.
+        rulesCurrent = edit.text == *rules.text;
     }
-    state.current = state.installed && !state.rulesProblem && current(root, options);
+    QList<ComposeEdit> compose;
+    if (!state.rulesProblem)
+        state.rulesProblem = composeEdits(composeFiles, true, &compose);
+    // So is an install from before the dead keys' Compose block.
+    bool composeCurrent = true;
+    for (const ComposeEdit &item : compose)
+        composeCurrent = composeCurrent && item.before && WinLayoutCompose::hasCurrentBlock(*item.before);
+    state.current = state.installed && !state.rulesProblem && rulesCurrent && composeCurrent &&
+                    *symbols.bytes == symbolsText(options).toUtf8();
     return state;
 }
 
@@ -708,14 +781,22 @@ bool rulesLarge(const QString &root)
            st.st_size > rulesReadOnCaller;
 }
 
-bool current(const QString &root, const WinLayoutBuildOptions &options)
+bool current(const QString &root, const WinLayoutBuildOptions &options, const QStringList &composeFiles)
 {
     const Read symbols = readFile(symbolsPath(root), SettingsFile::Links::refuse);
     if (!symbols.bytes || *symbols.bytes != symbolsText(options).toUtf8())
         return false;
     const Rules rules = readRules(rulesPath(root));
     // Our entry as an older version wrote it (other short names) is offered as an update too.
-    return rules.text && listsLayouts(*rules.text) && withLayouts(*rules.text).text == *rules.text;
+    if (!rules.text || !listsLayouts(*rules.text) || withLayouts(*rules.text).text != *rules.text)
+        return false;
+    // So is an install from before the dead keys' Compose block.
+    for (const QString &path : composeFiles) {
+        const Rules compose = readRules(path);
+        if (!compose.text || !WinLayoutCompose::hasCurrentBlock(*compose.text))
+            return false;
+    }
+    return true;
 }
 
 } // namespace WinLayoutXkb

@@ -4,6 +4,7 @@
 #include "winkeys/WinLayoutID.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The Windows layouts as XKB: one symbols file with a variant per layout, and the layout's entry
@@ -58,23 +59,29 @@ struct Failure
     QString path;   // the file concerned
     QString reason; // in Turkish, when not an errno
 };
+// `composeFiles` get the dead keys' block (WinLayoutCompose); none: the Compose files stay as they are.
 std::optional<Failure> install(const QString &root,
-                               const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+                               const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly},
+                               const QStringList &composeFiles = {});
 // Moves our symbols file to the Trash when it holds only our variants, and takes our entry out of
-// evdev.xml; that file goes too when nothing but the empty list we created is left.
-std::optional<Failure> uninstall(const QString &root);
+// evdev.xml; that file goes too when nothing but the empty list we created is left. Our block
+// leaves each of `composeFiles` that has one; a file that held nothing else goes.
+std::optional<Failure> uninstall(const QString &root, const QStringList &composeFiles = {});
 bool installed(const QString &root); // our symbols file is there
-// It holds what we would write now and evdev.xml lists it.
-bool current(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+// It holds what we would write now, evdev.xml lists it and each Compose file has our block as it
+// is now.
+bool current(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly},
+             const QStringList &composeFiles = {});
 
 // Both at once, and why evdev.xml could not take our entry when it could not.
 struct State
 {
     bool installed = false;
     bool current = false;
-    std::optional<Failure> rulesProblem;
+    std::optional<Failure> rulesProblem; // evdev.xml's, or a Compose file's
 };
-State state(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+State state(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly},
+            const QStringList &composeFiles = {});
 // evdev.xml is larger than what is read and parsed on the main thread.
 bool rulesLarge(const QString &root);
 inline constexpr qint64 rulesReadOnCaller = 256 * 1024;

@@ -1,6 +1,8 @@
 #include "platform/XkbRules.h"
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,31 @@ TEST(XkbRegistryTest, TheLayoutListReadAloneGivesWhatTheWholeRegistryGives)
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(table.value("tr(f)").shortDescription, "tr");
     }
+}
+
+// A registry asked for its names many times is read again only when the file changed.
+TEST(XkbRegistryTest, AFileIsReadAgainOnlyWhenItChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("evdev.xml"));
+    const auto write = [&path](const QByteArray &name) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<xkbConfigRegistry><layoutList><layout><configItem><name>" + name +
+                   "</name><description>D</description></configItem></layout></layoutList></xkbConfigRegistry>");
+    };
+    XkbRegistryFile registry(path);
+    EXPECT_TRUE(registry.table().isEmpty()); // not there yet
+    EXPECT_EQ(registry.reads(), 0);
+    write("benim");
+    EXPECT_TRUE(registry.table().contains(QStringLiteral("benim")));
+    EXPECT_TRUE(registry.table().contains(QStringLiteral("benim")));
+    EXPECT_EQ(registry.reads(), 1);
+    write("seninki");
+    EXPECT_TRUE(registry.table().contains(QStringLiteral("seninki")));
+    EXPECT_EQ(registry.reads(), 2);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(registry.table().isEmpty());
 }
 
 } // namespace

@@ -842,6 +842,11 @@ QString clientProgram()
     return QStringLiteral(TESSARAN_X11_CLIENT);
 }
 
+QString typistProgram()
+{
+    return QStringLiteral(TESSARAN_X11_TYPIST);
+}
+
 Client::Client(const Options &options)
     : m_process(std::make_unique<QProcess>())
 {

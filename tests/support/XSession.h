@@ -140,6 +140,8 @@ private:
 };
 
 QString clientProgram();
+// The Qt program to type into (tests/support/XTypist.cpp).
+QString typistProgram();
 
 } // namespace XSession
 

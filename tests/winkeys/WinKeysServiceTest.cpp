@@ -16,6 +16,7 @@
 #include "platform/sim/SimEventTaps.h"
 #include "winkeys/WinKeysPrefs.h"
 #include "winkeys/WinKeysSimulation.h"
+#include "winkeys/WinLayoutCompose.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include <QDir>
@@ -540,6 +541,40 @@ TEST_F(WinKeysTapTest, LifecycleOfTheTap)
     taps.setTapCreationFails(true);
     service->setWanted(true);
     EXPECT_FALSE(service->tapActive());
+}
+
+} // namespace
+
+namespace {
+
+// The dead keys' sequences go with the layouts into the Compose files the session's programs
+// read, XCOMPOSEFILE's when it is set, and leave with them; a trial folder keeps its own.
+TEST_F(WinKeysServiceTest, TheDeadKeysComposeBlockComesAndGoesWithTheLayouts)
+{
+    const QString mine = home() + "/dotfiles/Compose";
+    const QByteArray myLines = "include \"%L\"\n<Multi_key> <a> <e> : \"æ\"\n";
+    writeFile(mine, myLines);
+    const QByteArray before = qgetenv("XCOMPOSEFILE");
+    qputenv("XCOMPOSEFILE", QFile::encodeName(mine));
+    auto service = makeService();
+    EXPECT_EQ(service->composeFiles(), (QStringList{mine, home() + "/.XCompose"}));
+    service->install();
+    EXPECT_EQ(service->lastError(), std::nullopt);
+    EXPECT_TRUE(service->installedCurrent());
+    for (const QString &path : service->composeFiles())
+        EXPECT_TRUE(WinLayoutCompose::hasCurrentBlock(QString::fromUtf8(*FileSystem::readAll(path))))
+            << path.toStdString();
+    service->uninstall();
+    EXPECT_EQ(service->lastError(), std::nullopt);
+    EXPECT_EQ(*FileSystem::readAll(mine), myLines);
+    EXPECT_FALSE(QFileInfo::exists(home() + "/.XCompose"));
+    qputenv("XCOMPOSEFILE", before);
+    if (before.isEmpty())
+        qunsetenv("XCOMPOSEFILE");
+
+    const QString trial = home() + "/trial";
+    const ScopedLaunchArgs launch({"Tessaran", "--winkeys-folder", trial});
+    EXPECT_EQ(makeService()->composeFiles(), QStringList{trial + "/XCompose"});
 }
 
 } // namespace

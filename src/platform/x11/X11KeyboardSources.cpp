@@ -49,11 +49,6 @@ QString keysymText(xkb_keysym_t sym)
     return scalar ? QString::fromUcs4(&scalar, 1) : QString();
 }
 
-QHash<QString, XkbLayoutInfo> userRegistry(const QString &configHome)
-{
-    return XkbRegistry::read(XkbRegistry::userPath(configHome));
-}
-
 } // namespace
 
 X11KeyboardSources::X11KeyboardSources(std::unique_ptr<x11input::XkbConnection> xkb, QObject *parent)
@@ -219,6 +214,13 @@ void X11KeyboardSources::readNamesAhead()
         std::async(std::launch::async, [] { return XkbRegistry::read(XkbRegistry::systemPath()); });
 }
 
+const QHash<QString, XkbLayoutInfo> &X11KeyboardSources::userRegistry() const
+{
+    if (m_user.path().isEmpty())
+        m_user = XkbRegistryFile(XkbRegistry::userPath(m_configHome));
+    return m_user.table();
+}
+
 const QHash<QString, XkbLayoutInfo> &X11KeyboardSources::systemRegistry() const
 {
     if (!m_system)
@@ -254,7 +256,7 @@ InputSource X11KeyboardSources::sourceOf(const QString &id, bool enabled,
 QList<InputSource> X11KeyboardSources::sources(bool includeAllInstalled) const
 {
     QList<InputSource> result;
-    const QHash<QString, XkbLayoutInfo> user = userRegistry(m_configHome);
+    const QHash<QString, XkbLayoutInfo> &user = userRegistry();
     for (int group = 0; group < m_names.groupCount(); ++group)
         result.append(sourceOf(m_names.sourceID(group), true, user));
     if (includeAllInstalled) {
@@ -269,7 +271,7 @@ QList<InputSource> X11KeyboardSources::sources(bool includeAllInstalled) const
 
 std::optional<InputSource> X11KeyboardSources::lookUp(const QString &id) const
 {
-    const QHash<QString, XkbLayoutInfo> user = userRegistry(m_configHome);
+    const QHash<QString, XkbLayoutInfo> &user = userRegistry();
     if (m_names.groupOf(id) >= 0)
         return sourceOf(id, true, user);
     if (systemRegistry().contains(id) || user.contains(id))
@@ -282,7 +284,7 @@ std::optional<InputSource> X11KeyboardSources::current() const
     if (m_group < 0 || m_names.groupCount() == 0)
         return std::nullopt;
     // Names that list fewer groups than the keymap has: the server wraps the group round them.
-    return sourceOf(m_names.sourceID(m_group % m_names.groupCount()), true, userRegistry(m_configHome));
+    return sourceOf(m_names.sourceID(m_group % m_names.groupCount()), true, userRegistry());
 }
 
 bool X11KeyboardSources::enable(const QString &id)

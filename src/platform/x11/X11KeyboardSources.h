@@ -50,6 +50,8 @@ public:
     bool busy() const { return m_running || !m_jobs.empty(); }
     // The text of the last failed keymap change; empty after a success.
     const QString &lastFailure() const { return m_lastFailure; }
+    // How often the user's evdev.xml was read.
+    int userRegistryReads() const { return m_user.reads(); }
     // Whether the root's property changes are heard: only after a keymap change, until its rules
     // names are written.
     bool watchingRootProperties() const { return m_watchingRoot; }
@@ -84,6 +86,7 @@ private:
     void watchRootProperties(bool on);
     InputSource sourceOf(const QString &id, bool enabled, const QHash<QString, XkbLayoutInfo> &user) const;
     const QHash<QString, XkbLayoutInfo> &systemRegistry() const;
+    const QHash<QString, XkbLayoutInfo> &userRegistry() const;
     void startNextJob();
     void finishJob(const XkbRulesNames &names, const QString &keepCurrent, const Outcome &outcome);
     static Outcome compileAndSend(const XkbRulesNames &names, const QString &configHome,
@@ -104,7 +107,8 @@ private:
     // thread from readNamesAhead() on.
     mutable std::optional<QHash<QString, XkbLayoutInfo>> m_system;
     mutable std::future<QHash<QString, XkbLayoutInfo>> m_systemAhead;
-    QHash<QString, XkbLayoutInfo> m_user;
+    // The user's own names, read again only when the file changed (it may be large).
+    mutable XkbRegistryFile m_user;
     std::deque<Job> m_jobs;
     bool m_running = false;
     bool m_runningAdd = false; // the change under way adds a group

@@ -321,6 +321,14 @@ QWidget *WinKeysContent::installControls()
                        "\"Windows düzenleri — Tessaran\" altındaki \"… (Windows) — Tessaran\"ı ekleyin. Listede "
                        "yoksa oturumu kapatıp açın."),
     };
+    // The dead keys' sequences live in the user's Compose file, which programs read as they start.
+    auto *compose = new KitLabel(
+        QStringLiteral("Ölü tuşların (^ ´ ¨ ` ~) Windows'taki gibi yazması için %1 dosyasına da bir Tessaran "
+                       "bölümü yazılır; X11, GTK ve Qt programları bu dosyayı açılırken okur, açık programlar "
+                       "yeniden başlatılınca uyar.")
+            .arg(FileSystem::abbreviateHome(m_service.composeFiles().value(0), home)));
+    compose->setObjectName(QStringLiteral("keys.compose"));
+    compose->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     auto *stepsBox = new QVBoxLayout;
     stepsBox->setSpacing(6);
     for (int i = 0; i < steps.size(); ++i) {
@@ -340,6 +348,7 @@ QWidget *WinKeysContent::installControls()
         stepsBox->addLayout(row);
     }
     column->addLayout(stepsBox);
+    column->addWidget(compose);
     return box;
 }
 
@@ -760,8 +769,11 @@ void WinKeysContent::refreshSymbols()
     for (int c = 0; c < headers.size(); ++c) {
         auto *header = new KitLabel(headers[c]);
         header->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
-        // One line, shortened at the end when a session layout's long name meets a narrow page.
+        // One line, shortened at the end when a session layout's long name meets a narrow page;
+        // the table's own headers are whole, the glyph column no narrower than its "Sembol".
         header->singleLine();
+        if (c != 2)
+            header->setMinimumWidth(header->sizeHint().width());
         header->setToolTip(headers[c]);
         m_symbolGrid->addWidget(header, 0, c);
     }

@@ -19,13 +19,19 @@ WinKeysMenu::WinKeysMenu(WinKeysService &service, QWidget *parent)
 void WinKeysMenu::rebuild()
 {
     clear();
+    if (m_service.sessionLayouts()) {
+        // The session's own layouts are switched here too, ours among them or not; one layout
+        // alone leaves nothing to switch to.
+        const QList<InputSource> layouts = m_service.enabledLayouts();
+        const bool shown = !m_service.enabled().isEmpty() || layouts.size() > 1;
+        menuAction()->setVisible(shown);
+        if (shown)
+            addSessionLayouts(layouts);
+        return;
+    }
     menuAction()->setVisible(!m_service.enabled().isEmpty());
     if (m_service.enabled().isEmpty())
         return;
-    if (m_service.sessionLayouts()) {
-        addSessionLayouts();
-        return;
-    }
 
     QAction *mac = addAction(m_service.lastMacLayoutName());
     mac->setObjectName(QStringLiteral("winkeys.menu.mac"));
@@ -55,7 +61,7 @@ void WinKeysMenu::rebuild()
     }
 }
 
-void WinKeysMenu::addSessionLayouts()
+void WinKeysMenu::addSessionLayouts(const QList<InputSource> &layouts)
 {
     // While one of ours is in use: first the way back to the layout used before it.
     if (m_service.currentIsOurs()) {
@@ -66,7 +72,7 @@ void WinKeysMenu::addSessionLayouts()
     }
     // Every layout of the session, in its order, each marked with the short name a desktop's
     // layout indicator shows.
-    for (const InputSource &source : m_service.enabledLayouts()) {
+    for (const InputSource &source : layouts) {
         const auto ours = WinKeysService::ourLayout(source.id);
         QAction *item = addAction(ours ? WinLayouts::displayName(*ours) : source.localizedName);
         item->setObjectName(ours ? QStringLiteral("winkeys.menu.") + WinLayouts::toString(*ours)

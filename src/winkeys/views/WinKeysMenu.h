@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/KeyboardLayout.h"
+
 #include <QMenu>
 
 class WinKeysService;
 
 // "Klavye düzeni": switches between the Mac layout and the enabled Windows layouts from the
 // menu-bar menu; in an X11 session between the session's layouts, ours among them. Hidden while
-// no Windows layout is enabled.
+// there is nothing to switch: no Windows layout enabled, and in an X11 session also fewer than two
+// layouts.
 class WinKeysMenu : public QMenu
 {
     Q_OBJECT
@@ -18,7 +21,7 @@ public:
 
 private:
     void rebuild();
-    void addSessionLayouts();
+    void addSessionLayouts(const QList<InputSource> &layouts);
 
     WinKeysService &m_service;
 };

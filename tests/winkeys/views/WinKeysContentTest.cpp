@@ -22,6 +22,7 @@
 #include "ui/SystemColor.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/WinKeysSimulation.h"
+#include "winkeys/WinLayoutCompose.h"
 #include "winkeys/WinLayoutXkb.h"
 #include "winkeys/views/WinKeyboardView.h"
 
@@ -37,6 +38,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <cmath>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,7 +167,11 @@ TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
     EXPECT_TRUE(text("keys.step.1").contains("~/.config/xkb/rules/evdev.xml"));
     EXPECT_TRUE(text("keys.step.2").contains("\"Bu düzene geç\""));
     EXPECT_TRUE(text("keys.step.3").contains("klavye ayarlarında"));
-    for (const char *name : {"keys.step.1", "keys.step.2", "keys.step.3", "keys.footer"})
+    // Where the dead keys' sequences go, who reads them and when.
+    EXPECT_TRUE(text("keys.compose").contains("~/.XCompose")) << text("keys.compose").toStdString();
+    EXPECT_TRUE(text("keys.compose").contains("X11, GTK ve Qt programları"));
+    EXPECT_TRUE(text("keys.compose").contains("yeniden başlatılınca"));
+    for (const char *name : {"keys.step.1", "keys.step.2", "keys.step.3", "keys.compose", "keys.footer"})
         for (const char *mac : {"Library", "Sistem Ayarları", "Metin Girişi", "Option", "Finder"})
             EXPECT_FALSE(text(name).contains(QString::fromUtf8(mac))) << name << " " << mac;
     EXPECT_TRUE(text("keys.footer").startsWith("Kurulan düzen masaüstünün klavye ayarlarında listelendikten sonra"));
@@ -315,6 +322,86 @@ TEST_F(WinKeysContentTest, ExceptionsList)
 
 // The symbol table spans its panel and its headers stand whole on one line, also with a session
 // layout's long name, in the default and the smallest window's widths.
+// How often a file was opened, by anyone (inotify).
+class OpenCount
+{
+public:
+    explicit OpenCount(const QString &path) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenCount() { ::close(m_fd); }
+    int take()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char *at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(at)->len)
+                m_count += (reinterpret_cast<inotify_event *>(at)->mask & IN_OPEN) ? 1 : 0;
+        const int count = m_count;
+        m_count = 0;
+        return count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
+};
+
+// A large evdev.xml is read on the worker once per change of the files, however often the page,
+// the menu or the desktop ask again; the worker's answer sets off no further read.
+TEST_F(WinKeysContentTest, LargeRulesAreReadOncePerChange)
+{
+    const QString root = home() + "/.config/xkb";
+    const QString rules = WinLayoutXkb::rulesPath(root);
+    // The user's own layouts, more than is read on the main thread.
+    QByteArray layouts;
+    for (int i = 0; layouts.size() <= 4 * WinLayoutXkb::rulesReadOnCaller; ++i)
+        layouts += "    <layout><configItem><name>benim" + QByteArray::number(i) + "</name></configItem></layout>\n";
+    writeFile(rules, WinLayoutXkb::emptyRules().toUtf8().replace("  </layoutList>", QByteArray(layouts + "  </layoutList>")));
+    ASSERT_EQ(WinLayoutXkb::install(root, WinKeysTest::isoRight, WinLayoutCompose::targets()), std::nullopt);
+    OpenCount opens(rules);
+    const auto settled = [this] {
+        return waitUntil(
+            [this] {
+                scheduler.runPending();
+                QApplication::processEvents();
+                return !service->readingFiles() && scheduler.pendingCount() == 0;
+            },
+            30000);
+    };
+
+    show();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(service->installedCurrent());
+    EXPECT_EQ(opens.take(), 1);
+
+    // Asked again with the files as they were: the page shown again, the menu opened, the
+    // program activated.
+    page->hide();
+    page->show();
+    service->refresh();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(opens.take(), 0);
+
+    // The file changed: one read, and the page follows it.
+    QFile file(rules);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("<!-- düzenlendi -->\n");
+    file.close();
+    opens.take();
+    service->refresh();
+    EXPECT_TRUE(service->readingFiles());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(opens.take(), 1);
+    EXPECT_TRUE(service->installedCurrent());
+    writeFile(WinLayoutXkb::symbolsPath(root), "// başkasının\n");
+    opens.take();
+    service->refresh();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(opens.take(), 1);
+    EXPECT_FALSE(service->installed());
+}
+
 TEST_F(WinKeysContentTest, SymbolTableSpansItsPanel)
 {
     InputSources::select(InputSources::usID);
@@ -507,6 +594,15 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
             auto *page = window.findChild<WinKeysContent *>();
             ASSERT_TRUE(page);
             PageAudit::expectKitControls(*page, QStringLiteral("keys") + dark);
+            // The symbol table's own headers are whole ("Sembol" was cut to "S…"); only the
+            // session layout's name may be shortened.
+            auto *symbols = qobject_cast<QGridLayout *>(window.findChild<QWidget *>(QStringLiteral("keys.symbols"))->layout());
+            ASSERT_TRUE(symbols);
+            for (const int c : {0, 1, 3}) {
+                auto *header = qobject_cast<KitLabel *>(symbols->itemAtPosition(0, c)->widget());
+                ASSERT_TRUE(header);
+                EXPECT_EQ(header->shownText(), header->text()) << size.width() << dark.toStdString();
+            }
             auto *install = window.findChild<QPushButton *>(QStringLiteral("keys.install"));
             ASSERT_TRUE(install && install->isVisible());
             EXPECT_EQ(install->text(), "Düzenleri Kur");

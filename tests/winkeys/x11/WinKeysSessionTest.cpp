@@ -310,21 +310,51 @@ TEST_F(WinKeysSessionTest, TheRootsPropertiesAreHeardOnlyAfterAKeymapChange)
     EXPECT_EQ(sources->rulesNames().layouts.value(2), QStringLiteral("tessaran"));
 }
 
+// The user's evdev.xml names our layouts for every question the page and the menu ask; it is read
+// again only when it changed.
+TEST_F(WinKeysSessionTest, TheUsersRegistryIsReadOncePerChange)
+{
+    const int before = sources->userRegistryReads();
+    for (int i = 0; i < 3; ++i) {
+        service->refresh();
+        EXPECT_EQ(service->enabledLayouts().size(), 2);
+        EXPECT_TRUE(service->inputSource(kOurs, true));
+    }
+    EXPECT_LE(sources->userRegistryReads(), std::max(before, 1));
+    const QString rules = AppPaths::configHome() + QStringLiteral("/xkb/rules/evdev.xml");
+    writeFile(rules, QByteArray(kRegistry).replace("Türkçe Q (Windows)", "Türkçe Q (değişti)"));
+    const int read = sources->userRegistryReads();
+    service->refresh();
+    EXPECT_EQ(sources->userRegistryReads(), read + 1);
+    EXPECT_EQ(service->inputSource(kOurs, true)->localizedName, QString::fromUtf8("Türkçe Q (değişti) — Tessaran"));
+}
+
 TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
 {
     WinKeysMenu menu(*service);
-    EXPECT_FALSE(menu.menuAction()->isVisible());
+    const auto titles = [&menu] {
+        QStringList result;
+        for (QAction *action : menu.actions())
+            result << (action->isChecked() ? "✓ " : "") + action->text();
+        return result;
+    };
+    Judge judge;
+    // The session's own two layouts, none of ours yet: the menu switches them all the same.
+    EXPECT_TRUE(menu.menuAction()->isVisible());
+    EXPECT_EQ(titles(), (QStringList{QString::fromUtf8("✓ English (US)"), QStringLiteral("German")}));
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->trigger();
+    EXPECT_EQ(judge.group(), 1);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("English (US)"), QString::fromUtf8("✓ German")}));
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.us"))->trigger();
+    EXPECT_EQ(judge.group(), 0);
+
     enableOurs();
     EXPECT_TRUE(menu.menuAction()->isVisible());
-    QStringList titles;
-    for (QAction *action : menu.actions())
-        titles << (action->isChecked() ? "✓ " : "") + action->text();
-    EXPECT_EQ(titles, (QStringList{QString::fromUtf8("✓ English (US)"), QStringLiteral("German"),
-                                   QString::fromUtf8("Türkçe Q (Windows) — Tessaran")}));
+    EXPECT_EQ(titles(), (QStringList{QString::fromUtf8("✓ English (US)"), QStringLiteral("German"),
+                                     QString::fromUtf8("Türkçe Q (Windows) — Tessaran")}));
     for (QAction *action : menu.actions())
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
 
-    Judge judge;
     // Ours chosen elsewhere (the desktop's indicator): the menu's first item leads back to the
     // layout used before it.
     EXPECT_FALSE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back")));
@@ -344,6 +374,10 @@ TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
     menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->trigger();
     EXPECT_EQ(judge.group(), 1);
     EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->isChecked());
+
+    // One layout alone, none of ours: nothing to switch to.
+    ASSERT_EQ(setxkbmap({"-layout", "us"}), 0);
+    EXPECT_TRUE(waitUntil([&menu] { return !menu.menuAction()->isVisible(); }, 30000));
 }
 
 } // namespace

@@ -1,0 +1,203 @@
+// The dead keys' Compose block judged by libxkbcommon's own Compose engine (the one Qt and the
+// Wayland desktops type through), and its edits of the user's Compose files.
+#include "winkeys/WinLayoutCompose.h"
+
+#include "TempHome.h"
+#include "WinKeysTestSupport.h"
+#include "platform/FileSystem.h"
+#include "winkeys/WinLayoutXkb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace {
+
+struct ComposeFree
+{
+    void operator()(xkb_context *c) const { xkb_context_unref(c); }
+    void operator()(xkb_compose_table *t) const { xkb_compose_table_unref(t); }
+    void operator()(xkb_compose_state *s) const { xkb_compose_state_unref(s); }
+};
+
+// What libxkbcommon types for the keysyms in a row through a Compose file's text; "(not
+// composed)" when the sequence does not end in a result.
+class Composer
+{
+public:
+    explicit Composer(const QByteArray &text)
+        : m_context(xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES)),
+          m_table(xkb_compose_table_new_from_buffer(m_context.get(), text.constData(), size_t(text.size()), "C",
+                                                    XKB_COMPOSE_FORMAT_TEXT_V1, XKB_COMPOSE_COMPILE_NO_FLAGS))
+    {
+    }
+    bool valid() const { return m_table != nullptr; }
+    QString type(const QStringList &keysyms) const
+    {
+        std::unique_ptr<xkb_compose_state, ComposeFree> state(
+            xkb_compose_state_new(m_table.get(), XKB_COMPOSE_STATE_NO_FLAGS));
+        for (const QString &name : keysyms)
+            xkb_compose_state_feed(state.get(), xkb_keysym_from_name(name.toLatin1().constData(),
+                                                                     XKB_KEYSYM_NO_FLAGS));
+        if (xkb_compose_state_get_status(state.get()) != XKB_COMPOSE_COMPOSED)
+            return QStringLiteral("(not composed)");
+        char buffer[64];
+        xkb_compose_state_get_utf8(state.get(), buffer, sizeof buffer);
+        return QString::fromUtf8(buffer);
+    }
+
+private:
+    std::unique_ptr<xkb_context, ComposeFree> m_context;
+    std::unique_ptr<xkb_compose_table, ComposeFree> m_table;
+};
+
+// What the layouts' own tables say, and what Windows types for a character the table lacks: the
+// accent, then the character.
+TEST(WinLayoutCompose, DeadKeysTypeWhatTheLayoutsTablesSay)
+{
+    const Composer composer(WinLayoutCompose::block().toUtf8());
+    ASSERT_TRUE(composer.valid());
+    const struct
+    {
+        QStringList keys;
+        QString typed;
+    } cases[] = {
+        {{"dead_diaeresis", "space"}, "¨"},
+        {{"dead_acute", "space"}, "´"},
+        {{"dead_circumflex", "space"}, "^"},
+        {{"dead_grave", "space"}, "`"},
+        {{"dead_tilde", "space"}, "~"},
+        {{"dead_circumflex", "a"}, "â"},
+        {{"dead_circumflex", "Iabovedot"}, "Î"},
+        {{"dead_acute", "idotless"}, "í"},
+        {{"dead_grave", "I"}, "Ì"},
+        {{"dead_tilde", "N"}, "Ñ"},
+        {{"dead_diaeresis", "y"}, "ÿ"}, // Turkish F's table
+        // Not in the table: the accent and the character, never another composition.
+        {{"dead_diaeresis", "t"}, "¨t"},
+        {{"dead_tilde", "e"}, "~e"},
+        {{"dead_acute", "scedilla"}, "´ş"},
+        {{"dead_circumflex", "1"}, "^1"},
+        {{"dead_acute", "quotedbl"}, "´\""},
+        {{"dead_grave", "backslash"}, "`\\"},
+        {{"dead_tilde", "EuroSign"}, "~€"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(composer.type(c.keys), c.typed) << c.keys.join(' ').toStdString();
+
+    // Every sequence ends in one result; a dead key the layouts do not have is not touched.
+    for (const WinLayoutCompose::Sequence &s : WinLayoutCompose::sequences())
+        EXPECT_EQ(composer.type({s.dead, s.next}), s.result) << s.dead.toStdString() << " " << s.next.toStdString();
+    EXPECT_EQ(composer.type({"dead_caron", "c"}), "(not composed)");
+}
+
+class WinLayoutComposeFiles : public TempHomeTest
+{
+protected:
+    QString dotFile() const { return home() + "/.XCompose"; }
+    QString config() const { return home() + "/.config"; }
+    std::optional<WinLayoutXkb::Failure> install(const QStringList &files)
+    {
+        return WinLayoutXkb::install(home() + "/.config/xkb", WinKeysTest::isoRight, files);
+    }
+    std::optional<WinLayoutXkb::Failure> uninstall(const QStringList &files)
+    {
+        return WinLayoutXkb::uninstall(home() + "/.config/xkb", files);
+    }
+};
+
+// Which file each reader takes: XCOMPOSEFILE for libX11 and libxkbcommon, GTK's own file or
+// ~/.XCompose for GTK, and libxkbcommon's XDG file when the user has one.
+TEST_F(WinLayoutComposeFiles, TargetsAreTheFilesEachReaderTakes)
+{
+    EXPECT_EQ(WinLayoutCompose::targets(home(), config(), QString()), QStringList{dotFile()});
+    EXPECT_EQ(WinLayoutCompose::targets(home(), config(), "/elsewhere/Compose"),
+              (QStringList{"/elsewhere/Compose", dotFile()}));
+    writeFile(config() + "/XCompose", "include \"%L\"\n");
+    writeFile(config() + "/gtk-3.0/Compose", "include \"%L\"\n");
+    EXPECT_EQ(WinLayoutCompose::targets(home(), config(), QString()),
+              (QStringList{dotFile(), config() + "/XCompose", config() + "/gtk-3.0/Compose"}));
+    EXPECT_EQ(WinLayoutCompose::candidates(home(), config(), QString()),
+              (QStringList{dotFile(), config() + "/XCompose", config() + "/gtk-3.0/Compose",
+                           config() + "/gtk-4.0/Compose"}));
+}
+
+// A new file starts with the locale's table; the user's file keeps every byte outside our block,
+// also without a line break at its end, and taking the block out gives it back as it was.
+TEST_F(WinLayoutComposeFiles, TheUsersLinesStayByteForByte)
+{
+    const QString block = WinLayoutCompose::block();
+    ASSERT_EQ(install({dotFile()}), std::nullopt);
+    EXPECT_EQ(QString::fromUtf8(*FileSystem::readAll(dotFile())), "include \"%L\"\n\n" + block);
+    ASSERT_EQ(uninstall({dotFile()}), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(dotFile())); // only what we wrote was in it
+
+    for (const QByteArray &mine : {QByteArray("include \"%L\"\n<Multi_key> <t> <m> : \"™\"\n"),
+                                   QByteArray("# mine\n<Multi_key> <c> <c> : \"ç\""), QByteArray("\n\n")}) {
+        writeFile(dotFile(), mine, 0600);
+        ASSERT_EQ(install({dotFile()}), std::nullopt);
+        const QString written = QString::fromUtf8(*FileSystem::readAll(dotFile()));
+        EXPECT_TRUE(written.startsWith(QString::fromUtf8(mine))) << mine.constData();
+        EXPECT_TRUE(WinLayoutCompose::hasCurrentBlock(written));
+        EXPECT_EQ(QFileInfo(dotFile()).permissions() & QFileDevice::ReadOther, 0); // still private
+        // Installed again: the same text.
+        ASSERT_EQ(install({dotFile()}), std::nullopt);
+        EXPECT_EQ(QString::fromUtf8(*FileSystem::readAll(dotFile())), written);
+        ASSERT_EQ(uninstall({dotFile()}), std::nullopt);
+        EXPECT_EQ(*FileSystem::readAll(dotFile()), mine);
+    }
+}
+
+// An older block is replaced where it stands, the user's lines after it staying after it; a file
+// in the user's dotfiles through a link is written at its target.
+TEST_F(WinLayoutComposeFiles, AnOlderBlockIsReplacedInPlaceAndLinksKept)
+{
+    const QByteArray before = "include \"%L\"\n";
+    const QByteArray after = "<Multi_key> <e> <e> : \"ə\"\n";
+    const QByteArray old = (WinLayoutCompose::beginLine + "\n<dead_acute> <space> : \"'\"\n" +
+                            WinLayoutCompose::endLine + "\n")
+                               .toUtf8();
+    const QString dotfiles = home() + "/dotfiles/XCompose";
+    writeFile(dotfiles, before + old + after);
+    ASSERT_TRUE(QFile::link(dotfiles, dotFile()));
+    ASSERT_EQ(install({dotFile()}), std::nullopt);
+    EXPECT_TRUE(QFileInfo(dotFile()).isSymLink());
+    EXPECT_EQ(QString::fromUtf8(*FileSystem::readAll(dotfiles)),
+              QString::fromUtf8(before) + WinLayoutCompose::block() + QString::fromUtf8(after));
+    ASSERT_EQ(uninstall({dotFile()}), std::nullopt);
+    EXPECT_EQ(*FileSystem::readAll(dotfiles), before + after);
+}
+
+// A begin line without its end, or a file that is not UTF-8, is left as it is and nothing is
+// written; the page gets the reason.
+TEST_F(WinLayoutComposeFiles, AFileThatCannotBeEditedStopsTheInstall)
+{
+    const QByteArray broken = (WinLayoutCompose::beginLine + "\n<Multi_key> <a> <a> : \"å\"\n").toUtf8();
+    for (const QByteArray &text : {broken, QByteArray("<Multi_key> <o> <o> : \"\xf6\"\n")}) {
+        writeFile(dotFile(), text);
+        const auto failure = install({dotFile()});
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->path, dotFile());
+        EXPECT_TRUE(failure->reason.endsWith("dosyaya dokunulmadı.")) << failure->reason.toStdString();
+        EXPECT_EQ(*FileSystem::readAll(dotFile()), text);
+        EXPECT_FALSE(QFileInfo::exists(home() + "/.config/xkb/symbols/tessaran"));
+        EXPECT_TRUE(WinLayoutXkb::state(home() + "/.config/xkb", WinKeysTest::isoRight, {dotFile()}).rulesProblem);
+    }
+}
+
+// An install from before the Compose block is offered as an update.
+TEST_F(WinLayoutComposeFiles, AMissingBlockIsAnUpdate)
+{
+    const QString root = home() + "/.config/xkb";
+    ASSERT_EQ(WinLayoutXkb::install(root), std::nullopt);
+    EXPECT_TRUE(WinLayoutXkb::current(root));
+    EXPECT_FALSE(WinLayoutXkb::current(root, WinKeysTest::isoRight, {dotFile()}));
+    ASSERT_EQ(install({dotFile()}), std::nullopt);
+    EXPECT_TRUE(WinLayoutXkb::current(root, WinKeysTest::isoRight, {dotFile()}));
+}
+
+} // namespace
