@@ -504,6 +504,8 @@ QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &t
     };
     ownFile(autostartFolder(roots), QStringLiteral(".desktop"), kAutostartTitle, &autostartProgram);
     ownFile(userUnitFolder(roots), QStringLiteral(".service"), kUserServiceTitle, &unitProgram);
+    for (const QString &icon : ownIcons(app, roots, otherKeys, list))
+        add(icon, kIconTitle, Match{true, QStringLiteral("simge adı")});
     visit(roots.systemLibrary, systemCategories(), true);
     for (const LeftoverItem &item : systemScan(app, roots, otherKeys, list)) {
         if (!produced.contains(item.path) && item.path != app.path && item.path != app.programPath) {
@@ -512,6 +514,39 @@ QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &t
         }
     }
     return items;
+}
+
+QStringList ownIcons(const ProgramInfo &app, const ProgramsRoots &roots, const QSet<QString> &otherKeys,
+                     const Lister &list)
+{
+    // A package's or a Flatpak's icons go with it; a bundle keeps its icon inside.
+    if (app.package || app.flatpakID || !app.path.endsWith(QLatin1String(".desktop")) || app.iconName.isEmpty() ||
+        app.iconName.contains(QLatin1Char('/')) || roots.dataHome.isEmpty())
+        return {};
+    const QString lower = app.iconName.toLower();
+    if (!ownerKeys(app).contains(lower) || otherKeys.contains(lower))
+        return {};
+    auto sorted = [&](const QString &folder) {
+        QStringList entries = list(folder).value_or(QStringList());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    QStringList icons;
+    auto collect = [&](const QString &folder) {
+        for (const QString &entry : sorted(folder)) {
+            for (const char *extension : {".png", ".svg", ".xpm"}) {
+                if (entry == app.iconName + QLatin1String(extension))
+                    icons << folder + QLatin1Char('/') + entry;
+            }
+        }
+    };
+    const QString hicolor = roots.dataHome + QStringLiteral("/icons/hicolor");
+    for (const QString &size : sorted(hicolor)) {
+        if (!size.startsWith(QLatin1Char('.')))
+            collect(hicolor + QLatin1Char('/') + size + QStringLiteral("/apps"));
+    }
+    collect(roots.dataHome + QStringLiteral("/pixmaps"));
+    return icons;
 }
 
 QString systemAutostartFolder(const ProgramsRoots &roots)

@@ -46,6 +46,7 @@ std::optional<Match> match(const QString &entry, const std::optional<QString> &b
 const QList<Category> &xdgCategories();
 inline const QString kAutostartTitle = QStringLiteral("Başlangıç öğesi");
 inline const QString kUserServiceTitle = QStringLiteral("Kullanıcı hizmeti");
+inline const QString kIconTitle = QStringLiteral("Simge");
 // Where the roots' XDG folders are: under the home for test roots, else as the environment says.
 struct XdgFolder
 {
@@ -93,7 +94,12 @@ bool isSystemOwn(const QString &entry);
 QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &roots, const QSet<QString> &otherKeys,
                                const Lister &list);
 
-// User Library, the XDG folders, the autostart entries and user services, the system Library,
+// The icon files a user's own program put beside its entry (the hicolor theme and pixmaps of the
+// data home), named by the entry's Icon key when that is one of the program's own names.
+QStringList ownIcons(const ProgramInfo &app, const ProgramsRoots &roots, const QSet<QString> &otherKeys,
+                     const Lister &list);
+
+// User Library, the XDG folders, the autostart entries, user services and own icons, the system Library,
 // then the system folders above; categories in table order, entries sorted.
 QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID,
                          const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list,

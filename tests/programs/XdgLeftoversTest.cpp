@@ -326,3 +326,37 @@ TEST_F(XdgFixtureTest, SystemLeftoversNeedAnAdministrator)
     EXPECT_EQ(rows(packaged),
               QStringList{"/etc/komsu/komsu.conf | Paket yapılandırması | komsu | “komsu” paketinin; apt-get remove bırakır"});
 }
+
+// A bundle's icon goes with it; a program the user installed put its icon files beside its entry,
+// and they are its leftovers when named by one of its own names.
+TEST_F(XdgFixtureTest, OwnIconsGoWithTheEntry)
+{
+    app.iconName = "deneme";
+    const QStringList icons{file(H + "/.local/share/icons/hicolor/48x48/apps/deneme.png"),
+                            file(H + "/.local/share/icons/hicolor/scalable/apps/deneme.svg"),
+                            file(H + "/.local/share/pixmaps/deneme.xpm")};
+    file(H + "/.local/share/icons/hicolor/48x48/apps/diger.png");
+    file(H + "/.local/share/icons/hicolor/48x48/apps/deneme.png.bak");
+    auto found = [this](const ProgramInfo &of, const QSet<QString> &otherKeys = {}) {
+        QStringList paths;
+        for (const LeftoverItem &item :
+             LeftoverScan::scan(of, std::nullopt, roots, {}, &ProgramsStore::listFolder, otherKeys)) {
+            if (item.category == "Simge") {
+                EXPECT_TRUE(item.certain);
+                EXPECT_FALSE(item.needsAdmin);
+                paths << item.path;
+            }
+        }
+        return paths;
+    };
+    EXPECT_EQ(found(app), icons);
+    // An icon name that is not the program's own, or that another program owns, stays.
+    ProgramInfo shared = app;
+    shared.iconName = "diger";
+    EXPECT_TRUE(found(shared).isEmpty());
+    EXPECT_TRUE(found(app, {"deneme"}).isEmpty());
+    // A package's icons are the package's.
+    ProgramInfo packaged = app;
+    packaged.package = "deneme";
+    EXPECT_TRUE(found(packaged).isEmpty());
+}
