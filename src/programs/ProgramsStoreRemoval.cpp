@@ -211,9 +211,23 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
         return;
     }
     const ProgramInfo app = plan.app;
-    Dispatch::globalAsync([self, app, leftovers, name, completion, record] {
+    // "apt-get remove" keeps the package's configuration: the message says what would purge it.
+    QStringList configuration;
+    for (const LeftoverItem &item : plan.leftovers) {
+        if (!item.package.isEmpty() && app.package &&
+            item.package == app.package->section(QLatin1Char(':'), 0, 0))
+            configuration << item.path;
+    }
+    Dispatch::globalAsync([self, app, leftovers, name, completion, record, configuration] {
         const ProgramRemoval::Outcome outcome = ProgramRemoval::run(app);
-        Dispatch::mainAsync([self, outcome, leftovers, name, completion, record] {
+        bool configurationKept = false;
+        for (const QString &path : configuration)
+            configurationKept = configurationKept || FileSystem::exists(path);
+        const QString purgeHint =
+            configurationKept ? QStringLiteral(" Yapılandırma dosyaları kaldı; silmek için: pkexec apt-get purge -y -- ") +
+                                    app.package->section(QLatin1Char(':'), 0, 0)
+                              : QString();
+        Dispatch::mainAsync([self, outcome, leftovers, name, completion, record, purgeHint] {
             if (!self)
                 return;
             if (!outcome.ran || outcome.status != 0) {
@@ -235,7 +249,7 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
             }
             self->trashPaths(
                 leftovers, false,
-                [self, name, completion](int moved, const QStringList &failed) {
+                [self, name, completion, purgeHint](int moved, const QStringList &failed) {
                     if (!self)
                         return;
                     QList<ProgramInfo> kept;
@@ -248,12 +262,13 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
                     if (failed.isEmpty())
                         self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
                                          QString::number(moved) +
-                                         QStringLiteral(" artık Çöp Sepeti'ne taşındı."));
+                                         QStringLiteral(" artık Çöp Sepeti'ne taşındı.") + purgeHint);
                     else
                         self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
                                          QString::number(moved) +
                                          QStringLiteral(" artık taşındı; taşınamayan: ") +
-                                         failed.join(QStringLiteral(", ")));
+                                         failed.join(QStringLiteral(", ")) +
+                                         (purgeHint.isEmpty() ? QString() : QLatin1Char('.') + purgeHint));
                     if (completion)
                         completion(moved, failed);
                 },

@@ -303,7 +303,10 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     ProgramsStore::UninstallPlan plan;
     plan.app = packaged();
     plan.command = ProgramRemoval::commandLine(plan.app);
-    plan.leftovers = {LeftoverItem{config, "Ayarlar", false, true, "program adı"}};
+    // dpkg keeps the package's configuration after "apt-get remove".
+    const QString kept = file(scratch() + "/etc/ornek/ornek.conf");
+    plan.leftovers = {LeftoverItem{config, "Ayarlar", false, true, "program adı"},
+                      LeftoverItem{kept, "Paket yapılandırması", true, true, "x", "ornek-paket"}};
     auto waitForMessage = [&] { TestWait::until([&] { return standard.message().has_value(); }); };
 
     // The password dialog dismissed: nothing else happens.
@@ -325,7 +328,9 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     standard.setMessage(std::nullopt);
     standard.uninstall(plan, {config});
     waitForMessage();
-    EXPECT_EQ(standard.message(), "“Örnek” kaldırıldı; 1 artık Çöp Sepeti'ne taşındı.");
+    EXPECT_EQ(standard.message(), "“Örnek” kaldırıldı; 1 artık Çöp Sepeti'ne taşındı. Yapılandırma dosyaları "
+                                  "kaldı; silmek için: pkexec apt-get purge -y -- ornek-paket");
+    EXPECT_TRUE(QFile::exists(kept));
     EXPECT_FALSE(QFile::exists(config));
     QFile calls(pkexecLog);
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
