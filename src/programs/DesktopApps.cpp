@@ -761,8 +761,9 @@ QStringList aptCacheRoot(const ProgramsRoots &roots)
 {
     if (roots.systemRoot.isEmpty() || roots.systemRoot == QLatin1String("/"))
         return {};
-    return {QStringLiteral("-o"), QStringLiteral("Dir=%1/").arg(roots.systemRoot), QStringLiteral("-o"),
-            QStringLiteral("Dir::Cache::pkgcache="), QStringLiteral("-o"), QStringLiteral("Dir::Cache::srcpkgcache=")};
+    return {QStringLiteral("-o"), QStringLiteral("Dir=%1/").arg(roots.systemRoot),
+            QStringLiteral("-o"), QStringLiteral("Dir::Cache::pkgcache="),
+            QStringLiteral("-o"), QStringLiteral("Dir::Cache::srcpkgcache=")};
 }
 
 QString signatureOf(const QByteArray &policyOutput, const ProgramsRoots &roots)
@@ -822,10 +823,12 @@ QHash<QString, QString> packageSignatures(const QStringList &packages, const Pro
     constexpr qsizetype kBatch = 1000;
     for (qsizetype start = 0; start < asked.size(); start += kBatch) {
         const QStringList batch = asked.mid(start, kBatch);
-        const QStringList arguments = aptCacheRoot(roots) + QStringList{QStringLiteral("policy"), QStringLiteral("--")} + batch;
+        const QStringList arguments =
+            aptCacheRoot(roots) + QStringList{QStringLiteral("policy"), QStringLiteral("--")} + batch;
         const auto output = appsRunTool(ToolPaths::path(QStringLiteral("apt-cache")), arguments, timeout,
                                         std::max<qint64>(256 * 1024, qint64(batch.size()) * 16 * 1024));
-        const QHash<QString, QByteArray> parts = output ? splitPolicies(*output) : QHash<QString, QByteArray>();
+        const QHash<QString, QByteArray> parts =
+            output ? splitPolicies(*output) : QHash<QString, QByteArray>();
         for (const QString &package : batch) {
             if (!output) {
                 signatures.insert(package, QStringLiteral("dpkg paketi"));

@@ -520,8 +520,8 @@ QStringList ownIcons(const ProgramInfo &app, const ProgramsRoots &roots, const Q
                      const Lister &list)
 {
     // A package's or a Flatpak's icons go with it; a bundle keeps its icon inside.
-    if (app.package || app.flatpakID || !app.path.endsWith(QLatin1String(".desktop")) || app.iconName.isEmpty() ||
-        app.iconName.contains(QLatin1Char('/')) || roots.dataHome.isEmpty())
+    if (app.package || app.flatpakID || !app.path.endsWith(QLatin1String(".desktop")) ||
+        app.iconName.isEmpty() || app.iconName.contains(QLatin1Char('/')) || roots.dataHome.isEmpty())
         return {};
     const QString lower = app.iconName.toLower();
     if (!ownerKeys(app).contains(lower) || otherKeys.contains(lower))
@@ -557,8 +557,8 @@ QString systemAutostartFolder(const ProgramsRoots &roots)
 QStringList systemUnitFolders(const ProgramsRoots &roots)
 {
     QStringList folders;
-    for (const char *folder : {"/etc/systemd/system", "/usr/local/lib/systemd/system", "/usr/lib/systemd/system",
-                               "/lib/systemd/system"})
+    for (const char *folder : {"/etc/systemd/system", "/usr/local/lib/systemd/system",
+                               "/usr/lib/systemd/system", "/lib/systemd/system"})
         folders << underSystemRoot(roots, QString::fromLatin1(folder));
     return folders;
 }
@@ -588,17 +588,54 @@ bool isSystemOwn(const QString &entry)
 {
     static const QSet<QString> names = [] {
         QSet<QString> set;
-        for (const char *name :
-             {"dpkg",         "apt",           "aptitude",       "systemd",        "dbus",
-              "polkit-1",     "ucf",           "misc",           "private",        "debconf",
-              "pam",          "sudo",          "flatpak",        "snapd",          "ldconfig",
-              "fontconfig",   "man",           "journal",        "installer",      "lastlog",
-              "wtmp",         "btmp",          "faillog",        "packagekit",     "accountsservice",
-              "networkmanager", "dhcp",        "locales",        "initramfs-tools", "ca-certificates",
-              "apport",       "update-notifier", "lightdm",      "gdm3",           "sddm",
-              "plymouth",     "ubuntu-advantage", "swcatalog",   "app-info",       "machines",
-              "portables",    "lost+found",    "x11",            "boot",           "grub",
-              "kernel",       "shells.state",  "tessaran"})
+        for (const char *name : {"dpkg",
+                                 "apt",
+                                 "aptitude",
+                                 "systemd",
+                                 "dbus",
+                                 "polkit-1",
+                                 "ucf",
+                                 "misc",
+                                 "private",
+                                 "debconf",
+                                 "pam",
+                                 "sudo",
+                                 "flatpak",
+                                 "snapd",
+                                 "ldconfig",
+                                 "fontconfig",
+                                 "man",
+                                 "journal",
+                                 "installer",
+                                 "lastlog",
+                                 "wtmp",
+                                 "btmp",
+                                 "faillog",
+                                 "packagekit",
+                                 "accountsservice",
+                                 "networkmanager",
+                                 "dhcp",
+                                 "locales",
+                                 "initramfs-tools",
+                                 "ca-certificates",
+                                 "apport",
+                                 "update-notifier",
+                                 "lightdm",
+                                 "gdm3",
+                                 "sddm",
+                                 "plymouth",
+                                 "ubuntu-advantage",
+                                 "swcatalog",
+                                 "app-info",
+                                 "machines",
+                                 "portables",
+                                 "lost+found",
+                                 "x11",
+                                 "boot",
+                                 "grub",
+                                 "kernel",
+                                 "shells.state",
+                                 "tessaran"})
             set.insert(QString::fromLatin1(name));
         return set;
     }();
@@ -606,8 +643,8 @@ bool isSystemOwn(const QString &entry)
     return names.contains(lower) || isDesktopOwn(lower);
 }
 
-QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &roots, const QSet<QString> &otherKeys,
-                               const Lister &list)
+QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &roots,
+                               const QSet<QString> &otherKeys, const Lister &list)
 {
     QList<LeftoverItem> items;
     QSet<QString> produced;
@@ -617,13 +654,14 @@ QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &root
 
     // What dpkg keeps of a package until it is purged: the application's own package, or a
     // removed one under one of its names.
-    for (const DesktopApps::DpkgDatabase::Config &config : DesktopApps::DpkgDatabase::configs(roots.dpkgDir)) {
+    for (const DesktopApps::DpkgDatabase::Config &config :
+         DesktopApps::DpkgDatabase::configs(roots.dpkgDir)) {
         const bool own = !ownPackage.isEmpty() && config.name == ownPackage;
         if (!own && !(config.removed && ownName(config.name.toLower())))
             continue;
-        const QString reason = config.removed
-                                   ? QStringLiteral("kaldırılmış “%1” paketinin").arg(config.name)
-                                   : QStringLiteral("“%1” paketinin; apt-get remove bırakır").arg(config.name);
+        const QString reason =
+            config.removed ? QStringLiteral("kaldırılmış “%1” paketinin").arg(config.name)
+                           : QStringLiteral("“%1” paketinin; apt-get remove bırakır").arg(config.name);
         for (const QString &conffile : config.conffiles) {
             const QString path = underSystemRoot(roots, conffile);
             if (produced.contains(path) || !present(path))
@@ -648,10 +686,12 @@ QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &root
             if (ownName(entry.chopped(suffix.size()).toLower()))
                 candidates << LeftoverItem{path, title, true, true, QStringLiteral("masaüstü kimliği"), {}};
             else if (startsProgram(program(path).value_or(QString()), app))
-                candidates << LeftoverItem{path, title, true, true, QStringLiteral("programı başlatıyor"), {}};
+                candidates << LeftoverItem{path, title, true, true, QStringLiteral("programı başlatıyor"),
+                                           {}};
         }
     };
-    ownFile(systemAutostartFolder(roots), QStringLiteral(".desktop"), kSystemAutostartTitle, &autostartProgram);
+    ownFile(systemAutostartFolder(roots), QStringLiteral(".desktop"), kSystemAutostartTitle,
+            &autostartProgram);
     // /lib is /usr/lib on most systems now: each folder once.
     QSet<QString> seenFolders;
     for (const QString &folder : systemUnitFolders(roots)) {
@@ -672,10 +712,10 @@ QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &root
             if (!ownName(key))
                 continue;
             const QString reason = app.package && key == app.package->toLower() ? QStringLiteral("paket adı")
-                                   : key == app.executable.toLower()             ? QStringLiteral("program adı")
-                                                                                 : QStringLiteral("masaüstü kimliği");
-            candidates << LeftoverItem{folder.path + QLatin1Char('/') + entry, folder.category.title, true, true,
-                                       reason, {}};
+                                   : key == app.executable.toLower() ? QStringLiteral("program adı")
+                                                                     : QStringLiteral("masaüstü kimliği");
+            candidates << LeftoverItem{
+                folder.path + QLatin1Char('/') + entry, folder.category.title, true, true, reason, {}};
         }
     }
     if (candidates.isEmpty())

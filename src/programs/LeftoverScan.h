@@ -91,8 +91,8 @@ QList<XdgFolder> varFolders(const ProgramsRoots &roots);
 QStringList adminFolders(const ProgramsRoots &roots);
 // Names the system's own services keep in /var: never a program's leftover.
 bool isSystemOwn(const QString &entry);
-QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &roots, const QSet<QString> &otherKeys,
-                               const Lister &list);
+QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &roots,
+                               const QSet<QString> &otherKeys, const Lister &list);
 
 // The icon files a user's own program put beside its entry (the hicolor theme and pixmaps of the
 // data home), named by the entry's Icon key when that is one of the program's own names.

@@ -252,8 +252,10 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
             const auto started = program(path);
             if (!started || started->isEmpty() || programThere(*started))
                 continue;
-            addItem(stemmed, LeftoverItem{path, title, false, true,
-                                          QStringLiteral("çalıştırdığı program yok: ") + *started, {}});
+            addItem(
+                stemmed,
+                LeftoverItem{
+                    path, title, false, true, QStringLiteral("çalıştırdığı program yok: ") + *started, {}});
         }
     };
     startFiles(LeftoverScan::autostartFolder(roots), QStringLiteral(".desktop"),

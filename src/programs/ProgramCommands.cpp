@@ -52,12 +52,12 @@ QStringList adminLines(const QStringList &paths, const QStringList &destinations
         if (!isSystemUnit(paths.at(i)))
             continue;
         units = true;
-        lines << systemctl + QStringLiteral(" disable --now -- ") + ShellWord::quote(ProgramScan::fileName(paths.at(i))) +
-                     QStringLiteral(" 2>/dev/null");
+        lines << systemctl + QStringLiteral(" disable --now -- ") +
+                     ShellWord::quote(ProgramScan::fileName(paths.at(i))) + QStringLiteral(" 2>/dev/null");
     }
     for (const QString &package : packages)
-        lines << ShellWord::quote(ToolPaths::path(QStringLiteral("apt-get"))) + QStringLiteral(" purge -y -- ") +
-                     ShellWord::quote(package);
+        lines << ShellWord::quote(ToolPaths::path(QStringLiteral("apt-get"))) +
+                     QStringLiteral(" purge -y -- ") + ShellWord::quote(package);
     for (qsizetype i = 0; i < paths.size() && i < destinations.size(); ++i)
         lines << QStringLiteral("/bin/mv ") + ShellWord::quote(paths.at(i)) + QLatin1Char(' ') +
                      ShellWord::quote(destinations.at(i));
@@ -66,7 +66,8 @@ QStringList adminLines(const QStringList &paths, const QStringList &destinations
     return lines;
 }
 
-QString adminShellCommand(const QStringList &paths, const QStringList &destinations, const QStringList &packages)
+QString adminShellCommand(const QStringList &paths, const QStringList &destinations,
+                          const QStringList &packages)
 {
     return QStringLiteral("sudo /bin/sh -c ") +
            ShellWord::quote(adminLines(paths, destinations, packages).join(QStringLiteral("; ")));

@@ -24,7 +24,8 @@ QStringList adminLines(const QStringList &paths, const QStringList &destinations
 QString adminShellCommand(const QStringList &paths, const QStringList &destinations,
                           const QStringList &packages = {});
 // The joined lines as an AppleScript "do shell script" with administrator privileges.
-QString adminScript(const QStringList &paths, const QStringList &destinations, const QStringList &packages = {});
+QString adminScript(const QStringList &paths, const QStringList &destinations,
+                    const QStringList &packages = {});
 // A systemd unit file: a first-level entry of a "systemd/system" folder.
 bool isSystemUnit(const QString &path);
 

@@ -401,9 +401,10 @@ QString sheetTotalText(const ProgramsStore::UninstallPlan &plan, const QSet<QStr
     if (ProgramRemoval::kind(plan.app) == ProgramRemoval::Kind::trash)
         return QStringLiteral("Toplam ") + ProgramFormat::bytes(sheetTotal(plan, selected)) +
                QStringLiteral(" · silinmez, Çöp Sepeti'nden geri alınabilir.");
-    const bool anyTicked = std::any_of(plan.leftovers.cbegin(), plan.leftovers.cend(), [&](const LeftoverItem &item) {
-        return !item.needsAdmin && selected.contains(item.path);
-    });
+    const bool anyTicked =
+        std::any_of(plan.leftovers.cbegin(), plan.leftovers.cend(), [&](const LeftoverItem &item) {
+            return !item.needsAdmin && selected.contains(item.path);
+        });
     if (!anyTicked)
         return QStringLiteral("Çöp Sepeti'ne taşınacak artık yok.");
     return QStringLiteral("Toplam ") + ProgramFormat::bytes(sheetTotal(plan, selected)) +

@@ -59,8 +59,8 @@ struct SortKey
 // name, identifier or developer; the query is not trimmed. Sorted stably by `order`.
 QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint64> &sizes,
                        const QHash<QString, QDateTime> &lastUsed, const QHash<QString, QString> &developers,
-                       const QString &query, std::optional<ProgramSource> source,
-                       const QList<SortKey> &order, const QSet<QString> &unused = {});
+                       const QString &query, std::optional<ProgramSource> source, const QList<SortKey> &order,
+                       const QSet<QString> &unused = {});
 QList<ProgramRow> rows(const ProgramsStore &store, const QString &query, std::optional<ProgramSource> source,
                        const QList<SortKey> &order);
 // A header click: the column leads; a second click on the leading column reverses it.

@@ -224,9 +224,10 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
         for (const QString &path : configuration)
             configurationKept = configurationKept || FileSystem::exists(path);
         const QString purgeHint =
-            configurationKept ? QStringLiteral(" Yapılandırma dosyaları kaldı; silmek için: pkexec apt-get purge -y -- ") +
-                                    app.package->section(QLatin1Char(':'), 0, 0)
-                              : QString();
+            configurationKept
+                ? QStringLiteral(" Yapılandırma dosyaları kaldı; silmek için: pkexec apt-get purge -y -- ") +
+                      app.package->section(QLatin1Char(':'), 0, 0)
+                : QString();
         Dispatch::mainAsync([self, outcome, leftovers, name, completion, record, purgeHint] {
             if (!self)
                 return;
@@ -339,7 +340,8 @@ void ProgramsStore::removeAdminItems(const QList<LeftoverItem> &requested)
     const bool nothing = moving.isEmpty() && packages.isEmpty();
     QPointer<ProgramsStore> self(this);
     Dispatch::globalAsync([self, script, paths, moving, infoFiles, packages, configFiles, nothing] {
-        const PrivilegedRunner::Result result = nothing ? PrivilegedRunner::Result{} : PrivilegedRunner::run(script);
+        const PrivilegedRunner::Result result =
+            nothing ? PrivilegedRunner::Result{} : PrivilegedRunner::run(script);
         QStringList left;
         // The script reports only its last command, so look for what stayed; an item that stayed
         // gives its reserved place in the Trash back.
@@ -359,17 +361,19 @@ void ProgramsStore::removeAdminItems(const QList<LeftoverItem> &requested)
             if (!ran)
                 self->setMessage(PrivilegedRunner::failureText(result));
             else if (!left.isEmpty())
-                self->setMessage(QStringLiteral("Yönetici işlemi tamamlanmadı; ") +
-                                 (packages.isEmpty() ? QStringLiteral("taşınamayan: ") : QStringLiteral("kalan: ")) +
-                                 left.join(QStringLiteral(", ")));
+                self->setMessage(
+                    QStringLiteral("Yönetici işlemi tamamlanmadı; ") +
+                    (packages.isEmpty() ? QStringLiteral("taşınamayan: ") : QStringLiteral("kalan: ")) +
+                    left.join(QStringLiteral(", ")));
             else if (packages.isEmpty())
                 self->setMessage(QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı."));
             else if (moving.isEmpty())
                 self->setMessage(
                     QStringLiteral("Paket yapılandırması apt-get purge ile silindi (Çöp Sepeti'ne gitmez)."));
             else
-                self->setMessage(QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı; paket yapılandırması "
-                                                "apt-get purge ile silindi (Çöp Sepeti'ne gitmez)."));
+                self->setMessage(
+                    QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı; paket yapılandırması "
+                                   "apt-get purge ile silindi (Çöp Sepeti'ne gitmez)."));
             // A purged package that was still installed has gone with its configuration.
             if (ran && !packages.isEmpty()) {
                 QList<ProgramInfo> kept;

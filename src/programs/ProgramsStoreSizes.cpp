@@ -61,7 +61,11 @@ void ProgramsStore::startSizing()
     QList<Item> candidates;
     // A package's signature comes from apt in one query of its own (querySignatures).
     for (const ProgramInfo &app : std::as_const(m_apps))
-        candidates << Item{app.path, {}, !app.package || app.flatpakID.has_value(), app, DesktopApps::sizeStamp(app, m_roots)};
+        candidates << Item{app.path,
+                           {},
+                           !app.package || app.flatpakID.has_value(),
+                           app,
+                           DesktopApps::sizeStamp(app, m_roots)};
     if (const auto cellar = cellarURL(); cellar && QFileInfo(*cellar).isDir()) {
         for (const BrewFormula &formula : std::as_const(m_formulae)) {
             if (formula.name.isEmpty() || formula.name.contains(QLatin1Char('/')) ||

@@ -368,11 +368,12 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     const LinuxRoot fixture(scratch() + "/R");
     file(fixture.R + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
          "-----BEGIN PGP SIGNED MESSAGE-----\n\nOrigin: Debian\n");
-    ToolPaths::set("apt-cache",
-                   writeScript(scratch() + "/bin/apt-cache",
-                               "after=0\nfor a; do\n  [ $after = 1 ] && printf '%s:\\n  Version table:\\n *** 1 "
-                               "500\\n        500 http://deb.debian.org/debian bookworm/main amd64 Packages\\n' "
-                               "\"$a\"\n  [ \"$a\" = -- ] && after=1\ndone\nexit 0\n"));
+    ToolPaths::set(
+        "apt-cache",
+        writeScript(scratch() + "/bin/apt-cache",
+                    "after=0\nfor a; do\n  [ $after = 1 ] && printf '%s:\\n  Version table:\\n *** 1 "
+                    "500\\n        500 http://deb.debian.org/debian bookworm/main amd64 Packages\\n' "
+                    "\"$a\"\n  [ \"$a\" = -- ] && after=1\ndone\nexit 0\n"));
     // A second entry of the same package: its size is the package's, counted once in the total.
     const QString second =
         file(fixture.R + "/usr/share/applications/editor-yeni.desktop", entry("Editor 2", "editor"));
@@ -383,7 +384,8 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     ProgramsStore store(ProgramsRoots::testRoots(fixture.R), noApplications());
     store.refresh(true);
     TestWait::until(
-        [&] { return !store.scanning() && !store.sizing() && !store.signing() && !store.apps().isEmpty(); }, 30000);
+        [&] { return !store.scanning() && !store.sizing() && !store.signing() && !store.apps().isEmpty(); },
+        30000);
     ASSERT_FALSE(store.sizing());
     ASSERT_FALSE(store.signing());
     const QString editor = fixture.R + "/usr/share/applications/editor.desktop";

@@ -143,25 +143,28 @@ TEST(PackageSignatures, OneQueryAnswersForEveryPackage)
 // answers beside it and the column fills in when it does.
 TEST_F(LinuxStoreTest, RemovalSheetOpensWhileAptCacheIsStillAnswering)
 {
-    file(R + "/usr/share/applications/ikinci.desktop", "[Desktop Entry]\nType=Application\nName=İkinci\nExec=paketli\n");
+    file(R + "/usr/share/applications/ikinci.desktop",
+         "[Desktop Entry]\nType=Application\nName=İkinci\nExec=paketli\n");
     file(R + "/var/lib/dpkg/info/ornek-ikinci.list", "/usr/share/applications/ikinci.desktop\n");
-    file(R + "/var/lib/dpkg/status", "Package: ornek-paketli\nStatus: install ok installed\nPriority: optional\n"
-                                     "Architecture: all\nVersion: 1.2-1\n\n"
-                                     "Package: ornek-ikinci\nStatus: install ok installed\nPriority: optional\n"
-                                     "Architecture: all\nVersion: 3.0\n\n");
+    file(R + "/var/lib/dpkg/status",
+         "Package: ornek-paketli\nStatus: install ok installed\nPriority: optional\n"
+         "Architecture: all\nVersion: 1.2-1\n\n"
+         "Package: ornek-ikinci\nStatus: install ok installed\nPriority: optional\n"
+         "Architecture: all\nVersion: 3.0\n\n");
     gate = scratch() + "/apt-cache.gate";
     const QString log = scratch() + "/apt-cache.log";
     // Waits for the gate (at most a minute), then answers for every package after "--".
-    ToolPaths::set("apt-cache",
-                   writeScript(scratch() + "/apt-cache",
-                               "printf '%s\\n' \"$*\" >> '" + log.toUtf8() + "'\n" +
-                                   "i=0; while [ ! -e '" + gate.toUtf8() +
-                                   "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
-                                   "after=0\nfor a; do\n"
-                                   "  if [ $after = 1 ]; then printf '%s:\\n  Installed: 1.0\\n  Version table:\\n"
-                                   " *** 1.0 500\\n        500 http://deb.debian.org/debian bookworm/main amd64 "
-                                   "Packages\\n' \"$a\"; fi\n"
-                                   "  [ \"$a\" = -- ] && after=1\ndone\nexit 0\n"));
+    ToolPaths::set(
+        "apt-cache",
+        writeScript(scratch() + "/apt-cache",
+                    "printf '%s\\n' \"$*\" >> '" + log.toUtf8() + "'\n" + "i=0; while [ ! -e '" +
+                        gate.toUtf8() +
+                        "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                        "after=0\nfor a; do\n"
+                        "  if [ $after = 1 ]; then printf '%s:\\n  Installed: 1.0\\n  Version table:\\n"
+                        " *** 1.0 500\\n        500 http://deb.debian.org/debian bookworm/main amd64 "
+                        "Packages\\n' \"$a\"; fi\n"
+                        "  [ \"$a\" = -- ] && after=1\ndone\nexit 0\n"));
     ToolPaths::set("apt-get", "/bin/true"); // the plan's simulation
     Dispatch::setMain(nullptr);
     store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R), noApplications());

@@ -291,12 +291,12 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     const QString status = scratch() + "/status";
     file(status, "0");
     // pkexec's own line when it cannot ask (127), as it writes it.
-    ToolPaths::set("pkexec",
-                   writeScript(scratch() + "/pkexec", "printf '%s\\n' \"$*\" >> '" + pkexecLog.toUtf8() +
-                                                          "'\ns=$(cat '" + status.toUtf8() +
-                                                          "')\n[ \"$s\" = 127 ] && echo 'Error executing command as "
-                                                          "another user: No authentication agent found.' >&2\n"
-                                                          "exit $s\n"));
+    ToolPaths::set("pkexec", writeScript(scratch() + "/pkexec",
+                                         "printf '%s\\n' \"$*\" >> '" + pkexecLog.toUtf8() + "'\ns=$(cat '" +
+                                             status.toUtf8() +
+                                             "')\n[ \"$s\" = 127 ] && echo 'Error executing command as "
+                                             "another user: No authentication agent found.' >&2\n"
+                                             "exit $s\n"));
     Dispatch::setMain(nullptr); // the command runs on a global queue; answers come on the real loop
     ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
     const QString config = folder(home() + "/.config/ornek");
@@ -344,7 +344,8 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
 TEST_F(ProgramRemovalTest, SystemLeftoversThroughOnePrompt)
 {
     ProgramsStore &s = testStore();
-    const QString unit = file(R + "/etc/systemd/system/deneme.service", "[Service]\nExecStart=/usr/bin/deneme\n");
+    const QString unit =
+        file(R + "/etc/systemd/system/deneme.service", "[Service]\nExecStart=/usr/bin/deneme\n");
     const QString data = folder(R + "/var/lib/deneme");
     const QString conf = file(R + "/etc/deneme/deneme.conf");
     const QString outside = file(R + "/etc/passwd");
@@ -361,9 +362,10 @@ TEST_F(ProgramRemovalTest, SystemLeftoversThroughOnePrompt)
     ASSERT_TRUE(s.lastCommand());
     const QString command = *s.lastCommand();
     const QString systemctl = ToolPaths::path("systemctl");
-    for (const QString &part : QStringList{systemctl + " disable --now -- deneme.service",
-                                           ToolPaths::path("apt-get") + " purge -y -- deneme", "/bin/mv " + unit + " ",
-                                           "/bin/mv " + data + " ", systemctl + " daemon-reload"})
+    for (const QString &part :
+         QStringList{systemctl + " disable --now -- deneme.service",
+                     ToolPaths::path("apt-get") + " purge -y -- deneme", "/bin/mv " + unit + " ",
+                     "/bin/mv " + data + " ", systemctl + " daemon-reload"})
         EXPECT_TRUE(command.contains(part)) << part.toStdString() << "\n" << command.toStdString();
     for (const QString &absent : QStringList{"passwd", "ic/veri", "kotu", "/bin/mv " + conf})
         EXPECT_FALSE(command.contains(absent)) << absent.toStdString();
@@ -373,13 +375,15 @@ TEST_F(ProgramRemovalTest, SystemLeftoversThroughOnePrompt)
     // Outside test roots: the purge runs through pkexec (a stand-in that runs the script).
     const QString pkexecStatus = scratch() + "/pkexec.status";
     file(pkexecStatus, "0");
-    ToolPaths::set("pkexec", writeScript(scratch() + "/pkexec", "s=$(cat '" + pkexecStatus.toUtf8() +
-                                                                  "')\n[ \"$s\" = 0 ] && exec \"$@\"\n"
-                                                                  "echo 'Error executing command as another "
-                                                                  "user: Not authorized' >&2\nexit $s\n"));
+    ToolPaths::set("pkexec",
+                   writeScript(scratch() + "/pkexec", "s=$(cat '" + pkexecStatus.toUtf8() +
+                                                          "')\n[ \"$s\" = 0 ] && exec \"$@\"\n"
+                                                          "echo 'Error executing command as another "
+                                                          "user: Not authorized' >&2\nexit $s\n"));
     const QString kept = file(H + "/etc/eski/eski.conf");
-    ToolPaths::set("apt-get", writeScript(scratch() + "/apt-get", "printf '%s\\n' \"$*\" >> '" + aptLog.toUtf8() +
-                                                                      "'\nrm -f '" + kept.toUtf8() + "'\n"));
+    ToolPaths::set("apt-get",
+                   writeScript(scratch() + "/apt-get", "printf '%s\\n' \"$*\" >> '" + aptLog.toUtf8() +
+                                                           "'\nrm -f '" + kept.toUtf8() + "'\n"));
     Dispatch::setMain(nullptr);
     ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
     auto waitForMessage = [&] { TestWait::until([&] { return standard.message().has_value(); }); };

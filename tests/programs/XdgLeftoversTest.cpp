@@ -302,17 +302,19 @@ TEST_F(XdgFixtureTest, SystemLeftoversNeedAnAdministrator)
         }
         return out;
     };
-    EXPECT_EQ(rows(app), (QStringList{
-                             "/etc/deneme/deneme.conf | Paket yapılandırması | deneme | kaldırılmış “deneme” paketinin",
-                             "/etc/xdg/autostart/deneme.desktop | Paket yapılandırması | deneme | kaldırılmış “deneme” "
-                             "paketinin",
-                             "/etc/xdg/autostart/deneme-tepsi.desktop | Başlangıç öğesi (sistem) |  | programı başlatıyor",
-                             "/etc/systemd/system/deneme.service | Sistem hizmeti |  | masaüstü kimliği",
-                             "/usr/lib/systemd/system/deneme-esitle.service | Sistem hizmeti |  | programı başlatıyor",
-                             "/var/lib/deneme | Uygulama verisi (sistem) |  | program adı",
-                             "/var/cache/deneme | Önbellek (sistem) |  | program adı",
-                             "/var/log/deneme.log | Günlükler (sistem) |  | program adı",
-                         }))
+    EXPECT_EQ(
+        rows(app),
+        (QStringList{
+            "/etc/deneme/deneme.conf | Paket yapılandırması | deneme | kaldırılmış “deneme” paketinin",
+            "/etc/xdg/autostart/deneme.desktop | Paket yapılandırması | deneme | kaldırılmış “deneme” "
+            "paketinin",
+            "/etc/xdg/autostart/deneme-tepsi.desktop | Başlangıç öğesi (sistem) |  | programı başlatıyor",
+            "/etc/systemd/system/deneme.service | Sistem hizmeti |  | masaüstü kimliği",
+            "/usr/lib/systemd/system/deneme-esitle.service | Sistem hizmeti |  | programı başlatıyor",
+            "/var/lib/deneme | Uygulama verisi (sistem) |  | program adı",
+            "/var/cache/deneme | Önbellek (sistem) |  | program adı",
+            "/var/log/deneme.log | Günlükler (sistem) |  | program adı",
+        }))
         << rows(app).join("\n").toStdString();
 
     // An installed package's own configuration stays after "apt-get remove"; what it owns goes
@@ -323,8 +325,8 @@ TEST_F(XdgFixtureTest, SystemLeftoversNeedAnAdministrator)
     packaged.bundleID = "komsu.desktop";
     packaged.package = "komsu:amd64";
     packaged.executable = "komsu";
-    EXPECT_EQ(rows(packaged),
-              QStringList{"/etc/komsu/komsu.conf | Paket yapılandırması | komsu | “komsu” paketinin; apt-get remove bırakır"});
+    EXPECT_EQ(rows(packaged), QStringList{"/etc/komsu/komsu.conf | Paket yapılandırması | komsu | “komsu” "
+                                          "paketinin; apt-get remove bırakır"});
 }
 
 // A bundle's icon goes with it; a program the user installed put its icon files beside its entry,

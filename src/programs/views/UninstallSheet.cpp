@@ -411,9 +411,10 @@ QWidget *UninstallSheet::adminSection()
     remove->setObjectName(QStringLiteral("removeAsAdmin"));
     const std::optional<QString> purge =
         ProgramsPageModel::purgeNotice(adminItems(), m_plan.app.package.value_or(QString()));
-    remove->setToolTip(purge ? QStringLiteral("Yönetici parolası sorulur (pkexec); paket yapılandırması silinir, "
-                                              "öbür öğeler Çöp Sepeti'ne taşınır")
-                             : QStringLiteral("Yönetici parolası sorulur (pkexec); öğeler Çöp Sepeti'ne taşınır"));
+    remove->setToolTip(
+        purge ? QStringLiteral("Yönetici parolası sorulur (pkexec); paket yapılandırması silinir, "
+                               "öbür öğeler Çöp Sepeti'ne taşınır")
+              : QStringLiteral("Yönetici parolası sorulur (pkexec); öğeler Çöp Sepeti'ne taşınır"));
     connect(remove, &QPushButton::clicked, this, [this] { m_store.removeAdminItems(adminItems()); });
     header->addWidget(remove);
     box->addLayout(header);

@@ -558,9 +558,8 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     package.sizes.insert(package.app.path, 20000);
     const QString conffile = file(R + "/etc/ornek-paketli/ayar.conf");
     const QString varData = folder(R + "/var/lib/ornek-paketli");
-    package.leftovers = {
-        LeftoverItem{conffile, "Paket yapılandırması", true, true, "x", "ornek-paketli"},
-        LeftoverItem{varData, "Uygulama verisi (sistem)", true, true, "paket adı", {}}};
+    package.leftovers = {LeftoverItem{conffile, "Paket yapılandırması", true, true, "x", "ornek-paketli"},
+                         LeftoverItem{varData, "Uygulama verisi (sistem)", true, true, "paket adı", {}}};
     store->setPlan(package);
     settle();
     sheet = page->sheet();
@@ -585,10 +584,12 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     QStringList adminRows;
     for (KitLabel *label : sheet->findChildren<KitLabel *>("adminItem"))
         adminRows << label->text();
-    EXPECT_EQ(adminRows, (QStringList{"Paket yapılandırması: " + conffile, "Uygulama verisi (sistem): " + varData}));
-    EXPECT_EQ(sheet->findChild<KitLabel *>("purgeNotice")->text(),
-              "Paket yapılandırması Çöp Sepeti'ne gitmez: apt-get purge siler (ornek-paketli). “ornek-paketli” "
-              "kuruluyken paketi de kaldırır.");
+    EXPECT_EQ(adminRows,
+              (QStringList{"Paket yapılandırması: " + conffile, "Uygulama verisi (sistem): " + varData}));
+    EXPECT_EQ(
+        sheet->findChild<KitLabel *>("purgeNotice")->text(),
+        "Paket yapılandırması Çöp Sepeti'ne gitmez: apt-get purge siler (ornek-paketli). “ornek-paketli” "
+        "kuruluyken paketi de kaldırır.");
     EXPECT_TRUE(sheet->shownCommand().contains(" purge -y -- ornek-paketli"));
     EXPECT_TRUE(sheet->shownCommand().contains("/bin/mv " + varData));
     EXPECT_FALSE(sheet->shownCommand().contains("/bin/mv " + conffile));
