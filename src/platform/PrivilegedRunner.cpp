@@ -40,16 +40,40 @@ PrivilegedRunner::Result privilegedRunWithPkexec(const QString &appleScript)
         child->waitCollecting(600.0, child->cappedReader(ignored), child->cappedReader(err), 1.0, 0.5);
     if (timedOut)
         return {QStringLiteral("zaman aşımı")};
-    if (child->endedBySignal() || child->terminationStatus() != 0) {
+    if (child->endedBySignal())
+        return {QStringLiteral("sinyal %1").arg(child->terminationStatus())};
+    if (child->terminationStatus() != 0) {
         const QString detail = QString::fromUtf8(err).trimmed();
-        return {detail.isEmpty() ? QStringLiteral("çıkış kodu %1").arg(child->terminationStatus()) : detail};
+        return {detail.isEmpty() ? QStringLiteral("çıkış kodu %1").arg(child->terminationStatus()) : detail,
+                child->terminationStatus()};
     }
-    return {};
+    return {std::nullopt, 0};
 }
 
 } // namespace
 
 namespace PrivilegedRunner {
+
+QString reasonLine(const QString &text)
+{
+    constexpr qsizetype kLimit = 160;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        return trimmed.size() > kLimit ? trimmed.left(kLimit - 1) + QChar(0x2026) : trimmed;
+    }
+    return {};
+}
+
+QString failureText(const Result &result)
+{
+    const QString plain = QStringLiteral("Yönetici işlemi yapılmadı.");
+    if (result.status == kDismissed)
+        return plain;
+    const QString reason = reasonLine(result.error.value_or(QString()));
+    return reason.isEmpty() ? plain : plain + QLatin1Char(' ') + reason;
+}
 
 std::optional<QString> shellCommand(const QString &appleScript)
 {

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -100,7 +101,8 @@ QString appsOwnFolder(const ProgramInfo &app, const ProgramsRoots &roots)
     return folder;
 }
 
-std::optional<QByteArray> appsRunTool(const QString &program, const QStringList &arguments, double timeout)
+std::optional<QByteArray> appsRunTool(const QString &program, const QStringList &arguments, double timeout,
+                                      qint64 cap = 256 * 1024)
 {
     if (program.isEmpty())
         return std::nullopt;
@@ -114,7 +116,7 @@ std::optional<QByteArray> appsRunTool(const QString &program, const QStringList 
         return std::nullopt;
     QByteArray output;
     std::mutex lock;
-    const bool timedOut = process->waitCollecting(timeout, process->cappedReader(output, &lock, 256 * 1024),
+    const bool timedOut = process->waitCollecting(timeout, process->cappedReader(output, &lock, cap),
                                                   Process::discardingReader(), 1.0, 0.5);
     if (timedOut || process->outputOverflowed() || process->terminationStatus() != 0)
         return std::nullopt;
@@ -242,6 +244,61 @@ QList<DpkgPackage> DpkgDatabase::parseStatus(const QByteArray &status)
     }
     finish();
     return installed;
+}
+
+QList<DpkgDatabase::Config> DpkgDatabase::parseConfigs(const QByteArray &status)
+{
+    QList<Config> found;
+    Config current;
+    QString state;
+    bool inConffiles = false;
+    auto finish = [&] {
+        const QString last = state.section(QLatin1Char(' '), -1);
+        current.removed = last == QLatin1String("config-files");
+        if (!current.name.isEmpty() && !last.isEmpty() && last != QLatin1String("not-installed") &&
+            !current.conffiles.isEmpty())
+            found << current;
+        current = Config();
+        state.clear();
+        inConffiles = false;
+    };
+    for (const QByteArray &raw : status.split('\n')) {
+        QByteArrayView line(raw);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty()) {
+            finish();
+            continue;
+        }
+        if (line.startsWith(' ') || line.startsWith('\t')) {
+            // " /etc/name.conf <md5> [obsolete]": the path is the first word.
+            if (inConffiles) {
+                const QString path = QString::fromUtf8(line.trimmed()).section(QLatin1Char(' '), 0, 0);
+                if (path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1String("/../")))
+                    current.conffiles << path;
+            }
+            continue;
+        }
+        inConffiles = false;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArrayView key = line.first(colon);
+        if (key == "Package")
+            current.name = QString::fromUtf8(line.sliced(colon + 1)).trimmed();
+        else if (key == "Status")
+            state = QString::fromUtf8(line.sliced(colon + 1)).trimmed();
+        else if (key == "Conffiles")
+            inConffiles = true;
+    }
+    finish();
+    return found;
+}
+
+QList<DpkgDatabase::Config> DpkgDatabase::configs(const QString &dpkgDir)
+{
+    const auto status = appsRead(appsJoin(dpkgDir, QStringLiteral("status")), kAppsStatusLimit);
+    return status ? parseConfigs(*status) : QList<Config>();
 }
 
 DpkgDatabase::DpkgDatabase(const QString &dpkgDir) : m_dir(dpkgDir)
@@ -698,6 +755,27 @@ std::optional<QString> flatpakRemote(const ProgramInfo &app, const ProgramsRoots
     return std::nullopt;
 }
 
+namespace {
+
+QStringList aptCacheRoot(const ProgramsRoots &roots)
+{
+    if (roots.systemRoot.isEmpty() || roots.systemRoot == QLatin1String("/"))
+        return {};
+    return {QStringLiteral("-o"), QStringLiteral("Dir=%1/").arg(roots.systemRoot),
+            QStringLiteral("-o"), QStringLiteral("Dir::Cache::pkgcache="),
+            QStringLiteral("-o"), QStringLiteral("Dir::Cache::srcpkgcache=")};
+}
+
+QString signatureOf(const QByteArray &policyOutput, const ProgramsRoots &roots)
+{
+    const AptPolicy policy = parsePolicy(policyOutput);
+    if (!policy.known)
+        return QStringLiteral("Yerel paket, doğrulanmamış");
+    return describePolicy(policy, roots.aptListsDir);
+}
+
+} // namespace
+
 std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &roots)
 {
     if (app.flatpakID) {
@@ -707,22 +785,60 @@ std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &ro
     }
     if (!app.package)
         return std::nullopt;
-    // A name apt-cache could read as an option is never asked about.
-    if (!PackageNames::isDebianPackage(*app.package))
-        return QStringLiteral("dpkg paketi");
-    QStringList arguments;
-    if (!roots.systemRoot.isEmpty() && roots.systemRoot != QLatin1String("/"))
-        arguments << QStringLiteral("-o") << QStringLiteral("Dir=%1/").arg(roots.systemRoot)
-                  << QStringLiteral("-o") << QStringLiteral("Dir::Cache::pkgcache=") << QStringLiteral("-o")
-                  << QStringLiteral("Dir::Cache::srcpkgcache=");
-    arguments << QStringLiteral("policy") << QStringLiteral("--") << *app.package;
-    const auto output = appsRunTool(ToolPaths::path(QStringLiteral("apt-cache")), arguments, 15);
-    if (!output)
-        return QStringLiteral("dpkg paketi");
-    const AptPolicy policy = parsePolicy(*output);
-    if (!policy.known)
-        return QStringLiteral("Yerel paket, doğrulanmamış");
-    return describePolicy(policy, roots.aptListsDir);
+    return packageSignatures({*app.package}, roots).value(*app.package, QStringLiteral("dpkg paketi"));
+}
+
+QHash<QString, QByteArray> splitPolicies(const QByteArray &output)
+{
+    QHash<QString, QByteArray> parts;
+    QString current;
+    for (const QByteArray &line : output.split('\n')) {
+        // A package's heading is the only line that starts in the first column.
+        if (!line.isEmpty() && line.at(0) != ' ' && line.at(0) != '\t') {
+            const QByteArray heading = line.trimmed();
+            current = heading.endsWith(':') ? QString::fromUtf8(heading.chopped(1)) : QString();
+            if (!current.isEmpty())
+                parts[current]; // known even when nothing follows
+            continue;
+        }
+        if (!current.isEmpty())
+            parts[current] += line + '\n';
+    }
+    return parts;
+}
+
+QHash<QString, QString> packageSignatures(const QStringList &packages, const ProgramsRoots &roots,
+                                          double timeout)
+{
+    QHash<QString, QString> signatures;
+    QStringList asked;
+    for (const QString &package : packages) {
+        // A name apt-cache could read as an option is never asked about.
+        if (!PackageNames::isDebianPackage(package))
+            signatures.insert(package, QStringLiteral("dpkg paketi"));
+        else if (!asked.contains(package))
+            asked << package;
+    }
+    // Thousands of names still make one run each thousand: far below the argument limit.
+    constexpr qsizetype kBatch = 1000;
+    for (qsizetype start = 0; start < asked.size(); start += kBatch) {
+        const QStringList batch = asked.mid(start, kBatch);
+        const QStringList arguments =
+            aptCacheRoot(roots) + QStringList{QStringLiteral("policy"), QStringLiteral("--")} + batch;
+        const auto output = appsRunTool(ToolPaths::path(QStringLiteral("apt-cache")), arguments, timeout,
+                                        std::max<qint64>(256 * 1024, qint64(batch.size()) * 16 * 1024));
+        const QHash<QString, QByteArray> parts =
+            output ? splitPolicies(*output) : QHash<QString, QByteArray>();
+        for (const QString &package : batch) {
+            if (!output) {
+                signatures.insert(package, QStringLiteral("dpkg paketi"));
+                continue;
+            }
+            // apt heads a package with the name asked ("name:arch" when the arch was given).
+            signatures.insert(package, signatureOf(parts.value(package), roots));
+        }
+    }
+    return signatures;
 }
 
 } // namespace DesktopApps

@@ -50,6 +50,18 @@ public:
     // The ".list" files of a package: "pkg.list" and every "pkg:arch.list".
     static QStringList listFiles(const QString &dpkgDir, const QString &package);
 
+    // Every package's configuration files ("Conffiles"), with whether only they are left of it
+    // (state "config-files": removed, not purged; `dpkg -l` shows "rc").
+    struct Config
+    {
+        QString name;
+        bool removed = false;
+        QStringList conffiles; // absolute, as dpkg records them
+        bool operator==(const Config &) const = default;
+    };
+    static QList<Config> parseConfigs(const QByteArray &status);
+    static QList<Config> configs(const QString &dpkgDir);
+
 private:
     QString m_dir;
     QHash<QString, DpkgPackage> m_packages;
@@ -102,5 +114,13 @@ std::optional<QString> flatpakRemote(const ProgramInfo &app, const ProgramsRoots
 // Who vouches for the application: a package's archive (asks apt-cache, time-limited), a
 // Flatpak's remote; absent for anything else.
 std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &roots);
+// The policy output of several packages ("apt-cache policy a b …") cut into each package's part,
+// by the name heading it ("name:" or "name:arch:").
+QHash<QString, QByteArray> splitPolicies(const QByteArray &output);
+// The signature texts of many packages from one apt-cache run (a few for a very long list), by
+// package name; a package apt did not answer for reads as local, a failed run as "dpkg paketi".
+// Blocking and time-limited; call it off the main thread.
+QHash<QString, QString> packageSignatures(const QStringList &packages, const ProgramsRoots &roots,
+                                          double timeout = 60.0);
 
 } // namespace DesktopApps

@@ -2,11 +2,15 @@
 
 #include "platform/DesktopEntry.h"
 #include "platform/SystemdUnits.h"
+#include "programs/DesktopApps.h"
 #include "programs/ProgramScan.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,6 +34,35 @@ QString xdgConfigHome(const ProgramsRoots &roots)
 bool distinctive(const QString &lower)
 {
     return lower.size() >= 3 && !LeftoverScan::genericNames().contains(lower);
+}
+
+// An absolute system path under the roots' system root.
+QString underSystemRoot(const ProgramsRoots &roots, const QString &absolute)
+{
+    if (roots.systemRoot.isEmpty() || roots.systemRoot == QLatin1String("/"))
+        return absolute;
+    return roots.systemRoot + absolute;
+}
+
+// The path as dpkg records it (from "/"), and its other spelling on a merged /usr.
+QStringList dpkgForms(const ProgramsRoots &roots, const QString &path)
+{
+    QString form = path;
+    if (!roots.systemRoot.isEmpty() && roots.systemRoot != QLatin1String("/"))
+        form = path.mid(roots.systemRoot.size());
+    QStringList forms{form};
+    if (form.startsWith(QLatin1String("/lib/")))
+        forms << QStringLiteral("/usr") + form;
+    else if (form.startsWith(QLatin1String("/usr/lib/")))
+        forms << form.mid(4);
+    return forms;
+}
+
+// There, even as a link leading nowhere.
+bool present(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 } // namespace
@@ -431,7 +464,7 @@ QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &t
                 if (produced.contains(path) || path == app.path)
                     continue;
                 produced.insert(path);
-                items << LeftoverItem{path, category.title, needsAdmin, hit->certain, hit->reason};
+                items << LeftoverItem{path, category.title, needsAdmin, hit->certain, hit->reason, {}};
             }
         }
     };
@@ -439,7 +472,7 @@ QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &t
         if (produced.contains(path) || path == app.path || path == app.programPath)
             return;
         produced.insert(path);
-        items << LeftoverItem{path, title, false, hit.certain, hit.reason};
+        items << LeftoverItem{path, title, false, hit.certain, hit.reason, {}};
     };
     auto sorted = [&](const QString &folder) {
         QStringList entries = list(folder).value_or(QStringList());
@@ -471,7 +504,238 @@ QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &t
     };
     ownFile(autostartFolder(roots), QStringLiteral(".desktop"), kAutostartTitle, &autostartProgram);
     ownFile(userUnitFolder(roots), QStringLiteral(".service"), kUserServiceTitle, &unitProgram);
+    for (const QString &icon : ownIcons(app, roots, otherKeys, list))
+        add(icon, kIconTitle, Match{true, QStringLiteral("simge adı")});
     visit(roots.systemLibrary, systemCategories(), true);
+    for (const LeftoverItem &item : systemScan(app, roots, otherKeys, list)) {
+        if (!produced.contains(item.path) && item.path != app.path && item.path != app.programPath) {
+            produced.insert(item.path);
+            items << item;
+        }
+    }
+    return items;
+}
+
+QStringList ownIcons(const ProgramInfo &app, const ProgramsRoots &roots, const QSet<QString> &otherKeys,
+                     const Lister &list)
+{
+    // A package's or a Flatpak's icons go with it; a bundle keeps its icon inside.
+    if (app.package || app.flatpakID || !app.path.endsWith(QLatin1String(".desktop")) ||
+        app.iconName.isEmpty() || app.iconName.contains(QLatin1Char('/')) || roots.dataHome.isEmpty())
+        return {};
+    const QString lower = app.iconName.toLower();
+    if (!ownerKeys(app).contains(lower) || otherKeys.contains(lower))
+        return {};
+    auto sorted = [&](const QString &folder) {
+        QStringList entries = list(folder).value_or(QStringList());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    QStringList icons;
+    auto collect = [&](const QString &folder) {
+        for (const QString &entry : sorted(folder)) {
+            for (const char *extension : {".png", ".svg", ".xpm"}) {
+                if (entry == app.iconName + QLatin1String(extension))
+                    icons << folder + QLatin1Char('/') + entry;
+            }
+        }
+    };
+    const QString hicolor = roots.dataHome + QStringLiteral("/icons/hicolor");
+    for (const QString &size : sorted(hicolor)) {
+        if (!size.startsWith(QLatin1Char('.')))
+            collect(hicolor + QLatin1Char('/') + size + QStringLiteral("/apps"));
+    }
+    collect(roots.dataHome + QStringLiteral("/pixmaps"));
+    return icons;
+}
+
+QString systemAutostartFolder(const ProgramsRoots &roots)
+{
+    return underSystemRoot(roots, QStringLiteral("/etc/xdg/autostart"));
+}
+
+QStringList systemUnitFolders(const ProgramsRoots &roots)
+{
+    QStringList folders;
+    for (const char *folder : {"/etc/systemd/system", "/usr/local/lib/systemd/system",
+                               "/usr/lib/systemd/system", "/lib/systemd/system"})
+        folders << underSystemRoot(roots, QString::fromLatin1(folder));
+    return folders;
+}
+
+QList<XdgFolder> varFolders(const ProgramsRoots &roots)
+{
+    return {
+        {underSystemRoot(roots, QStringLiteral("/var/lib")),
+         {QStringLiteral("var/lib"), QStringLiteral("Uygulama verisi (sistem)"), true}},
+        {underSystemRoot(roots, QStringLiteral("/var/cache")),
+         {QStringLiteral("var/cache"), QStringLiteral("Önbellek (sistem)"), true}},
+        {underSystemRoot(roots, QStringLiteral("/var/log")),
+         {QStringLiteral("var/log"), QStringLiteral("Günlükler (sistem)"), true}},
+    };
+}
+
+QStringList adminFolders(const ProgramsRoots &roots)
+{
+    QStringList folders{systemAutostartFolder(roots)};
+    folders << systemUnitFolders(roots);
+    for (const XdgFolder &folder : varFolders(roots))
+        folders << folder.path;
+    return folders;
+}
+
+bool isSystemOwn(const QString &entry)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *name : {"dpkg",
+                                 "apt",
+                                 "aptitude",
+                                 "systemd",
+                                 "dbus",
+                                 "polkit-1",
+                                 "ucf",
+                                 "misc",
+                                 "private",
+                                 "debconf",
+                                 "pam",
+                                 "sudo",
+                                 "flatpak",
+                                 "snapd",
+                                 "ldconfig",
+                                 "fontconfig",
+                                 "man",
+                                 "journal",
+                                 "installer",
+                                 "lastlog",
+                                 "wtmp",
+                                 "btmp",
+                                 "faillog",
+                                 "packagekit",
+                                 "accountsservice",
+                                 "networkmanager",
+                                 "dhcp",
+                                 "locales",
+                                 "initramfs-tools",
+                                 "ca-certificates",
+                                 "apport",
+                                 "update-notifier",
+                                 "lightdm",
+                                 "gdm3",
+                                 "sddm",
+                                 "plymouth",
+                                 "ubuntu-advantage",
+                                 "swcatalog",
+                                 "app-info",
+                                 "machines",
+                                 "portables",
+                                 "lost+found",
+                                 "x11",
+                                 "boot",
+                                 "grub",
+                                 "kernel",
+                                 "shells.state",
+                                 "tessaran"})
+            set.insert(QString::fromLatin1(name));
+        return set;
+    }();
+    const QString lower = entry.toLower();
+    return names.contains(lower) || isDesktopOwn(lower);
+}
+
+QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &roots,
+                               const QSet<QString> &otherKeys, const Lister &list)
+{
+    QList<LeftoverItem> items;
+    QSet<QString> produced;
+    const QSet<QString> keys = ownerKeys(app);
+    auto ownName = [&](const QString &name) { return keys.contains(name) && !otherKeys.contains(name); };
+    const QString ownPackage = app.package ? app.package->section(QLatin1Char(':'), 0, 0) : QString();
+
+    // What dpkg keeps of a package until it is purged: the application's own package, or a
+    // removed one under one of its names.
+    for (const DesktopApps::DpkgDatabase::Config &config :
+         DesktopApps::DpkgDatabase::configs(roots.dpkgDir)) {
+        const bool own = !ownPackage.isEmpty() && config.name == ownPackage;
+        if (!own && !(config.removed && ownName(config.name.toLower())))
+            continue;
+        const QString reason =
+            config.removed ? QStringLiteral("kaldırılmış “%1” paketinin").arg(config.name)
+                           : QStringLiteral("“%1” paketinin; apt-get remove bırakır").arg(config.name);
+        for (const QString &conffile : config.conffiles) {
+            const QString path = underSystemRoot(roots, conffile);
+            if (produced.contains(path) || !present(path))
+                continue;
+            produced.insert(path);
+            items << LeftoverItem{path, kPackageConfigTitle, true, true, reason, config.name};
+        }
+    }
+
+    QList<LeftoverItem> candidates;
+    auto sorted = [&](const QString &folder) {
+        QStringList entries = list(folder).value_or(QStringList());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    auto ownFile = [&](const QString &folder, const QString &suffix, const QString &title,
+                       const std::function<std::optional<QString>(const QString &)> &program) {
+        for (const QString &entry : sorted(folder)) {
+            if (entry.startsWith(QLatin1Char('.')) || !entry.endsWith(suffix))
+                continue;
+            const QString path = folder + QLatin1Char('/') + entry;
+            if (ownName(entry.chopped(suffix.size()).toLower()))
+                candidates << LeftoverItem{path, title, true, true, QStringLiteral("masaüstü kimliği"), {}};
+            else if (startsProgram(program(path).value_or(QString()), app))
+                candidates << LeftoverItem{path, title, true, true, QStringLiteral("programı başlatıyor"),
+                                           {}};
+        }
+    };
+    ownFile(systemAutostartFolder(roots), QStringLiteral(".desktop"), kSystemAutostartTitle,
+            &autostartProgram);
+    // /lib is /usr/lib on most systems now: each folder once.
+    QSet<QString> seenFolders;
+    for (const QString &folder : systemUnitFolders(roots)) {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty() || seenFolders.contains(real))
+            continue;
+        seenFolders.insert(real);
+        ownFile(folder, QStringLiteral(".service"), kSystemServiceTitle, &unitProgram);
+    }
+    for (const XdgFolder &folder : varFolders(roots)) {
+        const bool logs = folder.category.dir == QLatin1String("var/log");
+        for (const QString &entry : sorted(folder.path)) {
+            if (entry.startsWith(QLatin1Char('.')) || isSystemOwn(entry))
+                continue;
+            QString key = entry.toLower();
+            if (logs && key.endsWith(QLatin1String(".log")))
+                key.chop(4);
+            if (!ownName(key))
+                continue;
+            const QString reason = app.package && key == app.package->toLower() ? QStringLiteral("paket adı")
+                                   : key == app.executable.toLower() ? QStringLiteral("program adı")
+                                                                     : QStringLiteral("masaüstü kimliği");
+            candidates << LeftoverItem{
+                folder.path + QLatin1Char('/') + entry, folder.category.title, true, true, reason, {}};
+        }
+    }
+    if (candidates.isEmpty())
+        return items;
+    // What an installed package owns goes with that package (its configuration is listed above).
+    QSet<QString> forms;
+    for (const LeftoverItem &item : std::as_const(candidates)) {
+        for (const QString &form : dpkgForms(roots, item.path))
+            forms.insert(form);
+    }
+    const QHash<QString, QString> owners = DesktopApps::DpkgDatabase(roots.dpkgDir).owners(forms);
+    for (const LeftoverItem &item : std::as_const(candidates)) {
+        const QStringList itemForms = dpkgForms(roots, item.path);
+        const bool owned = std::any_of(itemForms.cbegin(), itemForms.cend(),
+                                       [&](const QString &form) { return owners.contains(form); });
+        if (owned || produced.contains(item.path))
+            continue;
+        produced.insert(item.path);
+        items << item;
+    }
     return items;
 }
 

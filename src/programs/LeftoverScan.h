@@ -46,6 +46,7 @@ std::optional<Match> match(const QString &entry, const std::optional<QString> &b
 const QList<Category> &xdgCategories();
 inline const QString kAutostartTitle = QStringLiteral("Başlangıç öğesi");
 inline const QString kUserServiceTitle = QStringLiteral("Kullanıcı hizmeti");
+inline const QString kIconTitle = QStringLiteral("Simge");
 // Where the roots' XDG folders are: under the home for test roots, else as the environment says.
 struct XdgFolder
 {
@@ -76,8 +77,30 @@ bool startsProgram(const QString &program, const ProgramInfo &app);
 std::optional<QString> autostartProgram(const QString &file);
 std::optional<QString> unitProgram(const QString &file);
 
-// User Library, the XDG folders, the autostart entries and user services, then the system
-// Library; categories in table order, entries sorted.
+// What a program leaves in the system's folders (under roots.systemRoot), each needing an
+// administrator: the configuration files dpkg keeps of its package (installed, or removed and not
+// purged), then system autostart entries, systemd system units, and its folders in /var/lib,
+// /var/cache and /var/log. Nothing an installed package owns is listed but its configuration.
+inline const QString kPackageConfigTitle = QStringLiteral("Paket yapılandırması");
+inline const QString kSystemAutostartTitle = QStringLiteral("Başlangıç öğesi (sistem)");
+inline const QString kSystemServiceTitle = QStringLiteral("Sistem hizmeti");
+QString systemAutostartFolder(const ProgramsRoots &roots);
+QStringList systemUnitFolders(const ProgramsRoots &roots);
+QList<XdgFolder> varFolders(const ProgramsRoots &roots);
+// The folders whose first-level entries an administrator removal may move.
+QStringList adminFolders(const ProgramsRoots &roots);
+// Names the system's own services keep in /var: never a program's leftover.
+bool isSystemOwn(const QString &entry);
+QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &roots,
+                               const QSet<QString> &otherKeys, const Lister &list);
+
+// The icon files a user's own program put beside its entry (the hicolor theme and pixmaps of the
+// data home), named by the entry's Icon key when that is one of the program's own names.
+QStringList ownIcons(const ProgramInfo &app, const ProgramsRoots &roots, const QSet<QString> &otherKeys,
+                     const Lister &list);
+
+// User Library, the XDG folders, the autostart entries, user services and own icons, the system Library,
+// then the system folders above; categories in table order, entries sorted.
 QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID,
                          const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list,
                          const QSet<QString> &otherKeys = {});

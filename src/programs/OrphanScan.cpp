@@ -176,7 +176,7 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
             if (!id || isProtected(*id) || isInstalled(*id, installed))
                 continue;
             const QString path = folder + QLatin1Char('/') + entry;
-            LeftoverItem item{path, category.title, false, true, {}};
+            LeftoverItem item{path, category.title, false, true, {}, {}};
             if (!launchAgents) {
                 if (functions.isRegistered(*id))
                     continue;
@@ -202,7 +202,7 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
             if (entry.startsWith(QLatin1Char('.')) || LeftoverScan::isDesktopOwn(entry))
                 continue;
             const QString path = folder.path + QLatin1Char('/') + entry;
-            LeftoverItem item{path, folder.category.title, false, true, {}};
+            LeftoverItem item{path, folder.category.title, false, true, {}, {}};
             if (flatpakData) {
                 if (isInstalled(entry, installed) || owned(entry))
                     continue;
@@ -252,8 +252,10 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
             const auto started = program(path);
             if (!started || started->isEmpty() || programThere(*started))
                 continue;
-            addItem(stemmed, LeftoverItem{path, title, false, true,
-                                          QStringLiteral("çalıştırdığı program yok: ") + *started});
+            addItem(
+                stemmed,
+                LeftoverItem{
+                    path, title, false, true, QStringLiteral("çalıştırdığı program yok: ") + *started, {}});
         }
     };
     startFiles(LeftoverScan::autostartFolder(roots), QStringLiteral(".desktop"),

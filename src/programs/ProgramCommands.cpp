@@ -1,5 +1,6 @@
 #include "programs/ProgramCommands.h"
 
+#include "platform/ToolPaths.h"
 #include "programs/ProgramScan.h"
 #include "shared/ShellWord.h"
 
@@ -36,29 +37,45 @@ QStringList adminTrashNames(const QStringList &paths, const QString &stamp)
     return names;
 }
 
-QStringList adminLines(const QStringList &paths, const QStringList &destinations)
+bool isSystemUnit(const QString &path)
+{
+    const QString name = ProgramScan::fileName(path);
+    return !name.isEmpty() && path.chopped(name.size()).endsWith(QLatin1String("/systemd/system/"));
+}
+
+QStringList adminLines(const QStringList &paths, const QStringList &destinations, const QStringList &packages)
 {
     QStringList lines;
-    for (const QString &path : paths) {
-        if (path.startsWith(QLatin1String("/Library/LaunchDaemons/")))
-            lines << QStringLiteral("/bin/launchctl bootout system ") + ShellWord::quote(path) +
-                         QStringLiteral(" 2>/dev/null");
+    bool units = false;
+    const QString systemctl = ShellWord::quote(ToolPaths::path(QStringLiteral("systemctl")));
+    for (qsizetype i = 0; i < paths.size() && i < destinations.size(); ++i) {
+        if (!isSystemUnit(paths.at(i)))
+            continue;
+        units = true;
+        lines << systemctl + QStringLiteral(" disable --now -- ") +
+                     ShellWord::quote(ProgramScan::fileName(paths.at(i))) + QStringLiteral(" 2>/dev/null");
     }
+    for (const QString &package : packages)
+        lines << ShellWord::quote(ToolPaths::path(QStringLiteral("apt-get"))) +
+                     QStringLiteral(" purge -y -- ") + ShellWord::quote(package);
     for (qsizetype i = 0; i < paths.size() && i < destinations.size(); ++i)
         lines << QStringLiteral("/bin/mv ") + ShellWord::quote(paths.at(i)) + QLatin1Char(' ') +
                      ShellWord::quote(destinations.at(i));
+    if (units)
+        lines << systemctl + QStringLiteral(" daemon-reload");
     return lines;
 }
 
-QString adminShellCommand(const QStringList &paths, const QStringList &destinations)
+QString adminShellCommand(const QStringList &paths, const QStringList &destinations,
+                          const QStringList &packages)
 {
     return QStringLiteral("sudo /bin/sh -c ") +
-           ShellWord::quote(adminLines(paths, destinations).join(QStringLiteral("; ")));
+           ShellWord::quote(adminLines(paths, destinations, packages).join(QStringLiteral("; ")));
 }
 
-QString adminScript(const QStringList &paths, const QStringList &destinations)
+QString adminScript(const QStringList &paths, const QStringList &destinations, const QStringList &packages)
 {
-    QString script = adminLines(paths, destinations).join(QStringLiteral("; "));
+    QString script = adminLines(paths, destinations, packages).join(QStringLiteral("; "));
     script.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     script.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QStringLiteral("do shell script \"") + script + QStringLiteral("\" with administrator privileges");

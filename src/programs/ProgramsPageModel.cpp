@@ -106,7 +106,8 @@ int compareRows(const ProgramRow &a, const ProgramRow &b, AppColumn column)
 
 QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint64> &sizes,
                        const QHash<QString, QDateTime> &lastUsed, const QHash<QString, QString> &developers,
-                       const QString &query, std::optional<ProgramSource> source, const QList<SortKey> &order)
+                       const QString &query, std::optional<ProgramSource> source, const QList<SortKey> &order,
+                       const QSet<QString> &unused)
 {
     const QString needle = query.toLower();
     QList<ProgramRow> result;
@@ -122,6 +123,8 @@ QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint
                        developer == developers.constEnd() ? QString() : *developer};
         if (const auto used = lastUsed.constFind(app.path); used != lastUsed.constEnd())
             row.lastUsed = *used;
+        else
+            row.unused = unused.contains(app.path);
         result.append(std::move(row));
     }
     std::stable_sort(result.begin(), result.end(), [&order](const ProgramRow &a, const ProgramRow &b) {
@@ -138,7 +141,8 @@ QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint
 QList<ProgramRow> rows(const ProgramsStore &store, const QString &query, std::optional<ProgramSource> source,
                        const QList<SortKey> &order)
 {
-    return rows(store.apps(), store.sizes(), store.lastUsed(), store.developers(), query, source, order);
+    return rows(store.apps(), store.sizes(), store.lastUsed(), store.developers(), query, source, order,
+                store.unused());
 }
 
 QList<SortKey> sortedBy(const QList<SortKey> &order, AppColumn column)
@@ -168,6 +172,13 @@ QString lastUseText(const std::optional<QDateTime> &date, const QDateTime &now)
     if (days < 7)
         return QStringLiteral("%1 gün önce").arg(days);
     return QLocale().toString(date->toTimeZone(now.timeZone()).date(), QStringLiteral("d MMM yyyy"));
+}
+
+QString lastUseText(const ProgramRow &row, const QDateTime &now)
+{
+    if (!row.lastUsed && row.unused)
+        return QStringLiteral("Kullanılmadı");
+    return lastUseText(row.lastUsed, now);
 }
 
 QString sizeText(qint64 size)
@@ -287,7 +298,8 @@ QString sheetSizeText(const QHash<QString, qint64> &sizes, const QString &path, 
 
 qint64 sheetTotal(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected)
 {
-    qint64 total = plan.sizes.value(plan.app.path, 0);
+    const bool trashKind = ProgramRemoval::kind(plan.app) == ProgramRemoval::Kind::trash;
+    qint64 total = trashKind ? plan.sizes.value(plan.app.path, 0) : 0;
     for (const QString &item : plan.trashItems) {
         if (item != plan.app.path)
             total += plan.sizes.value(item, 0);
@@ -344,12 +356,59 @@ std::optional<QString> dependentsNotice(const ProgramsStore::UninstallPlan &plan
     return std::nullopt;
 }
 
-QString shownAdminCommand(const QStringList &paths, const QString &trashFolder)
+QString shownAdminCommand(const QList<LeftoverItem> &items, const QString &trashFolder)
 {
+    QStringList paths, packages;
+    for (const LeftoverItem &item : items) {
+        if (item.package.isEmpty())
+            paths << item.path;
+        else if (!packages.contains(item.package))
+            packages << item.package;
+    }
     QStringList destinations;
     for (const QString &name : ProgramCommands::adminTrashNames(paths, QStringLiteral("<tarih>")))
         destinations << trashFolder + QStringLiteral("/files/") + name;
-    return ProgramCommands::adminShellCommand(paths, destinations);
+    return ProgramCommands::adminShellCommand(paths, destinations, packages);
+}
+
+QString shownAdminCommand(const QStringList &paths, const QString &trashFolder)
+{
+    QList<LeftoverItem> items;
+    for (const QString &path : paths)
+        items << LeftoverItem{path, {}, true, false, {}, {}};
+    return shownAdminCommand(items, trashFolder);
+}
+
+std::optional<QString> purgeNotice(const QList<LeftoverItem> &items, const QString &installedPackage)
+{
+    QStringList packages;
+    for (const LeftoverItem &item : items) {
+        if (!item.package.isEmpty() && !packages.contains(item.package))
+            packages << item.package;
+    }
+    if (packages.isEmpty())
+        return std::nullopt;
+    QString text = QStringLiteral("Paket yapılandırması Çöp Sepeti'ne gitmez: apt-get purge siler (") +
+                   packages.join(QStringLiteral(", ")) + QStringLiteral(").");
+    if (packages.contains(installedPackage.section(QLatin1Char(':'), 0, 0)))
+        text += QStringLiteral(" “") + installedPackage.section(QLatin1Char(':'), 0, 0) +
+                QStringLiteral("” kuruluyken paketi de kaldırır.");
+    return text;
+}
+
+QString sheetTotalText(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected)
+{
+    if (ProgramRemoval::kind(plan.app) == ProgramRemoval::Kind::trash)
+        return QStringLiteral("Toplam ") + ProgramFormat::bytes(sheetTotal(plan, selected)) +
+               QStringLiteral(" · silinmez, Çöp Sepeti'nden geri alınabilir.");
+    const bool anyTicked =
+        std::any_of(plan.leftovers.cbegin(), plan.leftovers.cend(), [&](const LeftoverItem &item) {
+            return !item.needsAdmin && selected.contains(item.path);
+        });
+    if (!anyTicked)
+        return QStringLiteral("Çöp Sepeti'ne taşınacak artık yok.");
+    return QStringLiteral("Toplam ") + ProgramFormat::bytes(sheetTotal(plan, selected)) +
+           QStringLiteral(" artık · Çöp Sepeti'nden geri alınabilir.");
 }
 
 } // namespace ProgramsPageModel

@@ -33,6 +33,7 @@ struct ProgramRow
     qint64 size = -1;                  // -1 while unmeasured
     std::optional<QDateTime> lastUsed; // none sorts first, as the distant past would
     QString developer;
+    bool unused = false; // not started since it was put in place
 
     const QString &id() const { return info.path; }
 };
@@ -58,8 +59,8 @@ struct SortKey
 // name, identifier or developer; the query is not trimmed. Sorted stably by `order`.
 QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint64> &sizes,
                        const QHash<QString, QDateTime> &lastUsed, const QHash<QString, QString> &developers,
-                       const QString &query, std::optional<ProgramSource> source,
-                       const QList<SortKey> &order);
+                       const QString &query, std::optional<ProgramSource> source, const QList<SortKey> &order,
+                       const QSet<QString> &unused = {});
 QList<ProgramRow> rows(const ProgramsStore &store, const QString &query, std::optional<ProgramSource> source,
                        const QList<SortKey> &order);
 // A header click: the column leads; a second click on the leading column reverses it.
@@ -69,6 +70,8 @@ QList<SortKey> sortedBy(const QList<SortKey> &order, AppColumn column);
 // "—" without one.
 QString lastUseText(const std::optional<QDateTime> &date,
                     const QDateTime &now = QDateTime::currentDateTime());
+// A row's cell: its last use, or "Kullanılmadı" for a program not started since it was put in place.
+QString lastUseText(const ProgramRow &row, const QDateTime &now = QDateTime::currentDateTime());
 
 // Size cells: "…" below zero.
 QString sizeText(qint64 size);
@@ -109,6 +112,7 @@ QString orphanBarText(qsizetype picked, qint64 bytes);
 
 // The sheet: a row's size text, the total of the app and the ticked user items, the subtitle.
 QString sheetSizeText(const QHash<QString, qint64> &sizes, const QString &path, bool fullDiskAccess);
+// For a package or a Flatpak the manager removes the application: only the leftovers count.
 qint64 sheetTotal(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected);
 QString sheetSubtitle(const ProgramInfo &app);
 QString caskNotice(const QString &token);
@@ -117,9 +121,15 @@ QString removalNotice(const ProgramsStore::UninstallPlan &plan);
 // For a package: the other packages apt would remove with it, or why apt could not be asked.
 std::optional<QString> dependentsNotice(const ProgramsStore::UninstallPlan &plan);
 
-// The administrator command as the sheet shows and copies it.
-// The administrator command as the sheet shows it, the items going to `trashFolder` (the home
-// Trash; an item on another volume goes to that volume's Trash when it runs).
+// The administrator command as the sheet shows and copies it, the items going to `trashFolder`
+// (the home Trash; an item on another volume goes to that volume's Trash when it runs), a
+// package's kept configuration by purging the package.
+QString shownAdminCommand(const QList<LeftoverItem> &items, const QString &trashFolder);
 QString shownAdminCommand(const QStringList &paths, const QString &trashFolder);
+// The line under the administrator items when a package is purged: what "apt-get purge" does,
+// and that it removes a package that is still installed too; absent without packages.
+std::optional<QString> purgeNotice(const QList<LeftoverItem> &items, const QString &installedPackage);
+// The footer's total line: for a manager's removal only the ticked leftovers go to the Trash.
+QString sheetTotalText(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected);
 
 } // namespace ProgramsPageModel

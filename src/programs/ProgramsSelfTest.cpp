@@ -148,18 +148,18 @@ void runScenario(ProgramsStore &store)
                     const ProgramsStore::UninstallPlan plan = *store.plan();
                     store.setPlan(std::nullopt);
                     QSet<QString> userSet;
-                    QStringList adminPaths;
+                    QList<LeftoverItem> adminItems;
                     for (const LeftoverItem &item : plan.leftovers) {
                         if (item.certain && !item.needsAdmin)
                             userSet.insert(item.path);
                         if (item.needsAdmin)
-                            adminPaths << item.path;
+                            adminItems << item;
                     }
                     ProgramsSelfTest::log(QStringLiteral("artık: %1 (kesin kullanıcı %2, yönetici %3)")
                                               .arg(plan.leftovers.size())
                                               .arg(userSet.size())
-                                              .arg(adminPaths.size()));
-                    store.removeAdminItems(adminPaths);
+                                              .arg(adminItems.size()));
+                    store.removeAdminItems(adminItems);
                     ProgramsSelfTest::log(QStringLiteral("yönetici komutu (çalıştırılmadı): ") +
                                           store.lastCommand().value_or(QStringLiteral("-")));
                     // A packaged application is removed by its package manager: only its command.

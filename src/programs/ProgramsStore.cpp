@@ -40,6 +40,14 @@ void ProgramsStore::runOnWork(std::function<void()> job)
         m_work->async(std::move(job));
 }
 
+void ProgramsStore::runBeside(std::function<void()> job)
+{
+    if (m_executor)
+        m_executor(std::move(job));
+    else
+        Dispatch::globalAsync(std::move(job));
+}
+
 void ProgramsStore::publish()
 {
     Q_EMIT changed();
@@ -76,18 +84,22 @@ void ProgramsStore::refresh(bool force)
     runOnWork([self, roots, generation] {
         QList<ProgramInfo> apps = ProgramScan::scan(roots);
         QHash<QString, QDateTime> lastUsed;
+        QSet<QString> unused;
         for (const ProgramInfo &app : apps) {
             // A desktop entry's program is used when it starts: its access time, as a bundle's
             // executable's. An entry whose program was not found has no last use.
             const bool entry = app.path.endsWith(QLatin1String(".desktop"));
             if (entry && app.programFile.isEmpty())
                 continue;
-            if (const auto date = lastUsedDate(entry ? app.programFile : app.path))
-                lastUsed.insert(app.path, *date);
+            const Metadata::LastUse use = Metadata::lastUse(entry ? app.programFile : app.path);
+            if (use.date)
+                lastUsed.insert(app.path, *use.date);
+            else if (use.unused)
+                unused.insert(app.path);
         }
-        Dispatch::mainAsync([self, generation, apps, lastUsed] {
+        Dispatch::mainAsync([self, generation, apps, lastUsed, unused] {
             if (self)
-                self->finishScan(generation, apps, lastUsed);
+                self->finishScan(generation, apps, lastUsed, unused);
         });
     });
 }
@@ -98,7 +110,7 @@ std::optional<QDateTime> ProgramsStore::lastUsedDate(const QString &path)
 }
 
 void ProgramsStore::finishScan(quint64 generation, const QList<ProgramInfo> &apps,
-                               const QHash<QString, QDateTime> &lastUsed)
+                               const QHash<QString, QDateTime> &lastUsed, const QSet<QString> &unused)
 {
     if (generation != m_scanGeneration) {
         m_scanning = false;
@@ -108,6 +120,7 @@ void ProgramsStore::finishScan(quint64 generation, const QList<ProgramInfo> &app
     m_apps = withCaskTokens(apps);
     publish();
     m_lastUsed = lastUsed;
+    m_unused = unused;
     publish();
     m_scanning = false;
     publish();

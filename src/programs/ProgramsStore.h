@@ -100,9 +100,13 @@ public:
     const QList<BrewFormula> &formulae() const { return m_formulae; }
     const QHash<QString, qint64> &sizes() const { return m_sizes; }
     const QHash<QString, QDateTime> &lastUsed() const { return m_lastUsed; }
+    // Applications whose program was not started since it was put in place (where that is known).
+    const QSet<QString> &unused() const { return m_unused; }
     const QHash<QString, QString> &developers() const { return m_developers; }
     bool scanning() const { return m_scanning; }
     bool sizing() const { return m_sizing; }
+    // apt is being asked who vouches for the packages (one query, off the store's queue).
+    bool signing() const { return m_signing; }
     const BrewState &brew() const { return m_brew; }
     bool fullDiskAccess() const { return m_fullDiskAccess; }
     const QList<OrphanGroup> &orphans() const { return m_orphans; }
@@ -162,7 +166,10 @@ public:
 
     void preparePlan(const ProgramInfo &app);
     void uninstall(const UninstallPlan &plan, const QSet<QString> &selected, Completion completion = {});
-    void removeAdminItems(const QStringList &paths);
+    // The system leftovers of a plan: whole first-level entries of the system folders move to the
+    // Trash, a package's kept configuration goes by purging the package; one administrator prompt.
+    void removeAdminItems(const QList<LeftoverItem> &items);
+    void removeAdminItems(const QStringList &paths); // entries to move only
     // The last uninstall that moved items to the Trash can be put back (each item to its place,
     // never over something that took it meanwhile).
     bool canUndoRemoval() const { return !m_lastRemoval.isEmpty(); }
@@ -192,9 +199,12 @@ Q_SIGNALS:
 
 private:
     void runOnWork(std::function<void()> job);
+    // Read-only work the user waits on (a plan, the orphan scan): beside the queue's long passes,
+    // never behind them. Tests' executor runs it as queued work.
+    void runBeside(std::function<void()> job);
     void publish();
     void finishScan(quint64 generation, const QList<ProgramInfo> &apps,
-                    const QHash<QString, QDateTime> &lastUsed);
+                    const QHash<QString, QDateTime> &lastUsed, const QSet<QString> &unused);
     void queryHomebrew(const QString &brew);
     void applyHomebrew(const BrewState &state, const QStringList &caskTokens, const QList<CaskInfo> &casks,
                        const QList<BrewFormula> &formulae);
@@ -202,6 +212,9 @@ private:
                     const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache,
                     bool finished);
     void loadSizeCache();
+    // The packages' signatures from one apt-cache query on a global queue: nothing on the store's
+    // queue (plans, moves, orphans) waits for apt. Fills in the developers it answers for.
+    void querySignatures();
     // Moves in order; with `stopOnFirstFailure` nothing after a failed first item moves.
     void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion,
                     std::function<void(const QList<MovedItem> &)> record = {});
@@ -214,9 +227,11 @@ private:
     QList<ProgramInfo> m_apps;
     QHash<QString, qint64> m_sizes;
     QHash<QString, QDateTime> m_lastUsed;
+    QSet<QString> m_unused;
     QHash<QString, QString> m_developers;
     bool m_scanning = false;
     bool m_sizing = false;
+    bool m_signing = false;
     BrewState m_brew;
     bool m_fullDiskAccess = true;
     QList<OrphanGroup> m_orphans;

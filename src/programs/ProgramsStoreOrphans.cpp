@@ -63,7 +63,7 @@ void ProgramsStore::scanOrphans()
     const std::function<bool(const QString &)> owned = ownedNames(m_apps, m_roots);
     const InstalledApps *applications = &m_applications;
     QPointer<ProgramsStore> self(this);
-    runOnWork([self, testMode, fullDiskAccess, installedNow, roots, owned, applications] {
+    runBeside([self, testMode, fullDiskAccess, installedNow, roots, owned, applications] {
         QSet<QString> installed = installedNow;
         if (installed.isEmpty()) {
             for (const ProgramInfo &app : ProgramScan::scan(roots)) {

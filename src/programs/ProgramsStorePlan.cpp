@@ -50,7 +50,7 @@ void ProgramsStore::preparePlan(const ProgramInfo &app)
     }
     otherKeys.subtract(LeftoverScan::ownerKeys(app));
     QPointer<ProgramsStore> self(this);
-    runOnWork([self, app, roots, installed, teamID, fullDiskAccess, otherKeys] {
+    runBeside([self, app, roots, installed, teamID, fullDiskAccess, otherKeys] {
         UninstallPlan plan;
         plan.app = app;
         plan.leftovers =

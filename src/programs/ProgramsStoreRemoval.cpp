@@ -3,6 +3,7 @@
 #include "platform/PrivilegedRunner.h"
 #include "platform/Trash.h"
 #include "programs/LeftoverScan.h"
+#include "programs/PackageNames.h"
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramRemoval.h"
 #include "programs/ProgramScan.h"
@@ -210,15 +211,33 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
         return;
     }
     const ProgramInfo app = plan.app;
-    Dispatch::globalAsync([self, app, leftovers, name, completion, record] {
+    // "apt-get remove" keeps the package's configuration: the message says what would purge it.
+    QStringList configuration;
+    for (const LeftoverItem &item : plan.leftovers) {
+        if (!item.package.isEmpty() && app.package &&
+            item.package == app.package->section(QLatin1Char(':'), 0, 0))
+            configuration << item.path;
+    }
+    Dispatch::globalAsync([self, app, leftovers, name, completion, record, configuration] {
         const ProgramRemoval::Outcome outcome = ProgramRemoval::run(app);
-        Dispatch::mainAsync([self, outcome, leftovers, name, completion, record] {
+        bool configurationKept = false;
+        for (const QString &path : configuration)
+            configurationKept = configurationKept || FileSystem::exists(path);
+        const QString purgeHint =
+            configurationKept
+                ? QStringLiteral(" Yapılandırma dosyaları kaldı; silmek için: pkexec apt-get purge -y -- ") +
+                      app.package->section(QLatin1Char(':'), 0, 0)
+                : QString();
+        Dispatch::mainAsync([self, outcome, leftovers, name, completion, record, purgeHint] {
             if (!self)
                 return;
             if (!outcome.ran || outcome.status != 0) {
-                // pkexec ends with 126 when the password dialog is dismissed, 127 when not allowed.
-                if (outcome.ran && (outcome.status == 126 || outcome.status == 127))
-                    self->setMessage(QStringLiteral("Yönetici işlemi yapılmadı."));
+                // pkexec ends with 126 when the password dialog is dismissed, 127 when it could
+                // not ask or run (no agent, not allowed): then its own line says why.
+                if (outcome.ran && (outcome.status == PrivilegedRunner::kDismissed ||
+                                    outcome.status == PrivilegedRunner::kNotAuthorized))
+                    self->setMessage(PrivilegedRunner::failureText(
+                        PrivilegedRunner::Result{outcome.output, outcome.status}));
                 else if (!outcome.ran)
                     self->setMessage(
                         QStringLiteral("Kaldırma komutu çalıştırılamadı ya da zaman aşımına uğradı."));
@@ -231,7 +250,7 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
             }
             self->trashPaths(
                 leftovers, false,
-                [self, name, completion](int moved, const QStringList &failed) {
+                [self, name, completion, purgeHint](int moved, const QStringList &failed) {
                     if (!self)
                         return;
                     QList<ProgramInfo> kept;
@@ -244,12 +263,13 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
                     if (failed.isEmpty())
                         self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
                                          QString::number(moved) +
-                                         QStringLiteral(" artık Çöp Sepeti'ne taşındı."));
+                                         QStringLiteral(" artık Çöp Sepeti'ne taşındı.") + purgeHint);
                     else
                         self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
                                          QString::number(moved) +
                                          QStringLiteral(" artık taşındı; taşınamayan: ") +
-                                         failed.join(QStringLiteral(", ")));
+                                         failed.join(QStringLiteral(", ")) +
+                                         (purgeHint.isEmpty() ? QString() : QLatin1Char('.') + purgeHint));
                     if (completion)
                         completion(moved, failed);
                 },
@@ -260,21 +280,37 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
 
 void ProgramsStore::removeAdminItems(const QStringList &requested)
 {
+    QList<LeftoverItem> items;
+    for (const QString &path : requested)
+        items << LeftoverItem{path, {}, true, false, {}, {}};
+    removeAdminItems(items);
+}
+
+void ProgramsStore::removeAdminItems(const QList<LeftoverItem> &requested)
+{
     m_lastRemoval.clear();
-    // Only whole first-level entries of the system Library's category folders.
-    QStringList paths;
-    for (const QString &path : requested) {
+    // Only whole first-level entries of the system folders, and packages by a valid name.
+    QStringList allowed;
+    for (const LeftoverScan::Category &category : LeftoverScan::systemCategories())
+        allowed << m_roots.systemLibrary + QLatin1Char('/') + category.dir;
+    allowed << LeftoverScan::adminFolders(m_roots);
+    QStringList paths, packages, configFiles;
+    for (const LeftoverItem &item : requested) {
+        if (!item.package.isEmpty()) {
+            if (!PackageNames::isDebianPackage(item.package))
+                continue;
+            if (!packages.contains(item.package))
+                packages << item.package;
+            configFiles << item.path;
+            continue;
+        }
+        const QString &path = item.path;
         const QString name = ProgramScan::fileName(path);
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
             path.endsWith(QLatin1Char('/')))
             continue;
-        const QString parent = path.left(path.size() - name.size() - 1);
-        for (const LeftoverScan::Category &category : LeftoverScan::systemCategories()) {
-            if (parent == m_roots.systemLibrary + QLatin1Char('/') + category.dir) {
-                paths << path;
-                break;
-            }
-        }
+        if (allowed.contains(path.left(path.size() - name.size() - 1)) && !paths.contains(path))
+            paths << path;
     }
     const QStringList names = ProgramCommands::adminTrashNames(paths, adminStamp());
     if (isTestMode()) {
@@ -282,7 +318,7 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
         QStringList destinations;
         for (const QString &name : names)
             destinations << FileSystem::homeTrashFolder() + QStringLiteral("/files/") + name;
-        m_lastCommand = ProgramCommands::adminShellCommand(paths, destinations);
+        m_lastCommand = ProgramCommands::adminShellCommand(paths, destinations, packages);
         publish();
         setMessage(QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
         return;
@@ -298,35 +334,56 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
         destinations << slot.target;
         infoFiles << slot.infoPath;
     }
-    m_lastCommand = ProgramCommands::adminShellCommand(moving, destinations);
+    m_lastCommand = ProgramCommands::adminShellCommand(moving, destinations, packages);
     publish();
-    const QString script = ProgramCommands::adminScript(moving, destinations);
+    const QString script = ProgramCommands::adminScript(moving, destinations, packages);
+    const bool nothing = moving.isEmpty() && packages.isEmpty();
     QPointer<ProgramsStore> self(this);
-    Dispatch::globalAsync([self, script, paths, moving, infoFiles] {
+    Dispatch::globalAsync([self, script, paths, moving, infoFiles, packages, configFiles, nothing] {
         const PrivilegedRunner::Result result =
-            moving.isEmpty() ? PrivilegedRunner::Result{} : PrivilegedRunner::run(script);
+            nothing ? PrivilegedRunner::Result{} : PrivilegedRunner::run(script);
         QStringList left;
         // The script reports only its last command, so look for what stayed; an item that stayed
         // gives its reserved place in the Trash back.
         for (qsizetype i = 0; i < moving.size(); ++i)
             if (FileSystem::exists(moving.at(i)))
                 QFile::remove(infoFiles.at(i));
-        if (result.ok() || moving.isEmpty()) {
-            for (const QString &path : paths) {
+        const bool ran = result.ok() || result.ran();
+        if (ran) {
+            for (const QString &path : paths + configFiles) {
                 if (FileSystem::exists(path))
                     left << ProgramScan::fileName(path);
             }
         }
-        Dispatch::mainAsync([self, result, left] {
+        Dispatch::mainAsync([self, result, ran, left, moving, packages] {
             if (!self)
                 return;
-            if (!result.ok())
-                self->setMessage(QStringLiteral("Yönetici işlemi yapılmadı."));
+            if (!ran)
+                self->setMessage(PrivilegedRunner::failureText(result));
             else if (!left.isEmpty())
-                self->setMessage(QStringLiteral("Yönetici işlemi tamamlanmadı; taşınamayan: ") +
-                                 left.join(QStringLiteral(", ")));
-            else
+                self->setMessage(
+                    QStringLiteral("Yönetici işlemi tamamlanmadı; ") +
+                    (packages.isEmpty() ? QStringLiteral("taşınamayan: ") : QStringLiteral("kalan: ")) +
+                    left.join(QStringLiteral(", ")));
+            else if (packages.isEmpty())
                 self->setMessage(QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı."));
+            else if (moving.isEmpty())
+                self->setMessage(
+                    QStringLiteral("Paket yapılandırması apt-get purge ile silindi (Çöp Sepeti'ne gitmez)."));
+            else
+                self->setMessage(
+                    QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı; paket yapılandırması "
+                                   "apt-get purge ile silindi (Çöp Sepeti'ne gitmez)."));
+            // A purged package that was still installed has gone with its configuration.
+            if (ran && !packages.isEmpty()) {
+                QList<ProgramInfo> kept;
+                for (const ProgramInfo &app : std::as_const(self->m_apps)) {
+                    if (ProgramScan::exists(app.path))
+                        kept << app;
+                }
+                self->m_apps = kept;
+                self->publish();
+            }
         });
     });
 }

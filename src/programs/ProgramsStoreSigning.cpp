@@ -1,3 +1,4 @@
+#include "platform/Dispatch.h"
 #include "platform/StaticCode.h"
 #include "platform/SystemSettings.h"
 #include "programs/DesktopApps.h"
@@ -5,6 +6,7 @@
 #include "programs/ProgramsStore.h"
 
 #include <QFile>
+#include <QPointer>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -63,4 +65,39 @@ void ProgramsStore::openFullDiskAccessSettings()
 {
     SystemSettings::open(
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
+}
+
+void ProgramsStore::querySignatures()
+{
+    if (m_signing)
+        return;
+    QHash<QString, QString> packages; // path -> package
+    for (const ProgramInfo &app : std::as_const(m_apps)) {
+        if (app.package && !app.flatpakID && !m_developers.contains(app.path))
+            packages.insert(app.path, *app.package);
+    }
+    if (packages.isEmpty())
+        return;
+    m_signing = true;
+    publish();
+    const ProgramsRoots roots = m_roots;
+    QPointer<ProgramsStore> self(this);
+    Dispatch::globalAsync([self, packages, roots] {
+        QStringList names = packages.values();
+        names.removeDuplicates();
+        const QHash<QString, QString> signatures = DesktopApps::packageSignatures(names, roots);
+        QHash<QString, QString> developers;
+        for (auto it = packages.cbegin(); it != packages.cend(); ++it)
+            developers.insert(it.key(), signatures.value(it.value(), QStringLiteral("dpkg paketi")));
+        Dispatch::mainAsync([self, developers] {
+            if (!self)
+                return;
+            for (auto it = developers.cbegin(); it != developers.cend(); ++it) {
+                if (!self->m_developers.contains(it.key()))
+                    self->m_developers.insert(it.key(), it.value());
+            }
+            self->m_signing = false;
+            self->publish();
+        });
+    });
 }

@@ -48,6 +48,7 @@ void ProgramsStore::loadSizeCache()
 
 void ProgramsStore::startSizing()
 {
+    querySignatures();
     const quint64 generation = ++*m_generation;
     struct Item
     {
@@ -58,8 +59,13 @@ void ProgramsStore::startSizing()
         QString stamp; // whose modification date keys the size
     };
     QList<Item> candidates;
+    // A package's signature comes from apt in one query of its own (querySignatures).
     for (const ProgramInfo &app : std::as_const(m_apps))
-        candidates << Item{app.path, {}, true, app, DesktopApps::sizeStamp(app, m_roots)};
+        candidates << Item{app.path,
+                           {},
+                           !app.package || app.flatpakID.has_value(),
+                           app,
+                           DesktopApps::sizeStamp(app, m_roots)};
     if (const auto cellar = cellarURL(); cellar && QFileInfo(*cellar).isDir()) {
         for (const BrewFormula &formula : std::as_const(m_formulae)) {
             if (formula.name.isEmpty() || formula.name.contains(QLatin1Char('/')) ||

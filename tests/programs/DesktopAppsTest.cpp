@@ -368,10 +368,12 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     const LinuxRoot fixture(scratch() + "/R");
     file(fixture.R + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
          "-----BEGIN PGP SIGNED MESSAGE-----\n\nOrigin: Debian\n");
-    ToolPaths::set("apt-cache",
-                   writeScript(scratch() + "/bin/apt-cache",
-                               "printf 'p:\\n  Version table:\\n *** 1 500\\n        500 "
-                               "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
+    ToolPaths::set(
+        "apt-cache",
+        writeScript(scratch() + "/bin/apt-cache",
+                    "after=0\nfor a; do\n  [ $after = 1 ] && printf '%s:\\n  Version table:\\n *** 1 "
+                    "500\\n        500 http://deb.debian.org/debian bookworm/main amd64 Packages\\n' "
+                    "\"$a\"\n  [ \"$a\" = -- ] && after=1\ndone\nexit 0\n"));
     // A second entry of the same package: its size is the package's, counted once in the total.
     const QString second =
         file(fixture.R + "/usr/share/applications/editor-yeni.desktop", entry("Editor 2", "editor"));
@@ -381,8 +383,11 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     lines.close();
     ProgramsStore store(ProgramsRoots::testRoots(fixture.R), noApplications());
     store.refresh(true);
-    TestWait::until([&] { return !store.scanning() && !store.sizing() && !store.apps().isEmpty(); }, 30000);
+    TestWait::until(
+        [&] { return !store.scanning() && !store.sizing() && !store.signing() && !store.apps().isEmpty(); },
+        30000);
     ASSERT_FALSE(store.sizing());
+    ASSERT_FALSE(store.signing());
     const QString editor = fixture.R + "/usr/share/applications/editor.desktop";
     const QString own = fixture.userEntry;
     EXPECT_EQ(store.sizes().value(editor), blocks(fixture.R + "/usr/bin/editor") +
@@ -408,25 +413,28 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
 }
 
 // A desktop entry's last use is when its program was last read to start, as a bundle's executable:
-// an access after the last change. A program never started since it was written has none.
+// an access after the file was put in place (its change time). A program never started since then
+// has none, however old the modification time the package kept.
 TEST_F(DesktopAppsTest, LastUseIsTheProgramsAccessTime)
 {
     const LinuxRoot fixture(scratch() + "/R");
+    // Setting the times changes the change time to now: a use is an access after it.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     const auto touch = [](const QString &path, qint64 access, qint64 modified) {
         const struct timespec times[2] = {{time_t(access), 0}, {time_t(modified), 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     };
-    touch(fixture.R + "/usr/bin/editor", 1700000000, 1600000000);
-    touch(fixture.flatpakDeploy + "/files/bin/boya", 1650000000, 1600000000);
-    touch(fixture.userProgramFolder + "/deneme", 1600000000, 1600000000);
+    touch(fixture.R + "/usr/bin/editor", now + 3600, 1600000000);
+    touch(fixture.flatpakDeploy + "/files/bin/boya", now + 1800, 1600000000);
+    touch(fixture.userProgramFolder + "/deneme", now - 60, 1600000000);
     ProgramsStore store(ProgramsRoots::testRoots(fixture.R), noApplications());
     store.refresh(true);
     TestWait::until([&] { return !store.scanning() && !store.apps().isEmpty(); }, 30000);
     const QHash<QString, QDateTime> &used = store.lastUsed();
     EXPECT_EQ(used.value(fixture.R + "/usr/share/applications/editor.desktop"),
-              QDateTime::fromSecsSinceEpoch(1700000000));
+              QDateTime::fromSecsSinceEpoch(now + 3600));
     EXPECT_EQ(used.value(fixture.R + "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
-              QDateTime::fromSecsSinceEpoch(1650000000));
+              QDateTime::fromSecsSinceEpoch(now + 1800));
     EXPECT_FALSE(used.contains(fixture.userEntry));
     // An entry whose program is not there has no last use, not its own file's access time.
     EXPECT_FALSE(used.contains(fixture.R + "/usr/share/applications/kde4/oyun.desktop"));

@@ -2,6 +2,7 @@
 
 #include "ProgramsFixture.h"
 #include "TempHome.h"
+#include "platform/ToolPaths.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramTrash.h"
 
@@ -58,12 +59,37 @@ TEST(ProgramCommandsText, AdminExampleVerbatim)
     EXPECT_EQ(ProgramCommands::adminTrashNames(paths, "S"),
               (QStringList{"com.x.plist (Tessaran S)", "com.x.plist (Tessaran S 2)", "COM.X.PLIST (Tessaran S 3)"}));
     const QStringList lines = ProgramCommands::adminLines(paths, {"/t/a", "/t/b", "/v/.Trash-1000/files/c"});
+    // There is no launchctl here: the other system's daemon folder is only moved.
     EXPECT_EQ(lines, (QStringList{
-                         "/bin/launchctl bootout system /Library/LaunchDaemons/com.x.plist 2>/dev/null",
                          "/bin/mv /Library/Preferences/com.x.plist /t/a",
                          "/bin/mv /Library/LaunchDaemons/com.x.plist /t/b",
                          "/bin/mv /Library/Caches/COM.X.PLIST /v/.Trash-1000/files/c",
                      }));
+}
+
+// A systemd unit is stopped and disabled before it moves and systemd forgets it after; a package's
+// kept configuration goes by purging the package, never by moving dpkg's files.
+TEST(ProgramCommandsText, SystemUnitsAndPackagesOnLinux)
+{
+    const QString systemctl = ToolPaths::path("systemctl");
+    const QString aptGet = ToolPaths::path("apt-get");
+    const QStringList paths{"/etc/systemd/system/deneme.service", "/var/lib/deneme",
+                            "/usr/lib/systemd/system/deneme esitle.service"};
+    EXPECT_EQ(ProgramCommands::adminLines(paths, {"/t/a", "/t/b", "/t/c"}, {"deneme", "eski-paket"}),
+              (QStringList{
+                  systemctl + " disable --now -- deneme.service 2>/dev/null",
+                  systemctl + " disable --now -- 'deneme esitle.service' 2>/dev/null",
+                  aptGet + " purge -y -- deneme",
+                  aptGet + " purge -y -- eski-paket",
+                  "/bin/mv /etc/systemd/system/deneme.service /t/a",
+                  "/bin/mv /var/lib/deneme /t/b",
+                  "/bin/mv '/usr/lib/systemd/system/deneme esitle.service' /t/c",
+                  systemctl + " daemon-reload",
+              }));
+    // No unit: no reload. A file merely named like a unit elsewhere is no unit.
+    EXPECT_EQ(ProgramCommands::adminLines({"/var/log/deneme.service"}, {"/t/a"}),
+              QStringList{"/bin/mv /var/log/deneme.service /t/a"});
+    EXPECT_EQ(ProgramCommands::adminLines({}, {}, {"deneme"}), QStringList{aptGet + " purge -y -- deneme"});
 }
 
 TEST(ProgramCommandsText, BrewCommandsQuoteOnlyWhatNeedsIt)

@@ -290,16 +290,23 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     const QString pkexecLog = scratch() + "/pkexec.log";
     const QString status = scratch() + "/status";
     file(status, "0");
-    ToolPaths::set("pkexec",
-                   writeScript(scratch() + "/pkexec", "printf '%s\\n' \"$*\" >> '" + pkexecLog.toUtf8() +
-                                                          "'\nexit $(cat '" + status.toUtf8() + "')\n"));
+    // pkexec's own line when it cannot ask (127), as it writes it.
+    ToolPaths::set("pkexec", writeScript(scratch() + "/pkexec",
+                                         "printf '%s\\n' \"$*\" >> '" + pkexecLog.toUtf8() + "'\ns=$(cat '" +
+                                             status.toUtf8() +
+                                             "')\n[ \"$s\" = 127 ] && echo 'Error executing command as "
+                                             "another user: No authentication agent found.' >&2\n"
+                                             "exit $s\n"));
     Dispatch::setMain(nullptr); // the command runs on a global queue; answers come on the real loop
     ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
     const QString config = folder(home() + "/.config/ornek");
     ProgramsStore::UninstallPlan plan;
     plan.app = packaged();
     plan.command = ProgramRemoval::commandLine(plan.app);
-    plan.leftovers = {LeftoverItem{config, "Ayarlar", false, true, "program adı"}};
+    // dpkg keeps the package's configuration after "apt-get remove".
+    const QString kept = file(scratch() + "/etc/ornek/ornek.conf");
+    plan.leftovers = {LeftoverItem{config, "Ayarlar", false, true, "program adı"},
+                      LeftoverItem{kept, "Paket yapılandırması", true, true, "x", "ornek-paket"}};
     auto waitForMessage = [&] { TestWait::until([&] { return standard.message().has_value(); }); };
 
     // The password dialog dismissed: nothing else happens.
@@ -308,17 +315,94 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     waitForMessage();
     EXPECT_EQ(standard.message(), "Yönetici işlemi yapılmadı.");
     EXPECT_TRUE(QFile::exists(config));
+    // No agent to ask for the password: pkexec's reason beside ours.
+    file(status, "127");
+    standard.setMessage(std::nullopt);
+    standard.uninstall(plan, {config});
+    waitForMessage();
+    EXPECT_EQ(standard.message(), "Yönetici işlemi yapılmadı. Error executing command as another user: No "
+                                  "authentication agent found.");
+    EXPECT_TRUE(QFile::exists(config));
 
     file(status, "0");
     standard.setMessage(std::nullopt);
     standard.uninstall(plan, {config});
     waitForMessage();
-    EXPECT_EQ(standard.message(), "“Örnek” kaldırıldı; 1 artık Çöp Sepeti'ne taşındı.");
+    EXPECT_EQ(standard.message(), "“Örnek” kaldırıldı; 1 artık Çöp Sepeti'ne taşındı. Yapılandırma dosyaları "
+                                  "kaldı; silmek için: pkexec apt-get purge -y -- ornek-paket");
+    EXPECT_TRUE(QFile::exists(kept));
     EXPECT_FALSE(QFile::exists(config));
     QFile calls(pkexecLog);
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
     const QString expected = ToolPaths::path("apt-get") + " remove -y -- ornek-paket\n";
-    EXPECT_EQ(QString::fromUtf8(calls.readAll()), expected + expected);
+    EXPECT_EQ(QString::fromUtf8(calls.readAll()), expected + expected + expected);
+}
+
+// System leftovers go through one pkexec prompt: units stopped first, a package's kept
+// configuration purged, entries of the system folders moved; nothing else is taken, and pkexec's
+// reason is shown when it could not ask.
+TEST_F(ProgramRemovalTest, SystemLeftoversThroughOnePrompt)
+{
+    ProgramsStore &s = testStore();
+    const QString unit =
+        file(R + "/etc/systemd/system/deneme.service", "[Service]\nExecStart=/usr/bin/deneme\n");
+    const QString data = folder(R + "/var/lib/deneme");
+    const QString conf = file(R + "/etc/deneme/deneme.conf");
+    const QString outside = file(R + "/etc/passwd");
+    const QString deep = file(R + "/var/lib/deneme/ic/veri");
+    s.removeAdminItems(QList<LeftoverItem>{
+        {unit, "Sistem hizmeti", true, true, "masaüstü kimliği", {}},
+        {data, "Uygulama verisi (sistem)", true, true, "program adı", {}},
+        {conf, "Paket yapılandırması", true, true, "x", "deneme"},
+        {outside, "?", true, true, "x", {}},
+        {deep, "?", true, true, "x", {}},
+        {conf, "Paket yapılandırması", true, true, "x", "-o=kotu"},
+    });
+    EXPECT_EQ(s.message(), "Deneme kipi: yönetici komutu çalıştırılmadı.");
+    ASSERT_TRUE(s.lastCommand());
+    const QString command = *s.lastCommand();
+    const QString systemctl = ToolPaths::path("systemctl");
+    for (const QString &part :
+         QStringList{systemctl + " disable --now -- deneme.service",
+                     ToolPaths::path("apt-get") + " purge -y -- deneme", "/bin/mv " + unit + " ",
+                     "/bin/mv " + data + " ", systemctl + " daemon-reload"})
+        EXPECT_TRUE(command.contains(part)) << part.toStdString() << "\n" << command.toStdString();
+    for (const QString &absent : QStringList{"passwd", "ic/veri", "kotu", "/bin/mv " + conf})
+        EXPECT_FALSE(command.contains(absent)) << absent.toStdString();
+    EXPECT_TRUE(QFile::exists(unit) && QFile::exists(data) && QFile::exists(conf));
+    EXPECT_EQ(logged(), "");
+
+    // Outside test roots: the purge runs through pkexec (a stand-in that runs the script).
+    const QString pkexecStatus = scratch() + "/pkexec.status";
+    file(pkexecStatus, "0");
+    ToolPaths::set("pkexec",
+                   writeScript(scratch() + "/pkexec", "s=$(cat '" + pkexecStatus.toUtf8() +
+                                                          "')\n[ \"$s\" = 0 ] && exec \"$@\"\n"
+                                                          "echo 'Error executing command as another "
+                                                          "user: Not authorized' >&2\nexit $s\n"));
+    const QString kept = file(H + "/etc/eski/eski.conf");
+    ToolPaths::set("apt-get",
+                   writeScript(scratch() + "/apt-get", "printf '%s\\n' \"$*\" >> '" + aptLog.toUtf8() +
+                                                           "'\nrm -f '" + kept.toUtf8() + "'\n"));
+    Dispatch::setMain(nullptr);
+    ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
+    auto waitForMessage = [&] { TestWait::until([&] { return standard.message().has_value(); }); };
+    const QList<LeftoverItem> purge{{kept, "Paket yapılandırması", true, true, "x", "eski"}};
+    standard.removeAdminItems(purge);
+    waitForMessage();
+    EXPECT_EQ(standard.message(), "Paket yapılandırması apt-get purge ile silindi (Çöp Sepeti'ne gitmez).");
+    EXPECT_EQ(logged(), "purge -y -- eski\n");
+    EXPECT_FALSE(QFile::exists(kept));
+
+    for (const auto &[status, expected] :
+         {std::pair<QByteArray, QString>{"126", "Yönetici işlemi yapılmadı."},
+          {"127", "Yönetici işlemi yapılmadı. Error executing command as another user: Not authorized"}}) {
+        file(pkexecStatus, status);
+        standard.setMessage(std::nullopt);
+        standard.removeAdminItems(purge);
+        waitForMessage();
+        EXPECT_EQ(standard.message(), expected);
+    }
 }
 
 // No name read from a file reaches a package tool unless it fits its grammar, and every name that

@@ -371,8 +371,10 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     waitForMessage();
     EXPECT_EQ(standard.message(), "Yönetici işlemi tamamlanmadı; taşınamayan: com.ornek.kalan.plist");
 
-    PrivilegedRunner::setRunner(
-        [](const QString &) { return PrivilegedRunner::Result{QStringLiteral("iptal")}; });
+    // The password dialog dismissed.
+    PrivilegedRunner::setRunner([](const QString &) {
+        return PrivilegedRunner::Result{QStringLiteral("iptal"), PrivilegedRunner::kDismissed};
+    });
     standard.setMessage(std::nullopt);
     standard.removeAdminItems({stays});
     waitForMessage();

@@ -247,3 +247,118 @@ TEST_F(XdgFixtureTest, FlatpakDataOfAnInstalledFlatpakIsNoOrphanWhereverItsInsta
     EXPECT_FALSE(ids.contains("org.sistem.Arac")) << ids.join(", ").toStdString();
     EXPECT_TRUE(ids.contains("org.eski.Flatpak"));
 }
+
+// What a program leaves in the system's folders: the configuration dpkg keeps of its package
+// (removed, not purged), system autostart entries, systemd system units and its /var folders,
+// each needing an administrator; nothing another installed package owns.
+TEST_F(XdgFixtureTest, SystemLeftoversNeedAnAdministrator)
+{
+    file(R + "/var/lib/dpkg/status", "Package: deneme\n"
+                                     "Status: deinstall ok config-files\n"
+                                     "Architecture: amd64\n"
+                                     "Conffiles:\n"
+                                     " /etc/deneme/deneme.conf 0123\n"
+                                     " /etc/deneme/silinmis.conf 4567 obsolete\n"
+                                     " /etc/xdg/autostart/deneme.desktop 89ab\n"
+                                     "Description: eski\n"
+                                     " uzun açıklama\n"
+                                     "\n"
+                                     "Package: baska\n"
+                                     "Status: deinstall ok config-files\n"
+                                     "Conffiles:\n"
+                                     " /etc/baska/baska.conf 0123\n"
+                                     "\n"
+                                     "Package: komsu\n"
+                                     "Status: install ok installed\n"
+                                     "Conffiles:\n"
+                                     " /etc/komsu/komsu.conf 0123\n");
+    file(R + "/var/lib/dpkg/info/komsu.list",
+         "/etc/komsu/komsu.conf\n/etc/xdg/autostart/komsu.desktop\n/lib/systemd/system/komsu.service\n");
+    file(R + "/etc/deneme/deneme.conf");
+    file(R + "/etc/baska/baska.conf");
+    file(R + "/etc/komsu/komsu.conf");
+    desktopFile(R + "/etc/xdg/autostart/deneme.desktop", "deneme");
+    desktopFile(R + "/etc/xdg/autostart/deneme-tepsi.desktop", "deneme --tepsi");
+    desktopFile(R + "/etc/xdg/autostart/komsu.desktop", "deneme"); // starts it, but komsu's
+    unitFile(R + "/etc/systemd/system/deneme.service", "/opt/deneme/deneme");
+    unitFile(R + "/usr/lib/systemd/system/deneme-esitle.service", "/usr/bin/deneme esitle");
+    // dpkg recorded it under /lib; on a merged /usr it is the same file.
+    unitFile(R + "/usr/lib/systemd/system/komsu.service", "/usr/bin/deneme");
+    unitFile(R + "/etc/systemd/system/diger.service", "/usr/bin/diger");
+    folder(R + "/etc/systemd/system/multi-user.target.wants");
+    folder(R + "/var/lib/deneme");
+    folder(R + "/var/cache/deneme");
+    file(R + "/var/log/deneme.log");
+    folder(R + "/var/lib/diger");
+    folder(R + "/var/cache/apt");
+
+    auto rows = [this](const ProgramInfo &of) {
+        QStringList out;
+        for (const LeftoverItem &item :
+             LeftoverScan::scan(of, std::nullopt, roots, {}, &ProgramsStore::listFolder)) {
+            if (item.needsAdmin)
+                out << item.path.mid(R.size()) + " | " + item.category + " | " + item.package + " | " +
+                           item.reason;
+        }
+        return out;
+    };
+    EXPECT_EQ(
+        rows(app),
+        (QStringList{
+            "/etc/deneme/deneme.conf | Paket yapılandırması | deneme | kaldırılmış “deneme” paketinin",
+            "/etc/xdg/autostart/deneme.desktop | Paket yapılandırması | deneme | kaldırılmış “deneme” "
+            "paketinin",
+            "/etc/xdg/autostart/deneme-tepsi.desktop | Başlangıç öğesi (sistem) |  | programı başlatıyor",
+            "/etc/systemd/system/deneme.service | Sistem hizmeti |  | masaüstü kimliği",
+            "/usr/lib/systemd/system/deneme-esitle.service | Sistem hizmeti |  | programı başlatıyor",
+            "/var/lib/deneme | Uygulama verisi (sistem) |  | program adı",
+            "/var/cache/deneme | Önbellek (sistem) |  | program adı",
+            "/var/log/deneme.log | Günlükler (sistem) |  | program adı",
+        }))
+        << rows(app).join("\n").toStdString();
+
+    // An installed package's own configuration stays after "apt-get remove"; what it owns goes
+    // with it.
+    ProgramInfo packaged;
+    packaged.path = file(R + "/usr/share/applications/komsu.desktop");
+    packaged.name = "Komşu";
+    packaged.bundleID = "komsu.desktop";
+    packaged.package = "komsu:amd64";
+    packaged.executable = "komsu";
+    EXPECT_EQ(rows(packaged), QStringList{"/etc/komsu/komsu.conf | Paket yapılandırması | komsu | “komsu” "
+                                          "paketinin; apt-get remove bırakır"});
+}
+
+// A bundle's icon goes with it; a program the user installed put its icon files beside its entry,
+// and they are its leftovers when named by one of its own names.
+TEST_F(XdgFixtureTest, OwnIconsGoWithTheEntry)
+{
+    app.iconName = "deneme";
+    const QStringList icons{file(H + "/.local/share/icons/hicolor/48x48/apps/deneme.png"),
+                            file(H + "/.local/share/icons/hicolor/scalable/apps/deneme.svg"),
+                            file(H + "/.local/share/pixmaps/deneme.xpm")};
+    file(H + "/.local/share/icons/hicolor/48x48/apps/diger.png");
+    file(H + "/.local/share/icons/hicolor/48x48/apps/deneme.png.bak");
+    auto found = [this](const ProgramInfo &of, const QSet<QString> &otherKeys = {}) {
+        QStringList paths;
+        for (const LeftoverItem &item :
+             LeftoverScan::scan(of, std::nullopt, roots, {}, &ProgramsStore::listFolder, otherKeys)) {
+            if (item.category == "Simge") {
+                EXPECT_TRUE(item.certain);
+                EXPECT_FALSE(item.needsAdmin);
+                paths << item.path;
+            }
+        }
+        return paths;
+    };
+    EXPECT_EQ(found(app), icons);
+    // An icon name that is not the program's own, or that another program owns, stays.
+    ProgramInfo shared = app;
+    shared.iconName = "diger";
+    EXPECT_TRUE(found(shared).isEmpty());
+    EXPECT_TRUE(found(app, {"deneme"}).isEmpty());
+    // A package's icons are the package's.
+    ProgramInfo packaged = app;
+    packaged.package = "deneme";
+    EXPECT_TRUE(found(packaged).isEmpty());
+}

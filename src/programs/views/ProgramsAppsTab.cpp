@@ -252,7 +252,7 @@ void ProgramsAppsTab::rebuildTable()
         item->setText(0, row.info.name);
         item->setText(1, row.info.version.value_or(QString()));
         item->setText(2, ProgramsPageModel::sizeText(row.size));
-        item->setText(3, ProgramsPageModel::lastUseText(row.lastUsed));
+        item->setText(3, ProgramsPageModel::lastUseText(row));
         // The source can change in place: a cask token arrives after the scan.
         item->setIcon(4, sourceIcons.value(int(row.info.source())));
         item->setText(4, ProgramSources::title(row.info.source()));

@@ -190,10 +190,7 @@ QList<LeftoverItem> UninstallSheet::adminItems() const
 
 QString UninstallSheet::shownCommand() const
 {
-    QStringList paths;
-    for (const LeftoverItem &item : adminItems())
-        paths << item.path;
-    return ProgramsPageModel::shownAdminCommand(paths, FileSystem::homeTrashFolder());
+    return ProgramsPageModel::shownAdminCommand(adminItems(), FileSystem::homeTrashFolder());
 }
 
 QCheckBox *UninstallSheet::checkBoxFor(const QString &path) const
@@ -415,13 +412,13 @@ QWidget *UninstallSheet::adminSection()
     header->addWidget(copy);
     QPushButton *remove = smallButton(QStringLiteral("Yönetici Olarak Kaldır…"));
     remove->setObjectName(QStringLiteral("removeAsAdmin"));
-    remove->setToolTip(QStringLiteral("Yönetici parolası sorulur; öğeler Çöp Sepeti'ne taşınır"));
-    connect(remove, &QPushButton::clicked, this, [this] {
-        QStringList paths;
-        for (const LeftoverItem &item : adminItems())
-            paths << item.path;
-        m_store.removeAdminItems(paths);
-    });
+    const std::optional<QString> purge =
+        ProgramsPageModel::purgeNotice(adminItems(), m_plan.app.package.value_or(QString()));
+    remove->setToolTip(
+        purge ? QStringLiteral("Yönetici parolası sorulur (pkexec); paket yapılandırması silinir, "
+                               "öbür öğeler Çöp Sepeti'ne taşınır")
+              : QStringLiteral("Yönetici parolası sorulur (pkexec); öğeler Çöp Sepeti'ne taşınır"));
+    connect(remove, &QPushButton::clicked, this, [this] { m_store.removeAdminItems(adminItems()); });
     header->addWidget(remove);
     box->addLayout(header);
     for (const LeftoverItem &item : adminItems()) {
@@ -429,10 +426,16 @@ QWidget *UninstallSheet::adminSection()
         line->setFont(ProgramsWidgets::monoFont(10.5));
         line->cutInMiddle();
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->setToolTip(item.path);
+        line->setToolTip(item.path + QStringLiteral("\nEşleşme: ") + item.reason);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->setObjectName(QStringLiteral("adminItem"));
         box->addWidget(line);
+    }
+    if (purge) {
+        auto *note = ProgramsWidgets::text(*purge, 10.5, true);
+        note->wrap();
+        note->setObjectName(QStringLiteral("purgeNotice"));
+        box->addWidget(note);
     }
     m_lastCommand = ProgramsWidgets::text(QString(), 10);
     m_lastCommand->setFont(ProgramsWidgets::monoFont(10));
@@ -484,11 +487,7 @@ void UninstallSheet::refresh()
     const bool fullDiskAccess = m_store.fullDiskAccess();
     for (auto it = m_sizes.constBegin(); it != m_sizes.constEnd(); ++it)
         it.value()->setText(ProgramsPageModel::sheetSizeText(m_plan.sizes, it.key(), fullDiskAccess));
-    m_total->setText(QStringLiteral("Toplam ") +
-                     ProgramFormat::bytes(ProgramsPageModel::sheetTotal(m_plan, m_selected)) +
-                     (ProgramRemoval::kind(m_plan.app) == ProgramRemoval::Kind::trash
-                          ? QStringLiteral(" · silinmez, Çöp Sepeti'nden geri alınabilir.")
-                          : QStringLiteral(" artık · Çöp Sepeti'nden geri alınabilir.")));
+    m_total->setText(ProgramsPageModel::sheetTotalText(m_plan, m_selected));
     m_progress->setVisible(m_working);
     m_move->setEnabled(!m_working && !m_running);
     if (m_lastCommand) {

@@ -403,8 +403,7 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
     sheet->findChild<QPushButton *>("copyAdminCommand")->click();
     EXPECT_EQ(Pasteboard::general().string(), sheet->shownCommand());
     EXPECT_TRUE(sheet->shownCommand().contains("(Tessaran <tarih>)"));
-    EXPECT_TRUE(sheet->shownCommand().indexOf("launchctl bootout") <
-                sheet->shownCommand().indexOf("/bin/mv"));
+    EXPECT_FALSE(sheet->shownCommand().contains("launchctl")); // the other system's tool
     auto *last = sheet->findChild<KitLabel *>("lastAdminCommand");
     EXPECT_FALSE(last->isVisibleTo(sheet));
     sheet->findChild<QPushButton *>("removeAsAdmin")->click();
@@ -578,6 +577,13 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     package.app.package = "ornek-paketli";
     package.command = "pkexec apt-get remove -y ornek-paketli";
     package.dependents = {"ornek-eklenti"};
+    // The entry is the package's: its size is no leftover. What stays in the system: the
+    // configuration dpkg keeps, and the program's data in /var/lib.
+    package.sizes.insert(package.app.path, 20000);
+    const QString conffile = file(R + "/etc/ornek-paketli/ayar.conf");
+    const QString varData = folder(R + "/var/lib/ornek-paketli");
+    package.leftovers = {LeftoverItem{conffile, "Paket yapılandırması", true, true, "x", "ornek-paketli"},
+                         LeftoverItem{varData, "Uygulama verisi (sistem)", true, true, "paket adı", {}}};
     store->setPlan(package);
     settle();
     sheet = page->sheet();
@@ -594,6 +600,29 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     EXPECT_EQ(dependents->findChild<KitLabel *>("noticeText")->text(),
               "Bu pakete bağlı 1 paket de kaldırılacak: ornek-eklenti");
     EXPECT_EQ(sheet->findChild<QPushButton *>("moveToTrash")->text(), "Paketi Kaldır…");
+    // No user leftover: the footer says nothing goes to the Trash, not the entry's size.
+    EXPECT_TRUE(sheet->findChild<KitLabel *>("noUserItems"));
+    EXPECT_EQ(sheet->findChild<KitLabel *>("uninstallTotal")->text(), "Çöp Sepeti'ne taşınacak artık yok.");
+    // The administrator section: each item with its kind; the configuration is purged, not moved.
+    ASSERT_TRUE(sheet->findChild<QWidget *>("adminSection"));
+    QStringList adminRows;
+    for (KitLabel *label : sheet->findChildren<KitLabel *>("adminItem"))
+        adminRows << label->text();
+    EXPECT_EQ(adminRows,
+              (QStringList{"Paket yapılandırması: " + conffile, "Uygulama verisi (sistem): " + varData}));
+    EXPECT_EQ(
+        sheet->findChild<KitLabel *>("purgeNotice")->text(),
+        "Paket yapılandırması Çöp Sepeti'ne gitmez: apt-get purge siler (ornek-paketli). “ornek-paketli” "
+        "kuruluyken paketi de kaldırır.");
+    EXPECT_TRUE(sheet->shownCommand().contains(" purge -y -- ornek-paketli"));
+    EXPECT_TRUE(sheet->shownCommand().contains("/bin/mv " + varData));
+    EXPECT_FALSE(sheet->shownCommand().contains("/bin/mv " + conffile));
+    sheet->findChild<QPushButton *>("removeAsAdmin")->click();
+    EXPECT_EQ(store->message(), "Deneme kipi: yönetici komutu çalıştırılmadı.");
+    ASSERT_TRUE(store->lastCommand());
+    EXPECT_TRUE(store->lastCommand()->contains(" purge -y -- ornek-paketli"));
+    EXPECT_TRUE(QFile::exists(conffile));
+    EXPECT_TRUE(QFile::exists(varData));
     sheet->moveToTrash();
     settle();
     EXPECT_TRUE(QFile::exists(package.app.path));
