@@ -257,11 +257,17 @@ public:
         return sim.registerHotKey(keyCode, modifiers, id, ref);
     }
     int unregisterHotKey(Ref ref) override { return sim.unregisterHotKey(ref); }
+    QList<std::pair<int, Ref>> registerHotKeys(const QList<Wanted> &wanted) override
+    {
+        batches.append(int(wanted.size()));
+        return HotKeyRegistrar::registerHotKeys(wanted);
+    }
     bool refusalsMayEnd() const override { return true; }
     void setHoldersChangedHandler(std::function<void()> handler) override { holdersChanged = std::move(handler); }
 
     SimHotKeyRegistrar sim;
     int attempts = 0;
+    QList<int> batches; // the sizes of the batches asked for at once
     std::function<void()> holdersChanged;
 };
 
@@ -391,6 +397,22 @@ TEST_F(ShortcutStoreTest, AHeldKeyIsAskedForAtOnceWhenTheHoldersChangeOrTheUserL
     EXPECT_EQ(display.attempts - tried, 1);
     EXPECT_TRUE(store->unavailable().isEmpty());
     EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+// Every key still held is asked for in one batch, which a display server answers in one round
+// trip, not one after another.
+TEST_F(ShortcutStoreTest, HeldKeysAreAskedForTogether)
+{
+    HeldKeyRig rig;
+    auto &[clock, display, keys, failed, store] = rig;
+    display.sim.takeByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
+    store->registerShortcut(QStringLiteral("taskmgr.show"), 41, true, failed, [] {});
+    store->setUnavailable(failed);
+    ASSERT_EQ(store->unavailable().size(), 2);
+    display.batches.clear();
+    store->retryNow();
+    clock.runPending();
+    EXPECT_EQ(display.batches, QList<int>{2});
 }
 
 TEST_F(ShortcutStoreTest, LabelsAndModuleIds)
