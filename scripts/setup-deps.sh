@@ -7,6 +7,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           # The X11 session: xcb and its extensions, XKB; a display, a window manager and
           # independent judges for the X11 tests; a private D-Bus session for the tests.
           libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-render0-dev libxcb-res0-dev
+          libxcb-xfixes0-dev
           libxcb-xinput-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-shape0-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-dev
           xvfb xauth openbox icewm fluxbox wmctrl xdotool xinput x11-utils x11-xkb-utils libxkbcommon-tools dbus dbus-x11
           # libX11's input method and its locale Compose tables: xterm (below) types the keyboard
@@ -14,6 +15,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           libx11-data
           # A real program with a transient dialog (wish) for the switcher's test.
           tk
+          # A compositing manager that comes and goes under the switcher's panel in its test.
+          xcompmgr
           # A system tray (XEmbed) for the tray icon's test.
           trayer
           # Judges of the file engine: extended attributes, real volumes (a FAT image through FUSE),

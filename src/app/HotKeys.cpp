@@ -102,9 +102,23 @@ QList<quint32> HotKeys::retryRefused()
     QList<quint32> taken;
     if (m_paused)
         return taken;
+    // All at once: one answer from the system for every key asked for.
+    QList<quint32> ids;
+    QList<HotKeyRegistrar::Wanted> wanted;
     for (const auto &[id, keys] : m_combinations) {
-        if (!m_refs.count(id) && registerWithSystem(id, keys.first, keys.second))
-            taken << id;
+        if (!m_refs.count(id)) {
+            ids << id;
+            wanted.append({keys.first, keys.second, {signature, id}});
+        }
+    }
+    if (wanted.isEmpty())
+        return taken;
+    const QList<std::pair<int, HotKeyRegistrar::Ref>> results = m_registrar.registerHotKeys(wanted);
+    for (qsizetype i = 0; i < ids.size() && i < results.size(); ++i) {
+        if (results[i].first == HotKeyRegistrar::noErr && results[i].second != 0) {
+            m_refs[ids[i]] = results[i].second;
+            taken << ids[i];
+        }
     }
     return taken;
 }

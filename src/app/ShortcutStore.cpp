@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -127,6 +128,11 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
 {
     if (ids == m_unavailable)
         return;
+    // A key refused anew is asked for soon again; the back-off is for keys that stay held.
+    if (ids.isEmpty() || !m_unavailable.contains(ids)) {
+        m_retryDelay = retryIntervalMs / 1000.0;
+        m_retry.stop();
+    }
     m_unavailable = ids;
     followRefusals();
     Q_EMIT unavailableChanged();
@@ -140,11 +146,8 @@ void ShortcutStore::followRefusals()
             scheduleRetry();
         const QPointer<ShortcutStore> self(this);
         m_hotKeys.setHoldersChangedHandler([self] {
-            // Not inside the system's event dispatch: a retry registers hot keys.
-            Dispatch::mainAsync([self] {
-                if (self)
-                    self->retryRefused();
-            });
+            if (self)
+                self->retryNow();
         });
     } else {
         // Idle again: no timer wakes the program while nothing is refused, nothing is listened for.
@@ -155,19 +158,43 @@ void ShortcutStore::followRefusals()
 
 void ShortcutStore::scheduleRetry()
 {
-    // A grab attempt costs the server next to nothing, and a holder may let go at any moment
-    // without telling anyone (a window manager whose binding was taken out): ask every few
-    // seconds while a key is refused. The retry rides along with the next wake the program has
+    // A holder may let go at any moment without telling anyone (a window manager whose binding
+    // was taken out), but one that keeps a key for a minute mostly keeps it for the session: each
+    // retry that finds the key still held doubles the wait, up to a few minutes, so an idle
+    // program is not woken for it. The retry rides along with the next wake the program has
     // anyway (the task page's sample, say) and wakes it by itself only when nothing else did.
-    const double seconds = retryIntervalMs / 1000.0;
+    // What frees a key is mostly announced (a new window manager, a reconfigure), or it is looked
+    // for on the page that shows it: those ask at once (retryNow()).
+    const double seconds = m_retryDelay;
     m_retry.start(
         seconds,
         [this] {
+            m_retryDelay = std::min(2 * m_retryDelay, retryLongestMs / 1000.0);
             retryRefused();
             if (!m_unavailable.isEmpty() && !m_retry.isActive() && m_hotKeys.refusalsMayEnd())
                 scheduleRetry();
         },
         seconds);
+}
+
+void ShortcutStore::retryNow()
+{
+    // On a later turn, once for everything that asked in this one (a page of several refused
+    // keys), and never inside the system's event dispatch: a retry registers hot keys.
+    if (m_retryPosted || m_unavailable.isEmpty())
+        return;
+    m_retryPosted = true;
+    const QPointer<ShortcutStore> self(this);
+    Dispatch::mainAsync([self] {
+        if (!self)
+            return;
+        self->m_retryPosted = false;
+        self->m_retryDelay = retryIntervalMs / 1000.0;
+        self->m_retry.stop();
+        self->retryRefused();
+        if (!self->m_unavailable.isEmpty() && !self->m_retry.isActive() && self->m_hotKeys.refusalsMayEnd())
+            self->scheduleRetry();
+    });
 }
 
 void ShortcutStore::retryRefused()

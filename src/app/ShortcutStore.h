@@ -69,11 +69,17 @@ public:
     void registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
                           HotKeys::Handler handler);
     // Tries the refused shortcuts again and drops those now registered from `unavailable`. While
-    // any is refused and its holder may let go, this runs every few seconds (with a wake the
-    // program has anyway where there is one), and at once whenever the system says the holders
-    // changed (a new window manager, or one that read its configuration again).
+    // any is refused and its holder may let go, this runs after 3 s, then half as often each time
+    // the key stays held, down to once every few minutes (each with a wake the program has anyway
+    // where there is one); at once, and from 3 s again, whenever the system says the holders
+    // changed (a new window manager, or one that read its configuration again) or the user opens
+    // a page that shows a refused key (retryNow()).
     void retryRefused();
+    void retryNow();
     static constexpr int retryIntervalMs = 3000;
+    static constexpr int retryLongestMs = 240000;
+    // The wait before the next retry while a key stays refused, in seconds.
+    double retryDelay() const { return m_retryDelay; }
 
     // Every default id whose module is on and that has a shortcut.
     QMap<QString, Shortcut> activeShortcuts() const;
@@ -101,5 +107,7 @@ private:
     QSet<QString> m_unavailable;
     QMap<QString, quint32> m_hotKeyNumbers;
     Dispatch::MainTimer m_retry;
+    double m_retryDelay = retryIntervalMs / 1000.0;
+    bool m_retryPosted = false;
     bool m_recording = false;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 #include <functional>
+#include <utility>
 
 // System-wide hot keys, as the Carbon event manager offers them: a key code and a modifier mask
 // registered under a four-character signature and a number; a press arrives as an event that
@@ -32,6 +34,25 @@ public:
     // RegisterEventHotKey: a non-zero status (or a zero ref) means the system refused it.
     virtual int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) = 0;
     virtual int unregisterHotKey(Ref ref) = 0;
+    // Several registrations at once, each as registerHotKey would do it; statuses and refs in
+    // their order. A display server answers them all in one round trip, where one by one each
+    // would wake the program for its own.
+    struct Wanted
+    {
+        quint32 keyCode = 0;
+        quint32 modifiers = 0;
+        HotKeyID id;
+    };
+    virtual QList<std::pair<int, Ref>> registerHotKeys(const QList<Wanted> &wanted)
+    {
+        QList<std::pair<int, Ref>> results;
+        for (const Wanted &w : wanted) {
+            Ref ref = 0;
+            const int status = registerHotKey(w.keyCode, w.modifiers, w.id, &ref);
+            results.append({status, ref});
+        }
+        return results;
+    }
 
     // Whether a refused combination may be free later: on a shared display server another client
     // (the window manager) holds it and can let go without telling us. Callers then try again

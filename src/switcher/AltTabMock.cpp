@@ -3,6 +3,7 @@
 #include "platform/IconTheme.h"
 
 #include <QPainter>
+#include <QPen>
 
 #include <limits>
 
@@ -23,7 +24,6 @@ QColor mockRgb(double r, double g, double b, double alpha = 1.0)
 }
 
 const QColor kMockRed(0xff, 0x5f, 0x57);
-const QColor kMockYellow(0xfe, 0xbc, 0x2e);
 const QColor kMockGreen(0x28, 0xc8, 0x40);
 const QColor kMockBlue(0x0a, 0x84, 0xff);
 
@@ -150,11 +150,16 @@ QImage thumbnail(Style style)
     const QColor line = dark ? mockWhite(1, 0.16) : mockWhite(0, 0.10);
     p.fillRect(image.rect(), background);
     p.fillRect(QRectF(0, 0, 640, 44), mockWhite(dark ? 0.2 : 0.93));
-    int dot = 0;
-    for (const QColor &c : {kMockRed, kMockYellow, kMockGreen}) {
-        p.setBrush(c);
-        p.drawEllipse(QRectF(18 + 22 * dot++, 15, 13, 13));
-    }
+    // The title bar's buttons as window managers here draw them: minimise, maximise and close at
+    // its right end, in the bar's own ink.
+    const QColor ink = dark ? mockWhite(1, 0.7) : mockWhite(0, 0.55);
+    mockBar(p, 558, 27, 12, 2.5, ink, 1);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ink, 2));
+    p.drawRect(QRectF(584, 16, 12, 12));
+    p.drawLine(QPointF(610, 16), QPointF(622, 28));
+    p.drawLine(QPointF(622, 16), QPointF(610, 28));
+    p.setPen(Qt::NoPen);
 
     switch (style) {
     case Style::browser:

@@ -110,19 +110,63 @@ void AltTabPanel::show(std::shared_ptr<AltTabSession> session)
     if (!screen || !session)
         return; // no screen at all: nothing to show on
     const QSizeF size = panelSize(*session, *screen);
+    if (m_surface && m_surface->outdated()) {
+        m_surface->orderOut();
+        m_surface.reset();
+    }
     if (!m_surface) {
         if (m_factory)
-            m_surface = m_factory();
+            adopt(m_factory());
         if (!m_surface)
             m_surface = std::make_unique<AltTabHeadlessSurface>();
     }
     m_motion = std::make_shared<AltTabMotionState>();
+    m_size = size;
     m_surface->setContent(session, m_motion, size);
     const QRectF v = screen->visibleFrame;
     const double x = std::round(v.center().x() - size.width() / 2 - margin);
     const double y = std::round(v.center().y() - size.height() / 2 + 0.04 * v.height() - margin);
-    m_surface->setFrame(QRectF(x, y, size.width() + 2 * margin, size.height() + 2 * margin));
+    m_frame = QRectF(x, y, size.width() + 2 * margin, size.height() + 2 * margin);
+    m_surface->setFrame(m_frame);
     m_surface->orderFrontRegardless();
+}
+
+void AltTabPanel::adopt(std::unique_ptr<AltTabPanelSurface> surface)
+{
+    m_surface = std::move(surface);
+    if (!m_surface)
+        return;
+    QPointer<AltTabPanel> self(this);
+    AltTabPanelSurface *watched = m_surface.get();
+    m_surface->setOutdatedHandler([self, watched] {
+        // On a later turn: the window that tells it is the one let go.
+        Dispatch::mainAsync([self, watched] {
+            if (self && self->m_surface.get() == watched && watched->outdated())
+                self->renewSurface();
+        });
+    });
+}
+
+void AltTabPanel::renewSurface()
+{
+    if (!m_factory)
+        return;
+    std::unique_ptr<AltTabPanelSurface> old = std::move(m_surface);
+    adopt(m_factory());
+    if (!m_surface) {
+        m_surface = std::move(old);
+        return;
+    }
+    const bool shown = old->isVisible();
+    old->orderOut();
+    old->setContent(nullptr, nullptr, {});
+    old.reset();
+    // An open panel goes on in the new window; one closing has nothing more to show.
+    if (shown && m_session && m_motion && !m_hideWork) {
+        m_surface->setContent(m_session, m_motion, m_size);
+        m_surface->setFrame(m_frame);
+        m_surface->orderFrontRegardless();
+    }
 }
 
 void AltTabPanel::hide(bool commit)

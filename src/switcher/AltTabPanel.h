@@ -27,6 +27,12 @@ public:
     virtual void orderOut() = 0;
     virtual bool isVisible() const = 0;
     virtual std::optional<quint32> windowNumber() const = 0;
+    // Whether the window was made for a display unlike the one now (a compositing manager came or
+    // went since): its pixel format and outline are fixed when it is made, so the panel makes a
+    // new one in its place.
+    virtual bool outdated() const { return false; }
+    // `handler` runs when the window becomes outdated while it exists.
+    virtual void setOutdatedHandler(std::function<void()> handler) { Q_UNUSED(handler) }
 };
 
 // Owns the one floating panel that shows an open switcher: picks the screen under the pointer,
@@ -64,12 +70,17 @@ public:
 
 private:
     void finishHide();
+    // Puts a new window in place of an outdated one, showing what the old one showed.
+    void renewSurface();
+    void adopt(std::unique_ptr<AltTabPanelSurface> surface);
 
     Desktop &m_desktop;
     SurfaceFactory m_factory;
     std::unique_ptr<AltTabPanelSurface> m_surface;
     std::shared_ptr<AltTabSession> m_session;
     std::shared_ptr<AltTabMotionState> m_motion;
+    QSizeF m_size;  // of the panel view at the last show
+    QRectF m_frame; // of the window at the last show
     // The pending end of a close motion; setting the flag cancels it.
     std::shared_ptr<bool> m_hideWork;
 };

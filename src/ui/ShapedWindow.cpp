@@ -1,10 +1,12 @@
 #include "ui/ShapedWindow.h"
 
+#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11WindowManager.h"
 
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QRegion>
+#include <QTransform>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +17,14 @@ bool translucencyBlended()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
     return X11WindowManager::compositorRunning().value_or(true);
+}
+
+void onCompositorChange(QObject *context, std::function<void()> changed)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (X11CompositorWatch *watch = X11CompositorWatch::instance())
+        QObject::connect(watch, &X11CompositorWatch::changed, context, [changed = std::move(changed)] { changed(); });
 }
 
 bool applyBackground(QWidget *window)
@@ -32,6 +42,27 @@ bool applyBackground(QWidget *window)
     if (QWindow *handle = window->windowHandle(); handle && handle->handle())
         handle->destroy();
     return opaque;
+}
+
+void setBlurBehind(QWidget *window, const QRect &rect, double radius, bool on)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->testAttribute(Qt::WA_WState_Created))
+        return;
+    X11CompositorWatch *watch = X11CompositorWatch::instance();
+    if (!watch)
+        return;
+    QList<QRect> rects;
+    if (on && !rect.isEmpty()) {
+        // In the window's own pixels, as the server counts them.
+        const double scale = window->devicePixelRatioF();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect), radius, radius);
+        QTransform toPixels;
+        toPixels.scale(scale, scale);
+        const QRegion region(toPixels.map(path).toFillPolygon().toPolygon());
+        rects = QList<QRect>(region.begin(), region.end());
+    }
+    watch->setBlurBehind(quint32(window->winId()), rects);
 }
 
 void setRoundedMask(QWidget *window, const QRect &rect, double radius, bool on)

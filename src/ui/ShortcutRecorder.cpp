@@ -192,6 +192,14 @@ KeyCaps *ShortcutRecorder::caps() const
     return m_field->caps();
 }
 
+void ShortcutRecorder::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The user looks at a key the system refused: whoever held it may have let go since.
+    if (m_store && m_store->unavailable().contains(m_id))
+        m_store->retryNow();
+}
+
 void ShortcutRecorder::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);

@@ -49,6 +49,7 @@ public:
     static QString hintText();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -255,11 +257,17 @@ public:
         return sim.registerHotKey(keyCode, modifiers, id, ref);
     }
     int unregisterHotKey(Ref ref) override { return sim.unregisterHotKey(ref); }
+    QList<std::pair<int, Ref>> registerHotKeys(const QList<Wanted> &wanted) override
+    {
+        batches.append(int(wanted.size()));
+        return HotKeyRegistrar::registerHotKeys(wanted);
+    }
     bool refusalsMayEnd() const override { return true; }
     void setHoldersChangedHandler(std::function<void()> handler) override { holdersChanged = std::move(handler); }
 
     SimHotKeyRegistrar sim;
     int attempts = 0;
+    QList<int> batches; // the sizes of the batches asked for at once
     std::function<void()> holdersChanged;
 };
 
@@ -306,10 +314,10 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     const int before = clock.wakeCount(), tried = display.attempts;
     clock.advance(60.01);
     EXPECT_EQ(clock.wakeCount() - before, 30);
-    EXPECT_GE(display.attempts - tried, 10);
+    EXPECT_GE(display.attempts - tried, 1);
 
     display.sim.releaseByOtherApplication(14, 2304);
-    clock.advance(2 * ShortcutStore::retryIntervalMs / 1000.0 + 0.01);
+    clock.advance(2 * store->retryDelay() + 0.01);
     EXPECT_TRUE(store->unavailable().isEmpty());
     EXPECT_TRUE(display.sim.isRegistered(14, 2304));
 
@@ -320,21 +328,56 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     EXPECT_FALSE(display.holdersChanged);
 }
 
-// A key another client keeps (a window manager's own binding) may be let go at any moment without
-// a word (the binding taken out of its configuration): it is asked for every few seconds however
-// long it was held, and at once when the holders announce a change.
-TEST_F(ShortcutStoreTest, AHeldKeyIsAskedForEveryFewSeconds)
+// A key another client keeps (a window manager's own binding) is asked for after 3 s, then half as
+// often each time it is still held, down to once every four minutes: an idle program is woken
+// less than once a minute for it. (Each wait may stretch by its own length to ride along with
+// another wake; alone, the program wakes at the end of it.)
+TEST_F(ShortcutStoreTest, AHeldKeyIsAskedForLessAndLessOften)
 {
     HeldKeyRig rig;
     auto &[clock, display, keys, failed, store] = rig;
-    std::function<void()> sample = [&] { Dispatch::mainAfter(2, sample); };
-    Dispatch::mainAfter(2, sample);
+    const double start = clock.now();
+    QList<double> asked;
+    int seen = display.attempts;
+    for (int step = 0; step < 20 * 60 * 10; ++step) { // twenty minutes in tenths of a second
+        clock.advance(0.1);
+        if (display.attempts != seen) {
+            seen = display.attempts;
+            asked << clock.now() - start;
+        }
+    }
+    QList<double> gaps;
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        gaps << std::round(asked[i] - (i ? asked[i - 1] : 0.0));
+    EXPECT_EQ(gaps, (QList<double>{6, 12, 24, 48, 96, 192, 384})) << "asked at " << ::testing::PrintToString(asked);
+    EXPECT_DOUBLE_EQ(store->retryDelay(), ShortcutStore::retryLongestMs / 1000.0);
+    int afterTheFirstMinute = 0;
+    for (const double at : asked)
+        afterTheFirstMinute += (at > 60 && at <= 660);
+    EXPECT_LT(afterTheFirstMinute, 10) << "more than one wake a minute over ten minutes";
+    EXPECT_EQ(clock.wakeCount(), asked.size()) << "nothing else woke the program";
+}
 
-    // Ten minutes beside a page that samples every 2 s.
+// What frees a key is mostly told (a new window manager, a reconfigure) or looked for (the page
+// that shows the key): either asks at once, however long the key was held, and the waits start
+// again from 3 s.
+TEST_F(ShortcutStoreTest, AHeldKeyIsAskedForAtOnceWhenTheHoldersChangeOrTheUserLooks)
+{
+    HeldKeyRig rig;
+    auto &[clock, display, keys, failed, store] = rig;
+    // Between two retries, the last at 378 s, the next due at 570 s.
+    clock.advance(400);
+    ASSERT_EQ(store->unavailable().size(), 1);
+    ASSERT_GT(store->retryDelay(), 60);
+
+    // The user opens the page: asked once (however many rows ask), still held.
     int tried = display.attempts;
-    clock.advance(600);
-    EXPECT_GE(display.attempts - tried, 100);
-    // Let go after all that time: taken within a few seconds.
+    store->retryNow();
+    store->retryNow();
+    clock.runPending();
+    EXPECT_EQ(display.attempts - tried, 1);
+    EXPECT_DOUBLE_EQ(store->retryDelay(), ShortcutStore::retryIntervalMs / 1000.0);
+    // Let go without a word while the user looks: taken within seconds.
     display.sim.releaseByOtherApplication(14, 2304);
     clock.advance(2 * ShortcutStore::retryIntervalMs / 1000.0 + 0.01);
     EXPECT_TRUE(store->unavailable().isEmpty());
@@ -345,6 +388,7 @@ TEST_F(ShortcutStoreTest, AHeldKeyIsAskedForEveryFewSeconds)
     store->registerShortcut(QStringLiteral("taskmgr.show"), 41, true, failed, [] {});
     store->setUnavailable(failed);
     ASSERT_EQ(store->unavailable().size(), 1);
+    clock.advance(400);
     ASSERT_TRUE(display.holdersChanged);
     display.sim.releaseByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
     tried = display.attempts;
@@ -352,9 +396,23 @@ TEST_F(ShortcutStoreTest, AHeldKeyIsAskedForEveryFewSeconds)
     clock.runPending();
     EXPECT_EQ(display.attempts - tried, 1);
     EXPECT_TRUE(store->unavailable().isEmpty());
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
 
-    sample = [] {};
-    clock.advance(4.01);
+// Every key still held is asked for in one batch, which a display server answers in one round
+// trip, not one after another.
+TEST_F(ShortcutStoreTest, HeldKeysAreAskedForTogether)
+{
+    HeldKeyRig rig;
+    auto &[clock, display, keys, failed, store] = rig;
+    display.sim.takeByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
+    store->registerShortcut(QStringLiteral("taskmgr.show"), 41, true, failed, [] {});
+    store->setUnavailable(failed);
+    ASSERT_EQ(store->unavailable().size(), 2);
+    display.batches.clear();
+    store->retryNow();
+    clock.runPending();
+    EXPECT_EQ(display.batches, QList<int>{2});
 }
 
 TEST_F(ShortcutStoreTest, LabelsAndModuleIds)

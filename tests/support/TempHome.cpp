@@ -45,7 +45,7 @@ const char *const kSystemTools[] = {
     "Xvfb", "xauth", "xkbcomp", "setxkbmap", "xkbcli", "openbox", "obxprop", "icewm", "icewmbg", "icesh",
     "icewmhint", "fluxbox", "fluxbox-remote", "fluxbox-update_configs", "fbsetroot", "wmctrl", "xdotool",
     "xprop", "xwininfo", "xdpyinfo", "xev", "xmessage", "wish", "trayer", "dbus-daemon", "dbus-launch",
-    "dbus-send", "dbus-run-session", "xinput",
+    "dbus-send", "dbus-run-session", "xinput", "xcompmgr",
     // Judges of what the product writes and installs.
     "readelf", "xmllint", "desktop-file-validate", "appstreamcli", "pngcheck", "rsvg-convert", "sqlite3",
 };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 QStringList dbgArgs(std::initializer_list<const char *> tail)
@@ -160,4 +162,30 @@ TEST_F(AltTabDebugTest, SampleWindowsAndLaunchHook)
     const ScopedLaunchArgs launch(dbgArgs({"--alttab-demo"}));
     AltTabDebug::runIfRequested(AltTabOptions(), context);
     EXPECT_EQ(clock.pendingCount(), 1u);
+}
+
+// The sample pictures wear this desktop's title bar: no coloured traffic-light dots at its left,
+// the minimise, maximise and close buttons in the bar's own ink at its right.
+TEST_F(AltTabDebugTest, SamplePicturesWearThisDesktopsTitleBar)
+{
+    const QList<AltTabMock::Style> styles = AltTabMock::styles().values();
+    for (const AltTabMock::Style style : styles) {
+        const QImage picture = AltTabMock::thumbnail(style);
+        const QColor bar = picture.pixelColor(320, 2);
+        int coloured = 0, ink = 0;
+        for (int y = 4; y < 40; ++y) {
+            for (int x = 4; x < 100; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                coloured += c != bar;
+            }
+            for (int x = 550; x < 632; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                ink += c != bar;
+                // Grey: no hue of its own.
+                EXPECT_LE(std::abs(c.red() - c.blue()), 2) << int(style) << " at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(coloured, 0) << "style " << int(style) << ": something drawn at the title bar's left end";
+        EXPECT_GT(ink, 3 * 20) << "style " << int(style) << ": no buttons at the title bar's right end";
+    }
 }

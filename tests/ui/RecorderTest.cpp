@@ -183,4 +183,26 @@ TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
               QStringLiteral("Çakışma: A, Sistem: Arama — yalnız biri çalışır."));
 }
 
+// A key another program held when it was registered: showing it is when the user looks for it,
+// so it is asked for again then (once for the whole page), and taken if its holder let go.
+TEST_F(RecorderTest, ShowingARefusedKeyAsksForItAgain)
+{
+    registrar.takeByOtherApplication(KeyCode::e, Shortcut::optionMask | Shortcut::commandMask);
+    QSet<QString> failed;
+    store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});
+    store->setUnavailable(failed);
+    ASSERT_EQ(store->unavailable(), QSet<QString>{QStringLiteral("files.open")});
+    registrar.releaseByOtherApplication(KeyCode::e, Shortcut::optionMask | Shortcut::commandMask);
+    scheduler.runPending();
+    ASSERT_FALSE(store->unavailable().isEmpty()) << "nothing asked before the key was shown";
+
+    QWidget page;
+    new ShortcutRecorder(QStringLiteral("files.open"), *store, false, &page);
+    new ShortcutSettingRow(QStringLiteral("files.open"), QStringLiteral("Dosya Yöneticisi"), *store, &page);
+    page.show();
+    scheduler.runPending();
+    EXPECT_TRUE(store->unavailable().isEmpty());
+    EXPECT_TRUE(hotKeys->isRegistered(40));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <cstring>
+#include <vector>
 
 
 namespace {
@@ -75,13 +76,25 @@ bool X11HotKeys::grab(Registration &registration)
     const std::optional<quint8> code = m_input.xKeyCode(registration.keyCode);
     if (!code)
         return false;
+    return finishGrab(registration, *code, sendGrab(registration, *code));
+}
+
+QList<xcb_void_cookie_t> X11HotKeys::sendGrab(const Registration &registration, quint8 code)
+{
+    xcb_connection_t *conn = m_input.connection();
+    const quint16 mods = X11Input::xModifiers(registration.modifiers);
+    QList<xcb_void_cookie_t> cookies;
+    for (const quint16 lock : lockVariants(m_input.numLockMask()))
+        cookies.append(xcb_grab_key_checked(conn, 1, m_input.root(), quint16(mods | lock), code,
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    return cookies;
+}
+
+bool X11HotKeys::finishGrab(Registration &registration, quint8 code, const QList<xcb_void_cookie_t> &cookies)
+{
     xcb_connection_t *conn = m_input.connection();
     const quint16 mods = X11Input::xModifiers(registration.modifiers);
     const quint16 numLock = m_input.numLockMask();
-    QList<xcb_void_cookie_t> cookies;
-    for (const quint16 lock : lockVariants(numLock))
-        cookies.append(xcb_grab_key_checked(conn, 1, m_input.root(), quint16(mods | lock), *code,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool refused = false;
     for (const xcb_void_cookie_t cookie : cookies)
         if (xcb_generic_error_t *error = xcb_request_check(conn, cookie)) {
@@ -91,13 +104,67 @@ bool X11HotKeys::grab(Registration &registration)
     if (refused) {
         // Some variants may have been ours; a half-held shortcut would fire only with a lock on.
         for (const quint16 lock : lockVariants(numLock))
-            xcb_ungrab_key(conn, *code, m_input.root(), quint16(mods | lock));
+            xcb_ungrab_key(conn, code, m_input.root(), quint16(mods | lock));
         xcb_flush(conn);
         return false;
     }
     registration.xKeyCode = code;
     registration.numLock = numLock;
     return true;
+}
+
+int X11HotKeys::refusalBeforeAsking(quint32 keyCode, quint32 modifiers) const
+{
+    for (const auto &[other, registration] : m_registrations)
+        if (registration.keyCode == keyCode && registration.modifiers == modifiers)
+            return eventHotKeyExistsErr;
+    if (!m_input.xKeyCode(keyCode))
+        return eventHotKeyInvalidErr;
+    return noErr;
+}
+
+QList<std::pair<int, HotKeyRegistrar::Ref>> X11HotKeys::registerHotKeys(const QList<Wanted> &wanted)
+{
+    QList<std::pair<int, Ref>> results(wanted.size(), {noErr, 0});
+    struct Asked
+    {
+        qsizetype index;
+        Registration registration;
+        quint8 code;
+        QList<xcb_void_cookie_t> cookies;
+    };
+    std::vector<Asked> asked;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const Wanted &w = wanted[i];
+        bool twice = false; // the same keys earlier in this batch
+        for (const Asked &a : asked)
+            twice = twice || (a.registration.keyCode == w.keyCode && a.registration.modifiers == w.modifiers);
+        const int status = twice ? eventHotKeyExistsErr : refusalBeforeAsking(w.keyCode, w.modifiers);
+        if (status != noErr) {
+            results[i].first = status;
+            continue;
+        }
+        Registration registration{w.keyCode, w.modifiers, w.id, std::nullopt};
+        const quint8 code = *m_input.xKeyCode(w.keyCode);
+        asked.push_back({i, registration, code, sendGrab(registration, code)});
+    }
+    if (asked.empty())
+        return results;
+    // One round trip answers every grab sent: the errors come before this reply, so judging them
+    // afterwards waits for nothing more.
+    xcb_connection_t *conn = m_input.connection();
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    for (Asked &a : asked) {
+        if (!finishGrab(a.registration, a.code, a.cookies)) {
+            results[a.index].first = eventHotKeyExistsErr;
+            continue;
+        }
+        const Ref made = m_nextRef++;
+        m_registrations.emplace(made, a.registration);
+        results[a.index].second = made;
+    }
+    xcb_flush(conn);
+    return results;
 }
 
 void X11HotKeys::ungrab(Registration &registration)
@@ -114,11 +181,8 @@ int X11HotKeys::registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, 
 {
     if (ref)
         *ref = 0;
-    for (const auto &[other, registration] : m_registrations)
-        if (registration.keyCode == keyCode && registration.modifiers == modifiers)
-            return eventHotKeyExistsErr;
-    if (!m_input.xKeyCode(keyCode))
-        return eventHotKeyInvalidErr;
+    if (const int refusal = refusalBeforeAsking(keyCode, modifiers); refusal != noErr)
+        return refusal;
     Registration registration{keyCode, modifiers, id, std::nullopt};
     if (!grab(registration))
         return eventHotKeyExistsErr;

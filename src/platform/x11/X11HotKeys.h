@@ -25,6 +25,7 @@ public:
     void installHandler(std::function<int(HotKeyID)> handler) override;
     int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override;
     int unregisterHotKey(Ref ref) override;
+    QList<std::pair<int, Ref>> registerHotKeys(const QList<Wanted> &wanted) override;
     bool refusalsMayEnd() const override { return true; }
     void setHoldersChangedHandler(std::function<void()> holdersChanged) override;
 
@@ -44,6 +45,11 @@ private:
     };
 
     bool grab(Registration &registration);
+    // The grab's requests, sent without waiting; finishGrab judges their answers.
+    QList<xcb_void_cookie_t> sendGrab(const Registration &registration, quint8 code);
+    bool finishGrab(Registration &registration, quint8 code, const QList<xcb_void_cookie_t> &cookies);
+    // Whether a new registration of these keys may be tried: the status to give otherwise.
+    int refusalBeforeAsking(quint32 keyCode, quint32 modifiers) const;
     void ungrab(Registration &registration);
     void regrabAll();
     void handleEvent(const xcb_generic_event_t *event);

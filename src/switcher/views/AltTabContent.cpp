@@ -223,9 +223,7 @@ QWidget *AltTabContent::buildWindowChoice()
     spacesStack->setContentsMargins(0, 0, 0, 0);
     spacesStack->setSpacing(6);
     spacesStack->addWidget(new SettingRow(QStringLiteral("Masaüstleri"), spacesPicker));
-    m_spacesNote = new KitLabel(QStringLiteral(
-        "Diğer masaüstlerindeki pencerelerin başlığı için Ekran Kaydı izni gerekir. Seçilince pencere yöneticisi o "
-        "masaüstüne geçer; tam ekran uygulamalar listelenmez."));
+    m_spacesNote = new KitLabel(spacesNoteText());
     m_spacesNote->points(10.5).tone(KitLabel::Tone::tertiary).wrap();
     m_spacesNote->setObjectName(QStringLiteral("spacesNote"));
     spacesStack->addWidget(m_spacesNote);
@@ -380,6 +378,16 @@ QString AltTabContent::previewValue() const
     return m_screenRecording ? QStringLiteral("Pencere görüntüsü") : QStringLiteral("Simge");
 }
 
+QString AltTabContent::spacesNoteText() const
+{
+    // The permission is asked for only where the desktop has one for reading other windows (an
+    // X server has none); a full-screen window here is a window of its desktop like any other.
+    const QString switches = QStringLiteral("Seçilince pencere yöneticisi o masaüstüne geçer.");
+    if (m_screenRecording)
+        return switches;
+    return QStringLiteral("Diğer masaüstlerindeki pencerelerin başlığı için Ekran Kaydı izni gerekir. ") + switches;
+}
+
 QString AltTabContent::previewDetail() const
 {
     return m_screenRecording ? QStringLiteral("Yalnız panel açıkken") : QStringLiteral("Ekran Kaydı izni yok");
@@ -407,6 +415,7 @@ void AltTabContent::refreshFromOptions()
     m_screens->setCurrentIndex(int(allAltTabScreenScopes().indexOf(options.screenScope)));
     if (QAbstractButton *spaces = m_spacesGroup->button(options.allSpaces ? 0 : 1))
         spaces->setChecked(true);
+    m_spacesNote->setText(spacesNoteText());
     m_spacesNote->setVisible(options.allSpaces);
     m_sample->setOptions(options);
     rebuildExcluded();

@@ -65,6 +65,7 @@ public:
     QString statusValue() const;
     QString statusDetail() const;
     QString previewValue() const;
+    QString spacesNoteText() const;
     QString previewDetail() const;
     QStringList conflicts() const { return m_conflicts; }
     QMenu *addMenu() const { return m_addMenu; }

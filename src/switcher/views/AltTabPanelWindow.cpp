@@ -19,12 +19,25 @@ AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     m_opaque = ShapedWindow::applyBackground(this);
+    ShapedWindow::onCompositorChange(this, [this] {
+        if (m_outdatedHandler && outdated())
+            m_outdatedHandler();
+    });
+}
+
+bool AltTabPanelWindow::outdated() const
+{
+    return m_opaque == ShapedWindow::translucencyBlended();
 }
 
 void AltTabPanelWindow::updateShape()
 {
     const int margin = int(AltTabPanel::margin);
-    ShapedWindow::setRoundedMask(this, rect().adjusted(margin, margin, -margin, -margin), kRadius, m_opaque);
+    const QRect panel = rect().adjusted(margin, margin, -margin, -margin);
+    ShapedWindow::setRoundedMask(this, panel, kRadius, m_opaque);
+    // Translucent, the panel is a heads-up material: what lies behind it blurred, where the
+    // compositing manager blurs only when asked (on the native window, once there is one).
+    ShapedWindow::setBlurBehind(this, panel, kRadius, !m_opaque);
     if (m_view)
         m_view->setOpaque(m_opaque);
 }
@@ -67,10 +80,12 @@ void AltTabPanelWindow::setFrame(const QRectF &frame)
 
 void AltTabPanelWindow::orderFrontRegardless()
 {
-    // A compositing manager may have come or gone since the last showing.
-    m_opaque = ShapedWindow::applyBackground(this);
     updateShape();
     show();
+    if (!m_opaque) {
+        const int margin = int(AltTabPanel::margin);
+        ShapedWindow::setBlurBehind(this, rect().adjusted(margin, margin, -margin, -margin), kRadius, true);
+    }
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();
     if (m_view && !m_view->isVisible())

@@ -9,7 +9,8 @@
 
 // The switcher's floating window: frameless, transparent around the panel view, above all other
 // windows, never focused and never activating the program. Without a compositing manager it is
-// opaque and cut to the panel's rounded outline.
+// opaque and cut to the panel's rounded outline. Made for the display as it is when made: when a
+// compositing manager comes or goes it is outdated, and the panel makes another.
 class AltTabPanelWindow final : public QWidget, public AltTabPanelSurface
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     void orderOut() override;
     bool isVisible() const override { return QWidget::isVisible(); }
     std::optional<quint32> windowNumber() const override;
+    bool outdated() const override;
+    void setOutdatedHandler(std::function<void()> handler) override { m_outdatedHandler = std::move(handler); }
 
     AltTabPanelView *view() const { return m_view; }
     bool isOpaque() const { return m_opaque; }
@@ -38,4 +41,5 @@ private:
     Desktop &m_desktop;
     QPointer<AltTabPanelView> m_view;
     bool m_opaque = false;
+    std::function<void()> m_outdatedHandler;
 };

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QMap>
 #include <QRect>
+#include <QRegion>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,18 @@ public:
         std::free(reply);
         return image;
     }
+    // Whether a compositing manager owns the first screen's selection.
+    bool compositorRunning()
+    {
+        static const char name[] = "_NET_WM_CM_S0";
+        auto *atom = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        auto *owner = xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, selection), nullptr);
+        const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+        std::free(owner);
+        return owned;
+    }
     bool grabKey(quint8 code, quint16 mods)
     {
         xcb_generic_error_t *error = xcb_request_check(
@@ -115,8 +129,9 @@ private:
 };
 
 
-// The visible windows of a process as xdotool finds them (_NET_WM_PID), with their places.
-QList<QRect> visibleWindowsOf(qint64 pid)
+// The visible windows of a process as xdotool finds them (_NET_WM_PID), with their places; their
+// ids in *idsOut when asked.
+QList<QRect> visibleWindowsOf(qint64 pid, QList<quint32> *idsOut = nullptr)
 {
     QList<QRect> rects;
     const QByteArray ids = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -133,6 +148,8 @@ QList<QRect> visibleWindowsOf(qint64 pid)
                 values.insert(line.left(eq), line.mid(eq + 1).trimmed().toInt());
         }
         rects.append(QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT")));
+        if (idsOut)
+            idsOut->append(id.trimmed().toUInt());
     }
     return rects;
 }
@@ -500,6 +517,112 @@ TEST_P(X11KeysEveryWM, WithoutACompositorThePanelIsOpaqueAndItsCornersShowTheWin
     for (const QPoint at : {QPoint(1, 1), QPoint(margin / 2, panel.height() / 2), QPoint(panel.width() - 2, 1),
                             QPoint(margin + 1, margin + 1), QPoint(panel.width() - margin - 2, panel.height() - margin - 2)})
         EXPECT_EQ(shot.pixelColor(at), white) << "at " << at.x() << "," << at.y() << " of the panel window";
+}
+
+// A compositing manager started after the panel was first shown, and stopped again: each time the
+// panel comes up drawn, with the window below in its corners (blended, or cut out of it), and
+// asks for its ground blurred only while there is a compositor to ask.
+TEST_F(X11KeysEndToEndTest, ThePanelFollowsACompositorThatComesAndGoes)
+{
+    const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    if (xcompmgr.isEmpty())
+        GTEST_SKIP() << "xcompmgr (its Debian package) is not installed";
+    XSession::Client client({QStringLiteral("E2eBackdrop"), {QStringLiteral("Beyaz 1"), QStringLiteral("Beyaz 2")}, true,
+                             {QStringLiteral("--color"), QStringLiteral("ffffff"), QStringLiteral("--geometry"),
+                              QStringLiteral("1920x1200+0+0")}});
+    ASSERT_TRUE(client.waitReady());
+    startApp();
+    const qint64 pid = app.processId();
+    quint32 main = 0;
+    const auto mainWindow = [pid] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.title == QStringLiteral("Tessaran"))
+                return w.id;
+        return quint32(0);
+    };
+    ASSERT_TRUE(XSession::waitUntil([&] { return (main = mainWindow()) != 0; }, 60000));
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(main)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return mainWindow() == 0; }));
+    const QList<QRect> before = visibleWindowsOf(pid);
+    const quint32 first = client.windows().first();
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(first)});
+    ASSERT_TRUE(XSession::waitUntil([first] { return XSession::activeWindow() == first; }));
+
+    Grabber other;
+    const int margin = 28; // the window's room around the drawn panel
+    const auto nearWhite = [](const QColor &c) { return c.red() >= 240 && c.green() >= 240 && c.blue() >= 240; };
+    // ⌥Tab held until the panel is drawn; what the screen showed there then. Released, the panel goes.
+    const auto shootPanel = [&](const char *name) {
+        xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        QRect panel;
+        quint32 panelWindow = 0;
+        const bool shown = XSession::waitUntil([&] {
+            panel = QRect();
+            QList<quint32> ids;
+            const QList<QRect> rects = visibleWindowsOf(pid, &ids);
+            for (qsizetype i = 0; i < rects.size(); ++i)
+                if (!before.contains(rects[i])) {
+                    panel = rects[i];
+                    panelWindow = ids.value(i);
+                }
+            return panel.isValid();
+        });
+        // Translucent, it asks a compositor that blurs only where asked for its ground blurred:
+        // the panel inside the window's transparent margin, and nothing without a compositor.
+        const QByteArray blur = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panelWindow),
+                                                                       QStringLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION")});
+        QImage shot;
+        // The ground just inside the panel's left edge is neither the window below nor unpainted.
+        const bool drawn = shown && XSession::waitUntil([&] {
+            shot = other.screen(panel);
+            if (shot.isNull())
+                return false;
+            const QColor c = shot.pixelColor(margin + 4, panel.height() / 2);
+            return c != QColor(Qt::white) && c != QColor(Qt::black);
+        }, 10000);
+        if (!shot.isNull())
+            shot.save(WindowShots::path(QStringLiteral("switcher-panel-%1.png").arg(QString::fromLatin1(name))));
+        xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+        EXPECT_TRUE(shown) << name << ": no panel";
+        EXPECT_TRUE(drawn) << name << ": the panel's window is there, its picture is not";
+        EXPECT_TRUE(XSession::waitUntil([&] { return !visibleWindowsOf(pid).contains(panel); })) << name;
+        const bool composited = other.compositorRunning();
+        if (!composited) {
+            EXPECT_TRUE(blur.contains("not found") || blur.contains("no such atom")) << name << ": " << blur.constData();
+        } else {
+            QRegion asked;
+            const QList<QByteArray> numbers = blur.mid(blur.indexOf('=') + 1).split(',');
+            for (qsizetype i = 0; i + 3 < numbers.size(); i += 4)
+                asked += QRect(numbers[i].trimmed().toInt(), numbers[i + 1].trimmed().toInt(),
+                               numbers[i + 2].trimmed().toInt(), numbers[i + 3].trimmed().toInt());
+            EXPECT_LE(std::abs(asked.boundingRect().width() - (panel.width() - 2 * margin)), 1) << name << ": " << blur.constData();
+            EXPECT_LE(std::abs(asked.boundingRect().height() - (panel.height() - 2 * margin)), 1) << name;
+            EXPECT_EQ(asked.boundingRect().topLeft(), QPoint(margin, margin)) << name;
+            EXPECT_FALSE(asked.contains(QPoint(margin, margin))) << name << ": the rounded corner is not left out";
+        }
+        if (!drawn)
+            return;
+        // The band round the panel shows the white window, never black: blended (the panel's shadow
+        // fading into it) or, without a compositor, cut out of the window with the rounded corners.
+        QList<QPoint> outside{QPoint(1, 1), QPoint(shot.width() - 2, 1)};
+        if (!composited)
+            outside << QPoint(margin / 2, shot.height() / 2) << QPoint(margin + 1, margin + 1);
+        for (const QPoint at : outside)
+            EXPECT_TRUE(composited ? nearWhite(shot.pixelColor(at)) : shot.pixelColor(at) == QColor(Qt::white))
+                << name << ": at " << at.x() << "," << at.y() << " " << shot.pixelColor(at).name().toStdString();
+    };
+
+    shootPanel("without-compositor");
+    QProcess compositor;
+    compositor.start(xcompmgr, {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    ASSERT_TRUE(XSession::waitUntil([&] { return other.compositorRunning(); }));
+    shootPanel("compositor-started");
+    compositor.terminate();
+    compositor.waitForFinished();
+    ASSERT_TRUE(XSession::waitUntil([&] { return !other.compositorRunning(); }));
+    shootPanel("compositor-stopped");
 }
 
 TEST_P(X11KeysEveryWM, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)

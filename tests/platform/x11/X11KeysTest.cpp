@@ -5,9 +5,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include "app/HotKeys.h"
 #include "app/KeyNames.h"
+#include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/EventTaps.h"
 #include "platform/HotKeyRegistrar.h"
 #include "platform/KeyboardLayout.h"
@@ -362,6 +367,62 @@ TEST_F(X11KeysTest, OpenboxReconfigureIsHeardAsTheHoldersChanging)
     if (ref)
         registrar.unregisterHotKey(ref);
     registrar.setHoldersChangedHandler({});
+}
+
+// Openbox as installed binds Alt+Tab (and Ctrl+Alt+arrows) for itself: the switcher's key is
+// refused, asked for again less and less often while it stays held, and taken at once when
+// another window manager comes in its place (a new check window on the root), however long ago
+// the last retry was. The main queue runs on a virtual clock that never moves here: only the
+// window manager's change can ask.
+TEST_F(X11KeysTest, AKeyTheStockWindowManagerHoldsIsTakenAtOnceWhenAnotherReplacesIt)
+{
+    if (XSession::windowManager() != XSession::WindowManager::openbox)
+        GTEST_SKIP() << "openbox is needed";
+    struct Restore
+    {
+        QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+        ~Restore()
+        {
+            Dispatch::setMain(nullptr);
+            XSession::useRigConfig();
+            qputenv("XDG_CONFIG_DIRS", configDirs);
+        }
+    } restore;
+    // The configuration openbox ships, from the folder it reads it from.
+    if (!QFile::exists(QStringLiteral("/etc/xdg/openbox/rc.xml")))
+        GTEST_SKIP() << "openbox's own rc.xml is not installed";
+    qputenv("XDG_CONFIG_DIRS", "/etc/xdg");
+    ASSERT_TRUE(XSession::useOpenboxDefaultConfig()) << XSession::failure().toStdString();
+    // What the restart announced is behind us before anyone listens.
+    std::free(xcb_get_input_focus_reply(input->connection(), xcb_get_input_focus(input->connection()), nullptr));
+    input->dispatchPending();
+
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    QTemporaryDir folder;
+    Defaults defaults(QStringLiteral("test.x11.heldkeys"), folder.path());
+    HotKeys keys(HotKeyRegistrar::system());
+    ShortcutStore store(defaults, keys);
+    QSet<QString> failed;
+    store.registerShortcut(QStringLiteral("alttab.all"), 50, true, failed, [] {});
+    store.setUnavailable(failed);
+    ASSERT_EQ(store.unavailable(), QSet<QString>{QStringLiteral("alttab.all")}) << "openbox holds Alt+Tab";
+    // Ten quiet minutes: asked for now and then, still held, the waits grown to minutes.
+    for (int minute = 0; minute < 10; ++minute) {
+        clock.advance(60);
+        input->dispatchPending();
+    }
+    ASSERT_EQ(store.unavailable().size(), 1);
+    EXPECT_GE(store.retryDelay(), 60);
+
+    ASSERT_TRUE(XSession::useRigConfig()) << XSession::failure().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        input->dispatchPending();
+        clock.runPending();
+        return store.unavailable().isEmpty();
+    })) << "the key the old window manager held is not taken";
+    EXPECT_TRUE(keys.isRegistered(50));
+    keys.unregister(50);
 }
 
 TEST_F(X11KeysTest, HotKeysSurviveAKeymapChange)

@@ -231,6 +231,24 @@ TEST_F(AltTabContentTest, StatusTilesAndOptionControls)
     EXPECT_TRUE(content.findChild<QWidget *>(QStringLiteral("screenRecordingCard")));
 }
 
+// The note under "Masaüstleri" asks for a screen-recording permission only where the desktop has
+// one; an X server reads other windows without one (X11Desktop allows capture always), and its
+// full-screen windows are listed like any other.
+TEST_F(AltTabContentTest, TheDesktopsNoteNamesAPermissionOnlyWhereThereIsOne)
+{
+    AltTabContent &content = open();
+    const auto *note = content.findChild<QLabel *>(QStringLiteral("spacesNote"));
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), QStringLiteral("Seçilince pencere yöneticisi o masaüstüne geçer."));
+    EXPECT_FALSE(content.findChild<QWidget *>(QStringLiteral("screenRecordingCard")));
+
+    sim.setScreenCaptureAllowed(false);
+    content.refreshPermissions();
+    EXPECT_EQ(note->text(), QStringLiteral("Diğer masaüstlerindeki pencerelerin başlığı için Ekran Kaydı izni gerekir. "
+                                           "Seçilince pencere yöneticisi o masaüstüne geçer."));
+}
+
 TEST_F(AltTabContentTest, ExcludedApplicationsAndTheAddMenu)
 {
     AltTabContent &content = open();
