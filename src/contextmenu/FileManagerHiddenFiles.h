@@ -36,5 +36,9 @@ std::optional<QByteArray> withXfconfBool(const QByteArray &channel, const QStrin
 // The same for one key of one group of an INI file, written as true/false.
 std::optional<bool> iniBool(const QByteArray &ini, const QString &group, const QString &key);
 QByteArray withIniBool(const QByteArray &ini, const QString &group, const QString &key, bool value);
+// Why QSettings would read `after` otherwise than `before` with only group/key set to `value`
+// (another value, another key changed); nullopt when it reads just that.
+std::optional<QString> qsettingsDifference(const QByteArray &before, const QByteArray &after, const QString &group,
+                                           const QString &key, bool value);
 
 } // namespace FileManagerHiddenFiles

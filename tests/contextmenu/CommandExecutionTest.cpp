@@ -456,6 +456,9 @@ TEST_F(TimedExecutionTest, HiddenFilesSwitchTheFileManagersOwnSetting)
     const QString pcmanfm = home() + QStringLiteral("/.config/pcmanfm-qt/default/settings.conf");
 
     store->execute(ContextCommand::setHidden(true));
+    EXPECT_TRUE(store->config().hiddenShown); // recorded at once, the files switched behind
+    store->waitForActions();
+    scheduler.runPending();
     EXPECT_EQ(FileManagerHiddenFiles::xfconfBool(FileSystem::readAll(thunar).value_or(QByteArray()),
                                                  QStringLiteral("/last-show-hidden")),
               std::optional<bool>(true));
@@ -476,6 +479,9 @@ TEST_F(TimedExecutionTest, HiddenFilesSwitchTheFileManagersOwnSetting)
     const QByteArray broken = "<channel name=\"thunar\"><property";
     writeFile(thunar, broken);
     store->execute(ContextCommand::setHidden(false));
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+    store->waitForActions();
+    scheduler.runPending();
     EXPECT_EQ(FileSystem::readAll(thunar), broken);
     EXPECT_EQ(FileManagerHiddenFiles::iniBool(FileSystem::readAll(pcmanfm).value_or(QByteArray()),
                                               QStringLiteral("FolderView"), QStringLiteral("ShowHidden")),
