@@ -182,6 +182,8 @@ void ContextMenuConfigStore::refreshDetection()
 
 void ContextMenuConfigStore::refreshDetection(HiddenRead hiddenRead)
 {
+    // Every new-document type asks for the applications of its files: the same folders each time.
+    const LookupMemo::Scope lookups;
     // The file managers' own setting may take a child process (gsettings): asked meanwhile.
     std::future<std::optional<bool>> hiddenShown;
     if (hiddenRead == HiddenRead::wait)

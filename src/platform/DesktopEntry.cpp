@@ -1,10 +1,9 @@
 #include "platform/DesktopEntry.h"
 
-#include "platform/LookupMemo.h"
-
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderNames.h"
+#include "platform/LookupMemo.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>

@@ -1,8 +1,7 @@
 #include "platform/MimeApps.h"
 
-#include "platform/LookupMemo.h"
-
 #include "platform/FolderNames.h"
+#include "platform/LookupMemo.h"
 #include "platform/SettingsFile.h"
 
 #include <QFile>
