@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <algorithm>
+
 namespace {
 
 QString fmMenuId(int kind, const QString &submenu)
@@ -70,6 +72,14 @@ QStringList fmWithoutOurs(const QStringList &ids)
         if (!id.startsWith(fmPrefix))
             kept.append(id);
     return kept;
+}
+
+// The same ids, each once, in any order.
+bool fmSameIds(QStringList a, QStringList b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
 }
 
 QStringList fmOurs(const QStringList &ids)
@@ -315,10 +325,12 @@ void FileManagerActionsFormat::write(const QList<FmAction> &actions, const QStri
         out.result.errors.append(QStringLiteral("caja-actions ayarları okunamadı, dokunulmadı: ") + path);
         return;
     }
-    // The user's own items keep their places; ours follow them.
-    const QStringList wanted = fmWithoutOurs(settings->levelZero) + fmTopLevelIds(actions);
-    if (wanted == settings->levelZero && (settings->bytes || wanted.isEmpty()))
+    // The user's own items keep their places; ours follow them. Ours already listed, in whatever
+    // order the user gave them there, stay as they are.
+    const QStringList top = fmTopLevelIds(actions);
+    if (fmSameIds(fmOurs(settings->levelZero), top) && (settings->bytes || top.isEmpty()))
         return;
+    const QStringList wanted = fmWithoutOurs(settings->levelZero) + top;
     if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0700)) {
         out.result.errors.append(made->message);
         return;
@@ -359,7 +371,7 @@ ActionsState FileManagerActionsFormat::state(const QList<FmAction> &actions, con
     if (files != ActionsState::registered || !fmCajaPresent())
         return files;
     const std::optional<FmCajaSettings> settings = fmReadCajaSettings(fmCajaSettingsTarget());
-    return settings && fmOurs(settings->levelZero) == fmTopLevelIds(actions) ? files : ActionsState::stale;
+    return settings && fmSameIds(fmOurs(settings->levelZero), fmTopLevelIds(actions)) ? files : ActionsState::stale;
 }
 
 // --- Dolphin ------------------------------------------------------------------------------

@@ -710,6 +710,15 @@ TEST_F(FileManagerActionsTest, CajaActionsListsOurSubmenusOnItsTopLevel)
     EXPECT_EQ(written, expected);
     EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::registered);
 
+    // The user put ours in another order there: it stays so, and counts as registered.
+    QStringList reordered = level;
+    std::reverse(reordered.begin(), reordered.end());
+    const QByteArray moved = QByteArray(expected).replace(level.join(u';').toUtf8(), reordered.join(u';').toUtf8());
+    writeFile(conf, moved);
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::registered);
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    EXPECT_EQ(read(conf), moved);
+
     // caja-actions rewrote its list without ours: the registration is stale, and a write mends it.
     writeFile(conf, user);
     EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::stale);
