@@ -50,6 +50,8 @@ int registerPrint(ContextMenuConfigStore &store)
     }
     writeLines(stdout, lines(done->result.written));
     writeLines(stderr, done->result.errors);
+    // Written all the same: what the user has to install for a file manager to show them.
+    writeLines(stderr, done->missing);
     return done->result.errors.isEmpty() ? 0 : 1;
 }
 

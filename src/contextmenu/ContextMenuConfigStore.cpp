@@ -7,6 +7,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/InstalledApps.h"
+#include "platform/LookupMemo.h"
 #include "shared/AppIdentity.h"
 #include "shared/NewFileCatalog.h"
 
@@ -181,6 +182,8 @@ void ContextMenuConfigStore::refreshDetection()
 
 void ContextMenuConfigStore::refreshDetection(HiddenRead hiddenRead)
 {
+    // Every new-document type asks for the applications of its files: the same folders each time.
+    const LookupMemo::Scope lookups;
     // The file managers' own setting may take a child process (gsettings): asked meanwhile.
     std::future<std::optional<bool>> hiddenShown;
     if (hiddenRead == HiddenRead::wait)
@@ -404,6 +407,7 @@ void ContextMenuConfigStore::setRegisteredFormats(const QList<FileManagerFormat>
 QList<FileManagerStatus> ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,
                                                              const std::optional<QString> &extensionPath)
 {
+    const LookupMemo::Scope lookups;
     return queryFileManagers(config, extensionPath, FileManagerActions::fileManagers());
 }
 
@@ -455,10 +459,15 @@ registerFormats(const ContextMenuConfig &config, const QString &extensionPath,
                 ContextMenuConfigStore::StatesAfter states = ContextMenuConfigStore::StatesAfter::read)
 {
     ContextMenuConfigStore::Registration done;
+    // One registration asks for the same programs and folders many times over.
+    const LookupMemo::Scope lookups;
     const QList<FileManagerInfo> managers = FileManagerActions::fileManagers();
     for (const FileManagerInfo &info : managers)
-        if (info.present)
+        if (info.present) {
             done.formats.append(info.format);
+            if (!info.missing.isEmpty())
+                done.missing.append(info.missing);
+        }
     const FileManagerActions::Menu menu(config);
     done.result = FileManagerActions::write(menu, extensionPath, done.formats);
     if (states == ContextMenuConfigStore::StatesAfter::read)
@@ -532,6 +541,7 @@ void ContextMenuConfigStore::rewriteActions()
                            guard = QPointer<ContextMenuConfigStore>(this)] {
         if (latest->load() != generation)
             return;
+        const LookupMemo::Scope lookups;
         // The formats registered, and any that holds our actions all the same (registered by
         // another copy, or before the preference was kept): stale actions are worse than none.
         QList<FileManagerFormat> formats;
@@ -554,6 +564,15 @@ void ContextMenuConfigStore::rewriteActions()
                 guard->setLastError(errors.join(QLatin1Char('\n')));
             guard->setFileManagers(std::move(states));
         });
+    });
+}
+
+void ContextMenuConfigStore::switchHiddenFiles(bool show, std::function<void(const QStringList &)> done)
+{
+    m_actionsQueue->async([show, formats = hiddenFilesFormats(), guard = QPointer<QObject>(this),
+                           done = std::move(done)] {
+        QStringList failures = FileManagerHiddenFiles::write(formats, show);
+        Dispatch::mainAsync(guard, [done, failures = std::move(failures)] { done(failures); });
     });
 }
 

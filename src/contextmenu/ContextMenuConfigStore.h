@@ -100,6 +100,7 @@ public:
         QList<FileManagerFormat> formats; // those found, now remembered
         WriteResult result;
         QList<FileManagerStatus> fileManagers; // none when not read
+        QStringList missing; // what a file manager found lacks to show them (FileManagerInfo::missing)
     };
     // Whether a registration reads back where each file manager's files stand (for the page).
     enum class StatesAfter
@@ -125,6 +126,10 @@ public:
                                                       const std::optional<QString> &extensionPath,
                                                       const QList<FileManagerInfo> &managers);
     static FinderExtensionState overallState(const QList<FileManagerStatus> &fileManagers);
+    // Switches the file managers' own hidden-files setting on the file queue (a settings tool may
+    // take seconds or never answer); `done` gets one line per file manager not switched, on the
+    // main thread, while the store lives.
+    void switchHiddenFiles(bool show, std::function<void(const QStringList &failures)> done);
     // Waits until the queued file work has finished (its results are still to be delivered on
     // the main thread). Tests and the command line only.
     void waitForActions();

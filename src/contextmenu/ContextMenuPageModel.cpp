@@ -23,11 +23,14 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
 {
     StatusCard card;
     bool found = false;
+    QStringList missing;
     for (const FileManagerStatus &status : fileManagers) {
         found = found || status.info.present;
         const QString title =
             status.info.present ? status.info.title : status.info.title + QStringLiteral(" (bulunamadı)");
         card.rows.append({title, stateText(status.state), status.state});
+        if (!status.info.missing.isEmpty())
+            missing.append(status.info.missing);
     }
     card.button = QStringLiteral("Uzantıyı Kaydet");
     switch (state) {
@@ -69,6 +72,12 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
         card.button = QStringLiteral("Yeniden Kaydet");
         card.prominent = false;
         break;
+    }
+    // A file manager that cannot show the actions without a part of its own: said under whatever
+    // the files' state is, as it is the user's to install.
+    if (!missing.isEmpty() && state != FinderExtensionState::unknown && found) {
+        card.ok = false;
+        card.detail += QLatin1Char(' ') + missing.join(QLatin1Char(' '));
     }
     return card;
 }

@@ -348,11 +348,13 @@ void ContextMenuStore::paste(const QString &folder)
 
 void ContextMenuStore::setHidden(bool show)
 {
-    // The file managers' own setting, so their windows and ours agree on it.
-    const QStringList failures = FileManagerHiddenFiles::write(hiddenFilesFormats(), show);
+    // The file managers' own setting, so their windows and ours agree on it; off the main thread,
+    // its failures said when they are known.
     updateConfig([show](ContextMenuConfig &c) { c.hiddenShown = show; });
-    if (!failures.isEmpty())
-        report(failures.join(QLatin1Char('\n')));
+    switchHiddenFiles(show, [this](const QStringList &failures) {
+        if (!failures.isEmpty())
+            report(failures.join(QLatin1Char('\n')));
+    });
 }
 
 void ContextMenuStore::report(const QString &message)

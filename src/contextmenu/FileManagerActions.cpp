@@ -17,6 +17,7 @@
 #include <QMimeDatabase>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -140,24 +141,37 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
         switch (entry.kind) {
         case K::newItem: {
             const QString menuIcon = fmKindIcon(entry.kind);
+            // The separators of the extension's own submenu: where an entry asks for one, and
+            // before the templates.
             int n = 0;
-            for (const MenuNewEntry &e : config.newEntries)
-                background.append({QStringLiteral("new-%1").arg(++n), 1, e.title, fmExtIcon(e.ext), fmNewMenu,
-                                   menuIcon, QStringLiteral("new:") + e.id});
+            for (const MenuNewEntry &e : config.newEntries) {
+                FmAction action{QStringLiteral("new-%1").arg(++n), 1, e.title, fmExtIcon(e.ext), fmNewMenu,
+                                menuIcon, QStringLiteral("new:") + e.id};
+                action.separatorBefore = e.separatorBefore;
+                background.append(action);
+            }
             const QString home = FileSystem::homeFolder();
-            for (const UserTemplate &t : UserTemplates::list(UserTemplates::directory(home)))
-                background.append({QStringLiteral("new-%1").arg(++n), 1, t.title(),
-                                   fmExtIcon(t.ext().value_or(QStringLiteral("folder"))), fmNewMenu, menuIcon,
-                                   QStringLiteral("new:template:") + t.fileName});
+            bool firstTemplate = true;
+            for (const UserTemplate &t : UserTemplates::list(UserTemplates::directory(home))) {
+                FmAction action{QStringLiteral("new-%1").arg(++n), 1, t.title(),
+                                fmExtIcon(t.ext().value_or(QStringLiteral("folder"))), fmNewMenu, menuIcon,
+                                QStringLiteral("new:template:") + t.fileName};
+                action.separatorBefore = std::exchange(firstTemplate, false);
+                background.append(action);
+            }
             break;
         }
         case K::openWith: {
             const QString menuIcon = fmKindIcon(entry.kind);
             // The applications that open the file, each for its types: the file manager shows
             // those of the selection's type, defaults first.
+            // Separated as in the extension's submenu: the defaults from the others, the pinned
+            // ones and "Diğer…" each from what is above them.
             const QList<FmOpenWithApp> apps = fmOpenWithApps();
             int a = 0;
-            for (const bool defaults : {true, false})
+            bool anyDefault = false;
+            for (const bool defaults : {true, false}) {
+                bool firstOfBlock = true;
                 for (const FmOpenWithApp &app : apps) {
                     const QStringList &types = defaults ? app.defaultTypes : app.otherTypes;
                     if (types.isEmpty())
@@ -171,14 +185,22 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
                                     QStringLiteral("openwith:") + app.path,
                                     true};
                     action.mimeTypes = types;
+                    action.separatorBefore = !defaults && anyDefault && std::exchange(firstOfBlock, false);
+                    anyDefault = anyDefault || defaults;
                     items.append(action);
                 }
+            }
+            const qsizetype before = items.size();
             int n = 0;
             for (const PinnedApp &app : config.pinnedApps)
                 items.append({QStringLiteral("open-%1").arg(++n), 0, app.name, fmAppIcon(app.path),
                               fmOpenWithMenu, menuIcon, QStringLiteral("openwith:") + app.path, true});
-            items.append({QStringLiteral("open-other"), 0, QStringLiteral("Diğer…"), QString(),
-                          fmOpenWithMenu, menuIcon, QStringLiteral("openwith"), true});
+            if (items.size() > before && a > 0)
+                items[before].separatorBefore = true;
+            FmAction other{QStringLiteral("open-other"), 0, QStringLiteral("Diğer…"), QString(),
+                           fmOpenWithMenu, menuIcon, QStringLiteral("openwith"), true};
+            other.separatorBefore = items.size() > before || a > 0;
+            items.append(other);
             break;
         }
         case K::terminal:
@@ -336,7 +358,7 @@ QList<FileManagerInfo> fileManagers()
         for (const QString &program : format->programs())
             if (!findExecutable(program).isEmpty())
                 present = true;
-        list.append({format->format(), format->title(), present});
+        list.append({format->format(), format->title(), present, present ? format->missing() : QString()});
     }
     return list;
 }

@@ -28,6 +28,9 @@ struct FileManagerInfo
     FileManagerFormat format = FileManagerFormat::fileManagerActions;
     QString title;        // "PCManFM-Qt ve Caja", "Dolphin", "Nemo", "Thunar", "Nautilus"
     bool present = false; // an installed desktop entry or an executable on PATH
+    // What one of its file managers lacks to show the actions, in a sentence for the user; empty
+    // when nothing is missing (Caja without caja-actions).
+    QString missing;
 };
 
 enum class ActionsState

@@ -1,8 +1,237 @@
 #include "contextmenu/FileManagerFormat.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DesktopEntry.h"
+#include "platform/FileSystem.h"
+#include "platform/SettingsFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
+
+#include <algorithm>
+
+namespace {
+
+QString fmMenuId(int kind, const QString &submenu)
+{
+    return fmPrefix + QString::number(kind) +
+           (submenu == fmNewMenu ? QStringLiteral("-menu-new") : QStringLiteral("-menu-open"));
+}
+
+// What the menu puts on the top level: the actions outside a submenu and the submenus, in order.
+QStringList fmTopLevelIds(const QList<FmAction> &actions)
+{
+    QStringList ids;
+    for (const FmAction &action : actions) {
+        const QString id = action.submenu.isEmpty() ? fmId(action) : fmMenuId(action.kind, action.submenu);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+const QString fmRuntimeGroup = QStringLiteral("runtime");
+const QString fmLevelZeroKey = QStringLiteral("items-level-zero-order");
+
+// The file to read and replace: a link's target, so a link the user made stays one.
+QString fmCajaSettingsTarget()
+{
+    const QString path = fmCajaActionsSettings();
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        return info.canonicalFilePath();
+    return path;
+}
+
+struct FmCajaSettings
+{
+    std::optional<QByteArray> bytes; // none: there is no file
+    QStringList levelZero;
+};
+
+// nullopt when the file is there but cannot be read (it is never written over then).
+std::optional<FmCajaSettings> fmReadCajaSettings(const QString &path)
+{
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(path, SettingsFile::Kind::settings, SettingsFile::Links::follow);
+    if (read.state == SettingsFile::State::damaged)
+        return std::nullopt;
+    FmCajaSettings settings;
+    if (read.state == SettingsFile::State::read) {
+        settings.bytes = read.bytes;
+        settings.levelZero = fmKeyFileValueList(read.bytes, fmRuntimeGroup, fmLevelZeroKey);
+    }
+    return settings;
+}
+
+QStringList fmWithoutOurs(const QStringList &ids)
+{
+    QStringList kept;
+    for (const QString &id : ids)
+        if (!id.startsWith(fmPrefix))
+            kept.append(id);
+    return kept;
+}
+
+// The same ids, each once, in any order.
+bool fmSameIds(QStringList a, QStringList b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+QStringList fmOurs(const QStringList &ids)
+{
+    QStringList ours;
+    for (const QString &id : ids)
+        if (id.startsWith(fmPrefix))
+            ours.append(id);
+    return ours;
+}
+
+} // namespace
+
+// --- Caja and caja-actions ----------------------------------------------------------------
+
+bool fmCajaPresent()
+{
+    const XdgDirs dirs = XdgDirs::current();
+    for (const QString &id : {QStringLiteral("caja.desktop"), QStringLiteral("caja-browser.desktop")})
+        if (const auto entry = DesktopEntry::find(id, dirs); entry && !entry->hidden)
+            return true;
+    return !findExecutable(QStringLiteral("caja")).isEmpty();
+}
+
+bool fmCajaActionsPresent()
+{
+    // Its extension where Caja loads extensions from (the library folders of every architecture).
+    QStringList libraries{QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64")};
+    const QDir lib(FileSystem::systemPath(QStringLiteral("/usr/lib")));
+    for (const QString &arch : lib.entryList({QStringLiteral("*-linux-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        libraries.append(QStringLiteral("/usr/lib/") + arch);
+    for (const QString &folder : std::as_const(libraries)) {
+        const QDir extensions(FileSystem::systemPath(folder + QStringLiteral("/caja/extensions-2.0")));
+        if (!extensions.entryList({QStringLiteral("libcaja-actions*.so")}, QDir::Files).isEmpty())
+            return true;
+    }
+    // Or its package, as dpkg records it.
+    const SettingsFile::ReadResult status = SettingsFile::readBounded(
+        FileSystem::systemPath(QStringLiteral("/var/lib/dpkg/status")), 256 * 1024 * 1024,
+        SettingsFile::Links::follow);
+    if (status.state != SettingsFile::State::read)
+        return false;
+    const QByteArray &text = status.bytes;
+    for (qsizetype at = 0; (at = text.indexOf("Package: caja-actions\n", at)) >= 0; ++at) {
+        if (at > 0 && text.at(at - 1) != '\n')
+            continue;
+        qsizetype end = text.indexOf("\n\n", at);
+        if (end < 0)
+            end = text.size();
+        const QByteArray stanza = text.mid(at, end - at);
+        if (stanza.contains("\nStatus: install ok installed"))
+            return true;
+    }
+    return false;
+}
+
+QString fmCajaActionsSettings()
+{
+    return AppPaths::configHome() + QStringLiteral("/caja-actions/caja-actions.conf");
+}
+
+// A key file as GLib reads it: "[group]" lines, "key=value" lines (blanks around "=" dropped), "#"
+// comments; a group written twice is one, and of a key written twice the last line counts. The
+// list's items as written, escapes kept ("\;" is no separator).
+namespace {
+
+struct FmKeyLine
+{
+    qsizetype valueBegin = -1; // of the key's last line
+    qsizetype valueEnd = -1;
+    qsizetype groupEnd = -1; // the end of the group's last line
+};
+
+FmKeyLine fmFindKey(const QByteArray &text, const QString &group, const QString &key)
+{
+    FmKeyLine found;
+    bool inGroup = false;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArray line = text.mid(at, end - at);
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[')) {
+            const qsizetype close = trimmed.lastIndexOf(']');
+            inGroup = close > 0 && trimmed.mid(1, close - 1) == group.toUtf8();
+            if (inGroup)
+                found.groupEnd = end;
+        } else if (inGroup && !trimmed.isEmpty() && !trimmed.startsWith('#')) {
+            found.groupEnd = end;
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0 && line.left(equals).trimmed() == key.toUtf8()) {
+                qsizetype begin = at + equals + 1;
+                while (begin < end && (text.at(begin) == ' ' || text.at(begin) == '\t'))
+                    ++begin;
+                qsizetype valueEnd = end;
+                if (valueEnd > begin && text.at(valueEnd - 1) == '\r')
+                    --valueEnd;
+                found.valueBegin = begin;
+                found.valueEnd = valueEnd;
+            }
+        }
+        at = end + 1;
+    }
+    return found;
+}
+
+} // namespace
+
+QStringList fmKeyFileValueList(const QByteArray &text, const QString &group, const QString &key)
+{
+    const FmKeyLine found = fmFindKey(text, group, key);
+    if (found.valueBegin < 0)
+        return {};
+    const QString value = QString::fromUtf8(text.mid(found.valueBegin, found.valueEnd - found.valueBegin));
+    QStringList items;
+    QString item;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == QLatin1Char('\\') && i + 1 < value.size()) {
+            item += value.at(i);
+            item += value.at(++i);
+        } else if (value.at(i) == QLatin1Char(';')) {
+            items.append(item);
+            item.clear();
+        } else {
+            item += value.at(i);
+        }
+    }
+    if (!item.trimmed().isEmpty())
+        items.append(item);
+    items.removeAll(QString());
+    return items;
+}
+
+QByteArray fmWithKeyFileList(const QByteArray &text, const QString &group, const QString &key,
+                             const QStringList &values)
+{
+    const QByteArray value = values.isEmpty() ? QByteArray() : (values.join(QLatin1Char(';')) + QLatin1Char(';')).toUtf8();
+    const FmKeyLine found = fmFindKey(text, group, key);
+    QByteArray out = text;
+    if (found.valueBegin >= 0)
+        return out.replace(found.valueBegin, found.valueEnd - found.valueBegin, value);
+    const QByteArray line = key.toUtf8() + '=' + value;
+    if (found.groupEnd >= 0)
+        return out.insert(found.groupEnd, "\n" + line);
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += '\n';
+    if (!out.isEmpty())
+        out += '\n';
+    return out + '[' + group.toUtf8() + "]\n" + line + '\n';
+}
 
 // --- FileManager-Actions (PCManFM-Qt, Caja) -----------------------------------------------
 
@@ -52,6 +281,9 @@ QList<FmFile> FileManagerActionsFormat::render(const QList<FmAction> &actions, c
         files.append({fmId(action) + QStringLiteral(".desktop"), text.toUtf8(), 0644, 1});
         if (!action.submenu.isEmpty()) {
             const QString menu = QString::number(action.kind) + QLatin1Char(':') + action.submenu;
+            // The format's own word for a separator, never first in a menu.
+            if (action.separatorBefore && !menus.value(menu).isEmpty())
+                menus[menu].append(QStringLiteral("SEPARATOR"));
             menus[menu].append(fmId(action));
             menuIcons[menu] = action.submenuIcon;
         }
@@ -59,8 +291,7 @@ QList<FmFile> FileManagerActionsFormat::render(const QList<FmAction> &actions, c
     for (auto it = menus.cbegin(); it != menus.cend(); ++it) {
         const QString kind = it.key().section(QLatin1Char(':'), 0, 0);
         const QString title = it.key().section(QLatin1Char(':'), 1);
-        const QString id = fmPrefix + kind +
-                           (title == fmNewMenu ? QStringLiteral("-menu-new") : QStringLiteral("-menu-open"));
+        const QString id = fmMenuId(kind.toInt(), title);
         QString text =
             QStringLiteral("[Desktop Entry]\nType=Menu\nName=") + fmKeyFileText(title) + QLatin1Char('\n');
         if (!menuIcons.value(it.key()).isEmpty())
@@ -69,9 +300,78 @@ QList<FmFile> FileManagerActionsFormat::render(const QList<FmAction> &actions, c
         text += kind == QLatin1String("0") ? QStringLiteral("TargetContext=true\nTargetLocation=false\n")
                                            : QStringLiteral("TargetContext=false\nTargetLocation=true\n");
         text += QString::fromLatin1(fmKeyMarker) + QLatin1Char('\n');
-        files.append({id + QStringLiteral(".desktop"), text.toUtf8(), 0644, int(it.value().size())});
+        files.append({id + QStringLiteral(".desktop"), text.toUtf8(), 0644,
+                      int(it.value().size() - it.value().count(QStringLiteral("SEPARATOR")))});
     }
     return files;
+}
+
+QString FileManagerActionsFormat::missing() const
+{
+    if (fmCajaPresent() && !fmCajaActionsPresent())
+        return QStringLiteral("Caja bu eylemleri caja-actions eklentisiyle gösterir; caja-actions kurulu değil "
+                              "(paketi: caja-actions).");
+    return {};
+}
+
+void FileManagerActionsFormat::write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const
+{
+    FolderActionFormat::write(actions, extension, out);
+    if (!fmCajaPresent())
+        return;
+    const QString path = fmCajaSettingsTarget();
+    const std::optional<FmCajaSettings> settings = fmReadCajaSettings(path);
+    if (!settings) {
+        out.result.errors.append(QStringLiteral("caja-actions ayarları okunamadı, dokunulmadı: ") + path);
+        return;
+    }
+    // The user's own items keep their places; ours follow them. Ours already listed, in whatever
+    // order the user gave them there, stay as they are.
+    const QStringList top = fmTopLevelIds(actions);
+    if (fmSameIds(fmOurs(settings->levelZero), top) && (settings->bytes || top.isEmpty()))
+        return;
+    const QStringList wanted = fmWithoutOurs(settings->levelZero) + top;
+    if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0700)) {
+        out.result.errors.append(made->message);
+        return;
+    }
+    const int mode = fmMode(path);
+    const QByteArray bytes =
+        fmWithKeyFileList(settings->bytes.value_or(QByteArray()), fmRuntimeGroup, fmLevelZeroKey, wanted);
+    if (const auto failed = out.batch.add(path, bytes, mode < 0 ? 0644 : mode))
+        out.result.errors.append(failed->message);
+}
+
+QStringList FileManagerActionsFormat::remove(QStringList &failures) const
+{
+    QStringList removed = FolderActionFormat::remove(failures);
+    const QString path = fmCajaSettingsTarget();
+    if (!FileSystem::exists(path))
+        return removed;
+    const std::optional<FmCajaSettings> settings = fmReadCajaSettings(path);
+    if (!settings || !settings->bytes) {
+        failures.append(QStringLiteral("caja-actions ayarları okunamadı, dokunulmadı: ") + path);
+        return removed;
+    }
+    if (fmOurs(settings->levelZero).isEmpty())
+        return removed;
+    const int mode = fmMode(path);
+    const QByteArray bytes =
+        fmWithKeyFileList(*settings->bytes, fmRuntimeGroup, fmLevelZeroKey, fmWithoutOurs(settings->levelZero));
+    if (const auto failed = FileSystem::atomicWrite(path, bytes, mode < 0 ? 0644 : mode))
+        failures.append(QStringLiteral("Kaldırılamadı: ") + failed->message);
+    else
+        removed.append(path);
+    return removed;
+}
+
+ActionsState FileManagerActionsFormat::state(const QList<FmAction> &actions, const QString &extension) const
+{
+    const ActionsState files = FolderActionFormat::state(actions, extension);
+    if (files != ActionsState::registered || !fmCajaPresent())
+        return files;
+    const std::optional<FmCajaSettings> settings = fmReadCajaSettings(fmCajaSettingsTarget());
+    return settings && fmSameIds(fmOurs(settings->levelZero), fmTopLevelIds(actions)) ? files : ActionsState::stale;
 }
 
 // --- Dolphin ------------------------------------------------------------------------------

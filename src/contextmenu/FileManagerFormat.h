@@ -31,6 +31,8 @@ struct FmAction
     // Only for files of these MIME types (an application that opens them); empty: any. A format
     // that cannot tell types leaves such an action out.
     QStringList mimeTypes = {};
+    // A separator before it in its submenu, where the format has separators.
+    bool separatorBefore = false;
 };
 
 // A file of ours as it should be: path relative to the format's folder.
@@ -71,6 +73,8 @@ public:
     // Desktop entry IDs and program names of the file managers that read it.
     virtual QStringList desktopEntries() const = 0;
     virtual QStringList programs() const = 0;
+    // What one of its file managers lacks to show the actions (see FileManagerInfo::missing).
+    virtual QString missing() const { return {}; }
 
     virtual void write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const = 0;
     // The paths removed or rewritten; a line on `failures` for each file of ours that stays.
@@ -119,6 +123,13 @@ public:
     QString folder() const override;
     QStringList desktopEntries() const override;
     QStringList programs() const override;
+    QString missing() const override;
+
+    // Caja shows them through caja-actions, which puts into a menu only what its own order of
+    // the top level leaves there: ours are listed in it while Caja is here.
+    void write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const override;
+    QStringList remove(QStringList &failures) const override;
+    ActionsState state(const QList<FmAction> &actions, const QString &extension) const override;
 
 protected:
     QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
@@ -203,3 +214,18 @@ QString fmXmlReadable(QString text);
 bool fmXmlCarries(const QString &text);
 // The permission bits of a path (not following a link); -1 when there is none.
 int fmMode(const QString &path);
+
+// --- Caja and caja-actions ----------------------------------------------------------------
+
+// Whether Caja is installed (its desktop entry or its program), and whether caja-actions is,
+// without which Caja shows no file-manager actions: its extension in Caja's extensions folder, or
+// its package as dpkg records it.
+bool fmCajaPresent();
+bool fmCajaActionsPresent();
+// caja-actions' settings file, and in it the ids of the top level, in order.
+QString fmCajaActionsSettings();
+QStringList fmKeyFileValueList(const QByteArray &text, const QString &group, const QString &key);
+// The text with the key's list set (its last line in the group replaced, or the line added);
+// every other byte as it was.
+QByteArray fmWithKeyFileList(const QByteArray &text, const QString &group, const QString &key,
+                             const QStringList &values);

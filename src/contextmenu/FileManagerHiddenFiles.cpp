@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,7 +90,8 @@ std::optional<bool> hfGsettingsGet(const HfKeeper &k)
 }
 
 // The files GSettings reads, where they settle it: the tool is a process that takes longer than
-// the whole registration around it.
+// the whole registration around it. A schema the compiled schemas do not have is no file
+// manager's here: the tool is not asked.
 std::optional<bool> hfGsettingsRead(const HfKeeper &k)
 {
     const GSettingsFiles::Bool read = GSettingsFiles::readBool(k.schema, k.key);
@@ -99,6 +103,8 @@ std::optional<bool> hfGsettingsRead(const HfKeeper &k)
     case GSettingsFiles::State::unknown:
         break;
     }
+    if (GSettingsFiles::schemaHas(k.schema, k.key) == GSettingsFiles::State::absent)
+        return std::nullopt;
     return hfGsettingsGet(k);
 }
 
@@ -177,9 +183,11 @@ std::optional<QString> hfWriteFile(const HfKeeper &k, const QString &file, const
 
 // A file that is there but cannot be read is never written over.
 // A new file starts from `base` (the system's defaults), when there is one.
+// `check`: why the edited text would not be read as meant (nothing is written then).
+using HfCheck = std::function<std::optional<QString>(const QByteArray &before, const QByteArray &after)>;
 std::optional<QString> hfEditFile(const HfKeeper &k, const QString &file,
                                   const std::function<std::optional<QByteArray>(const QByteArray &)> &edit,
-                                  const QString &base = {})
+                                  const QString &base = {}, const HfCheck &check = {})
 {
     QByteArray old;
     bool there = false;
@@ -195,20 +203,63 @@ std::optional<QString> hfEditFile(const HfKeeper &k, const QString &file,
     const auto edited = edit(old);
     if (!edited)
         return hfFailed(k, QStringLiteral("dosyası bozuk, dokunulmadı: ") + file);
+    if (check)
+        if (const auto why = check(old, *edited))
+            return hfFailed(k, QStringLiteral("değişiklik okunacağı gibi yazılamadı (") + *why +
+                                   QStringLiteral("), dokunulmadı: ") + file);
     if (there && *edited == old)
         return std::nullopt;
     return hfWriteFile(k, file, *edited);
 }
 
-std::optional<QString> hfWrite(const HfKeeper &k, bool show)
+// Whether a program of this name runs as this user, by its name in /proc.
+bool hfRunning(const QByteArray &name)
+{
+    const QString proc = FileSystem::systemPath(QStringLiteral("/proc"));
+    for (const QString &pid : QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!std::all_of(pid.cbegin(), pid.cend(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        const QString folder = proc + QLatin1Char('/') + pid;
+        struct stat st
+        {
+        };
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_uid != ::getuid())
+            continue;
+        QFile comm(folder + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.read(64).trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
+// What did not answer during one write.
+struct HfHung
+{
+    bool gsettings = false;
+};
+
+std::optional<QString> hfWrite(const HfKeeper &k, bool show, HfHung &hung)
 {
     switch (k.store) {
     case HfStore::gsettings: {
-        if (!hfGsettingsGet(k))
-            return std::nullopt; // not installed: nothing follows this key
-        runCapturingOutput(hfTool(QStringLiteral("gsettings")), {QStringLiteral("set"), k.schema, k.key, hfWord(show)},
-                           kHfToolTimeout);
-        if (hfGsettingsGet(k) != show)
+        // Installed or not, by the compiled schemas: a tool that does not answer tells nothing.
+        if (GSettingsFiles::schemaHas(k.schema, k.key) == GSettingsFiles::State::absent)
+            return std::nullopt;
+        const QString tool = hfTool(QStringLiteral("gsettings"));
+        if (tool.isEmpty())
+            return hfFailed(k, QStringLiteral("gsettings bulunamadı"));
+        // One that did not answer for a key will not for the next: not waited for again.
+        if (hung.gsettings)
+            return hfFailed(k, QStringLiteral("gsettings yanıt vermedi (") + k.schema + QLatin1Char(' ') + k.key +
+                                   QLatin1Char(')'));
+        runCapturingOutput(tool, {QStringLiteral("set"), k.schema, k.key, hfWord(show)}, kHfToolTimeout);
+        const QString now = runCapturingOutput(tool, {QStringLiteral("get"), k.schema, k.key}, kHfToolTimeout);
+        if (now.trimmed().isEmpty()) {
+            hung.gsettings = true;
+            return hfFailed(k, QStringLiteral("gsettings yanıt vermedi (") + k.schema + QLatin1Char(' ') + k.key +
+                                   QLatin1Char(')'));
+        }
+        if (hfParseBool(now) != show)
             return hfFailed(k, k.schema + QLatin1Char(' ') + k.key);
         return std::nullopt;
     }
@@ -239,9 +290,18 @@ std::optional<QString> hfWrite(const HfKeeper &k, bool show)
                 return FileManagerHiddenFiles::withIniBool(old, QStringLiteral("FolderView"),
                                                            QStringLiteral("ShowHidden"), show);
             };
-            if (const auto failed = hfEditFile(k, file, edit, system))
+            // PCManFM-Qt reads it through QSettings: so is what is written, before it counts.
+            const auto check = [&](const QByteArray &before, const QByteArray &after) {
+                return FileManagerHiddenFiles::qsettingsDifference(before, after, QStringLiteral("FolderView"),
+                                                                   QStringLiteral("ShowHidden"), show);
+            };
+            if (const auto failed = hfEditFile(k, file, edit, system, check))
                 return failed;
         }
+        // It reads the file when it starts, not while it runs: a window open now keeps its own.
+        if (hfRunning("pcmanfm-qt"))
+            return QStringLiteral("PCManFM-Qt açık: gizli dosya ayarını yalnız açılırken okur; değişiklik "
+                                  "PCManFM-Qt kapatılıp yeniden açılınca görünür.");
         return std::nullopt;
     }
     return std::nullopt;
@@ -264,10 +324,11 @@ std::optional<bool> read(const QList<FileManagerFormat> &formats)
 QStringList write(const QList<FileManagerFormat> &formats, bool show)
 {
     QStringList errors;
+    HfHung hung;
     for (FileManagerFormat format : formats)
         for (const HfKeeper &k : hfKeepers())
             if (k.format == format)
-                if (const auto failed = hfWrite(k, show))
+                if (const auto failed = hfWrite(k, show, hung))
                     errors.append(*failed);
     return errors;
 }
@@ -306,35 +367,47 @@ namespace {
 struct XfProperty
 {
     bool channel = false;           // the text is a channel document
-    std::optional<bool> value;      // the property's, when it is a boolean
-    qsizetype begin = -1, end = -1; // the property's element
-    qsizetype closeTag = -1;        // where "</channel>" starts
+    std::optional<bool> value; // the property's, when it is a boolean (its last element's)
+    // Each element of the property, in order: a copy of it must not keep the old value.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype closeTag = -1; // where "</channel>" starts
 };
 
 // Only the channel's own properties: the name of a top-level one is the path without its "/".
+// Elements by their names as written, as xfconfd reads them: "<t:property>" is no property. An
+// element's start is the "<" before the end of its start tag (no "<" stands inside a tag).
 XfProperty xfFind(const QString &text, const QString &property)
 {
     XfProperty found;
     const QString name = property.startsWith(QLatin1Char('/')) ? property.mid(1) : property;
     QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
     int depth = 0;
+    qsizetype begin = -1;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
+        const qsizetype offset = reader.characterOffset();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (depth == 1 && reader.name() != QLatin1String("channel"))
+            if (depth == 1 && reader.qualifiedName() != QLatin1String("channel"))
                 return {};
-            if (depth == 2 && reader.name() == QLatin1String("property") &&
+            if (depth == 2 && reader.qualifiedName() == QLatin1String("property") &&
                 reader.attributes().value(QLatin1String("name")) == name) {
-                found.begin = text.lastIndexOf(QStringLiteral("<property"), reader.characterOffset() - 1);
+                begin = text.lastIndexOf(QLatin1Char('<'), offset - 1);
+                found.value = std::nullopt;
                 if (reader.attributes().value(QLatin1String("type")) == QLatin1String("bool"))
                     found.value = hfParseBool(reader.attributes().value(QLatin1String("value")).toString());
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 2 && found.begin >= 0 && found.end < 0)
-                found.end = reader.characterOffset();
-            if (depth == 1)
-                found.closeTag = text.lastIndexOf(QStringLiteral("</channel"), reader.characterOffset() - 1);
+            if (depth == 2 && begin >= 0) {
+                found.spans.append({begin, offset});
+                begin = -1;
+            }
+            if (depth == 1) {
+                const qsizetype tag = text.lastIndexOf(QLatin1Char('<'), offset - 1);
+                if (QStringView(text).sliced(tag).startsWith(u"</"))
+                    found.closeTag = tag; // none in "<channel/>"
+            }
             --depth;
         }
     }
@@ -364,9 +437,12 @@ std::optional<QByteArray> withXfconfBool(const QByteArray &channel, const QStrin
     const XfProperty found = xfFind(text, property);
     if (!found.channel)
         return std::nullopt;
-    if (found.begin >= 0 && found.end > found.begin)
-        text.replace(found.begin, found.end - found.begin, element);
-    else if (found.closeTag >= 0)
+    if (!found.spans.isEmpty()) {
+        for (qsizetype i = found.spans.size() - 1; i >= 0; --i) {
+            const auto [from, to] = found.spans.at(i);
+            text.replace(from, to - from, i == 0 ? element : QString());
+        }
+    } else if (found.closeTag >= 0)
         text.insert(found.closeTag, QStringLiteral("  ") + element + QLatin1Char('\n'));
     else
         return std::nullopt; // "<channel/>": nowhere to put it without rewriting the root
@@ -375,41 +451,45 @@ std::optional<QByteArray> withXfconfBool(const QByteArray &channel, const QStrin
 
 std::optional<bool> iniBool(const QByteArray &ini, const QString &group, const QString &key)
 {
-    const std::optional<QString> value = IniText::lastValue(ini, group, key);
-    return value ? hfParseBool(value->toLower()) : std::nullopt;
+    const auto entry = IniText::QtIni::effective(IniText::QtIni::parse(ini), group + QLatin1Char('/') + key);
+    if (!entry)
+        return std::nullopt;
+    return IniText::QtIni::toBool(QByteArrayView(ini).sliced(entry->valueBegin, entry->valueEnd - entry->valueBegin));
 }
 
 QByteArray withIniBool(const QByteArray &ini, const QString &group, const QString &key, bool value)
 {
-    QStringList lines = QString::fromUtf8(ini).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QString setting = key + QLatin1Char('=') + hfWord(value);
-    QString current;
-    qsizetype groupEnd = -1; // after the group's last non-empty line
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = line.mid(1, line.size() - 2);
-            if (current == group)
-                groupEnd = i + 1;
-        } else if (current == group) {
-            if (line.section(QLatin1Char('='), 0, 0).trimmed() == key) {
-                lines[i] = setting;
-                return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-            }
-            if (!line.isEmpty())
-                groupEnd = i + 1;
-        }
-    }
-    if (groupEnd >= 0) {
-        lines.insert(groupEnd, setting);
-    } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QString());
-        lines << QLatin1Char('[') + group + QLatin1Char(']') << setting;
-    }
-    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return IniText::QtIni::withValue(ini, group + QLatin1Char('/') + key, hfWord(value).toUtf8());
+}
+
+std::optional<QString> qsettingsDifference(const QByteArray &before, const QByteArray &after, const QString &group,
+                                         const QString &key, bool value)
+{
+    const QTemporaryDir dir;
+    if (!dir.isValid())
+        return QStringLiteral("geçici klasör açılamadı");
+    const auto load = [&](const char *name, const QByteArray &bytes) -> QVariantMap {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {{QStringLiteral("\\0"), QStringLiteral("yazılamadı")}};
+        file.close();
+        QSettings settings(path, QSettings::IniFormat);
+        QVariantMap map;
+        for (const QString &each : settings.allKeys())
+            map.insert(each, settings.value(each));
+        return map;
+    };
+    QVariantMap old = load("before.conf", before);
+    QVariantMap now = load("after.conf", after);
+    const QString full = group + QLatin1Char('/') + key;
+    if (!now.contains(full) || now.value(full).toBool() != value)
+        return full + QStringLiteral(" okunduğunda ") + hfWord(value) + QStringLiteral(" değil");
+    old.remove(full);
+    now.remove(full);
+    if (old != now)
+        return QStringLiteral("başka ayarlar da değişirdi");
+    return std::nullopt;
 }
 
 } // namespace FileManagerHiddenFiles

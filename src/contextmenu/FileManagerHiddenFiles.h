@@ -33,8 +33,13 @@ std::optional<bool> xfconfBool(const QByteArray &channel, const QString &propert
 // The document with the property set (added when missing); nullopt when the text is no channel
 // document, which is left as it is.
 std::optional<QByteArray> withXfconfBool(const QByteArray &channel, const QString &property, bool value);
-// The same for one key of one group of an INI file, written as true/false.
+// The same for one key of one group of a QSettings INI file, by QSettings' rules (the line it reads,
+// its value as QVariant::toBool takes it), written as true/false with every other byte kept.
 std::optional<bool> iniBool(const QByteArray &ini, const QString &group, const QString &key);
 QByteArray withIniBool(const QByteArray &ini, const QString &group, const QString &key, bool value);
+// Why QSettings would read `after` otherwise than `before` with only group/key set to `value`
+// (another value, another key changed); nullopt when it reads just that.
+std::optional<QString> qsettingsDifference(const QByteArray &before, const QByteArray &after, const QString &group,
+                                           const QString &key, bool value);
 
 } // namespace FileManagerHiddenFiles

@@ -10,13 +10,15 @@
 
 namespace {
 
-// Thunar tells files by their names only: the types' names as the MIME database has them.
+// Thunar tells files by their names only: the types' names as the MIME database has them. A
+// pattern of the user's database that XML cannot carry (a control character) is left out, as a
+// title is: the file must stay one that XML readers take.
 QStringList fmThunarPatterns(const QStringList &types)
 {
     QStringList patterns;
     for (const QString &name : types) {
         for (const QString &glob : ContentTypes::globPatterns(name))
-            if (!glob.contains(QLatin1Char(';')) && !patterns.contains(glob))
+            if (!glob.contains(QLatin1Char(';')) && fmXmlCarries(glob) && !patterns.contains(glob))
                 patterns.append(glob);
     }
     return patterns;

@@ -1,6 +1,7 @@
 #include "platform/ContentTypes.h"
 
 #include "platform/FolderNames.h"
+#include "platform/LookupMemo.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
@@ -56,10 +57,19 @@ const QHash<QString, QString> &wtTurkishComments()
 }
 
 // The database's folders, the most important first.
+// The database's folders that are there; looked for once in a run of lookups (LookupMemo).
 QStringList wtMimeFolders()
 {
-    return QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
-                                     QStandardPaths::LocateDirectory);
+    thread_local quint64 t_run = 0;
+    thread_local QStringList t_folders;
+    const quint64 run = LookupMemo::run();
+    if (run != 0 && run == t_run)
+        return t_folders;
+    QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                                    QStandardPaths::LocateDirectory);
+    t_run = run;
+    t_folders = folders;
+    return folders;
 }
 
 // The user's folder is theirs: a FIFO or a huge file there is passed over.

@@ -3,10 +3,12 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderNames.h"
+#include "platform/LookupMemo.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
@@ -153,7 +155,70 @@ bool deExecutable(const QString &path)
 
 } // namespace
 
+namespace {
+
+struct DeRunMemo
+{
+    int depth = 0;
+    quint64 run = 0;
+    QHash<QString, QString> executables; // PATH + name -> the program found, "" for none
+    QHash<QString, bool> folders;        // an application folder -> whether it is there
+};
+
+thread_local DeRunMemo t_runMemo;
+std::atomic<quint64> g_lastRun{0};
+
+// Whether an application folder is there, asked once per run.
+bool deFolderThere(const QString &folder)
+{
+    if (t_runMemo.depth == 0)
+        return true; // asked of every candidate path as before
+    auto it = t_runMemo.folders.constFind(folder);
+    if (it == t_runMemo.folders.cend())
+        it = t_runMemo.folders.insert(folder, QFileInfo(folder).isDir());
+    return it.value();
+}
+
+} // namespace
+
+namespace LookupMemo {
+
+Scope::Scope()
+{
+    if (t_runMemo.depth++ == 0)
+        t_runMemo.run = ++g_lastRun;
+}
+
+Scope::~Scope()
+{
+    if (--t_runMemo.depth == 0) {
+        t_runMemo.run = 0;
+        t_runMemo.executables.clear();
+        t_runMemo.folders.clear();
+    }
+}
+
+quint64 run()
+{
+    return t_runMemo.run;
+}
+
+} // namespace LookupMemo
+
+static QString deFindExecutable(const QString &name);
+
 QString findExecutable(const QString &name)
+{
+    if (t_runMemo.depth == 0)
+        return deFindExecutable(name);
+    const QString key = qEnvironmentVariable("PATH") + QLatin1Char('\0') + name;
+    auto it = t_runMemo.executables.constFind(key);
+    if (it == t_runMemo.executables.cend())
+        it = t_runMemo.executables.insert(key, deFindExecutable(name));
+    return it.value();
+}
+
+static QString deFindExecutable(const QString &name)
 {
     if (name.isEmpty())
         return {};
@@ -369,6 +434,8 @@ std::optional<DesktopEntry> DesktopEntry::find(const QString &id, const XdgDirs 
     if (!id.endsWith(QLatin1String(".desktop")) || id.contains(QLatin1Char('/')) || id.startsWith(QLatin1Char('.')))
         return std::nullopt;
     for (const QString &folder : dirs.applicationFolders()) {
+        if (!deFolderThere(folder))
+            continue;
         // "a-b-c.desktop" may be "a-b-c.desktop", "a/b-c.desktop", "a-b/c.desktop" or "a/b/c.desktop".
         const QStringList parts = id.split(QLatin1Char('-'));
         const qsizetype gaps = parts.size() - 1;
@@ -405,6 +472,8 @@ QList<DesktopEntry> DesktopEntry::all(const XdgDirs &dirs)
 {
     QMap<QString, DesktopEntry> found;
     for (const QString &folder : dirs.applicationFolders()) {
+        if (!deFolderThere(folder))
+            continue;
         FolderNames::forEachFile(
             folder, QLatin1StringView(".desktop"), QDir::Files | QDir::Readable, [&](const QString &path) {
                 const QString id = path.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));

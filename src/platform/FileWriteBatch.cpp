@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -40,49 +39,47 @@ std::optional<Error> syncFoldersOf(const QStringList &paths)
     return first;
 }
 
-std::atomic<WriteBatch::VolumeSync> g_volumeSync{&::syncfs};
+std::atomic<WriteBatch::FileSync> g_fileSync{&::fsync};
+
+// Descriptors kept open from write to flush (the flush then reports every write-out error since
+// the write); past this many, a temporary is opened again by name for its flush.
+constexpr size_t kOpenTemporaries = 64;
 
 } // namespace
 
-WriteBatch::VolumeSync WriteBatch::setVolumeSync(VolumeSync sync)
+WriteBatch::FileSync WriteBatch::setFileSync(FileSync sync)
 {
-    return g_volumeSync.exchange(sync);
+    return g_fileSync.exchange(sync);
 }
 
 WriteBatch::~WriteBatch()
 {
-    for (const Pending &pending : m_pending)
+    for (const Pending &pending : m_pending) {
+        if (pending.fd >= 0)
+            ::close(pending.fd);
         ::unlink(pending.temporary.constData());
-    for (const Volume &volume : m_volumes)
-        ::close(volume.fd);
+    }
 }
 
 std::optional<Error> WriteBatch::add(const QString &path, const QByteArray &bytes, int mode)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    struct stat st = {};
-    if (::stat(folder.constData(), &st) != 0)
-        return errnoError(errno);
-    const quint64 device = quint64(st.st_dev);
-    if (std::none_of(m_volumes.begin(), m_volumes.end(),
-                     [device](const Volume &v) { return v.device == device; })) {
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return errnoError(errno);
-        m_volumes.push_back({device, fd});
-    }
     int fd = -1;
     auto written = writeTemporary(path, bytes, mode, &fd);
     if (const Error *error = std::get_if<Error>(&written))
         return *error;
-    // The write-out starts now, while the next files are made; the volume's flush waits for it.
+    // The write-out starts now, while the next files are made; the flush waits for it.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(std::get<QByteArray>(written).constData());
-        return errnoError(code);
+    const size_t open = size_t(std::count_if(m_pending.begin(), m_pending.end(),
+                                             [](const Pending &p) { return p.fd >= 0; }));
+    if (open >= kOpenTemporaries) {
+        if (::close(fd) != 0) {
+            const int code = errno;
+            ::unlink(std::get<QByteArray>(written).constData());
+            return errnoError(code);
+        }
+        fd = -1;
     }
-    m_pending.push_back({path, std::get<QByteArray>(std::move(written)), device});
+    m_pending.push_back({path, std::get<QByteArray>(std::move(written)), fd});
     return std::nullopt;
 }
 
@@ -93,18 +90,22 @@ void WriteBatch::keep(const QString &path)
 
 QList<std::pair<QString, Error>> WriteBatch::commit()
 {
-    // Each file's contents are on disk before its name points at them: one flush per volume.
-    QHash<quint64, Error> unflushed;
-    for (const Volume &volume : std::exchange(m_volumes, {})) {
-        if (g_volumeSync.load()(volume.fd) != 0)
-            unflushed.insert(volume.device, errnoError(errno));
-        ::close(volume.fd);
-    }
+    // Each file's contents are on disk before its name points at them.
     QList<std::pair<QString, Error>> failed;
     QStringList renamed = std::exchange(m_kept, {});
-    for (const Pending &pending : std::exchange(m_pending, {})) {
-        if (const auto error = unflushed.constFind(pending.device); error != unflushed.constEnd()) {
-            failed.append({pending.path, *error});
+    for (Pending &pending : m_pending) {
+        int fd = std::exchange(pending.fd, -1);
+        if (fd < 0)
+            fd = ::open(pending.temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool flushed = fd >= 0 && g_fileSync.load()(fd) == 0;
+        const int code = errno;
+        if (fd >= 0 && ::close(fd) != 0 && flushed) {
+            failed.append({pending.path, errnoError(errno)});
+            ::unlink(pending.temporary.constData());
+            continue;
+        }
+        if (!flushed) {
+            failed.append({pending.path, errnoError(code)});
             ::unlink(pending.temporary.constData());
             continue;
         }
@@ -115,6 +116,7 @@ QList<std::pair<QString, Error>> WriteBatch::commit()
         }
         renamed.append(pending.path);
     }
+    m_pending.clear();
     if (const auto error = syncFoldersOf(renamed)) {
         for (const QString &path : std::as_const(renamed))
             failed.append({path, *error});

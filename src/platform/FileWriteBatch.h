@@ -14,11 +14,12 @@
 
 namespace FileSystem {
 
-// Several files written as atomicWrite writes one, durable at the cost of about one flush for all
-// of them: add() writes each to a temporary beside its path and lets the kernel start writing it
-// out; commit() flushes each volume that holds one once (syncfs: every temporary's contents are
-// on disk before any name points at them), then renames each over its path and flushes each
-// folder once. Until commit() nothing is in place; what is not committed is dropped with the batch.
+// Several files written as atomicWrite writes one, durable at the cost of the files themselves:
+// add() writes each to a temporary beside its path and lets the kernel start writing it out;
+// commit() flushes each temporary (fsync: its contents are on disk before any name points at it),
+// then renames each over its path and flushes each folder once. Only what was written is waited
+// for, not the whole volume with every other writer's data. Until commit() nothing is in place;
+// what is not committed is dropped with the batch.
 class WriteBatch
 {
 public:
@@ -35,28 +36,20 @@ public:
     // The paths that were not put in place, each with why; every other one is.
     QList<std::pair<QString, Error>> commit();
 
-    // The flush of one volume (syncfs on a descriptor of it); tests put a failing one in its place.
-    using VolumeSync = int (*)(int fd);
+    // The flush of one file (fsync on its descriptor); tests put a failing one in its place.
+    using FileSync = int (*)(int fd);
     // Sets the flush; gives the one before.
-    static VolumeSync setVolumeSync(VolumeSync sync);
+    static FileSync setFileSync(FileSync sync);
 
 private:
     struct Pending
     {
         QString path;
         QByteArray temporary;
-        quint64 device = 0;
-    };
-    // A folder of each volume written to, opened before the first write there: a flush reports
-    // the write-out errors since its descriptor was opened.
-    struct Volume
-    {
-        quint64 device = 0;
-        int fd = -1;
+        int fd = -1; // open until its flush, when there were few enough to keep open
     };
     std::vector<Pending> m_pending;
     QStringList m_kept;
-    std::vector<Volume> m_volumes;
 };
 
 // A temporary beside `path` (created exclusively, no links followed) holding `bytes`: its name,

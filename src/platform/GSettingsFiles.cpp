@@ -312,6 +312,11 @@ Bool readBool(const Places &places, const QString &schema, const QString &key)
     return withUser(found, std::move(bytes), key.toUtf8());
 }
 
+State schemaHas(const Places &places, const QString &schema, const QString &key)
+{
+    return schemaKey(places.schemaFolders, schema.toUtf8(), key.toUtf8()).state;
+}
+
 Bool fromBytes(const QByteArray &schemas, const std::optional<QByteArray> &user, const QString &schema,
                const QString &key)
 {

@@ -45,6 +45,15 @@ inline Bool readBool(const QString &schema, const QString &key)
     return readBool(Places::current(), schema, key);
 }
 
+// Whether the compiled schemas have the key at all, whatever the backend: `value` they do,
+// `absent` they do not (GSettings knows no such key: nothing follows it), `unknown` not settled
+// from the files.
+State schemaHas(const Places &places, const QString &schema, const QString &key);
+inline State schemaHas(const QString &schema, const QString &key)
+{
+    return schemaHas(Places::current(), schema, key);
+}
+
 // The same from the bytes of one compiled schemas file and of the user's database (nullopt: there
 // is none), as any program may have left them.
 Bool fromBytes(const QByteArray &schemas, const std::optional<QByteArray> &user, const QString &schema,

@@ -1,6 +1,7 @@
 #include "platform/MimeApps.h"
 
 #include "platform/FolderNames.h"
+#include "platform/LookupMemo.h"
 #include "platform/SettingsFile.h"
 
 #include <QFile>
@@ -80,7 +81,29 @@ struct MaFolderScan
     QHash<QString, QStringList> declared; // type -> IDs of entries with MimeType, by ID
 };
 
+MaFolderScan maScanFiles(const QString &folder);
+
+// Within one run of lookups (LookupMemo) a folder is looked at once, there or not.
 MaFolderScan maScan(const QString &folder)
+{
+    struct RunScans
+    {
+        quint64 run = 0;
+        QHash<QString, MaFolderScan> scans;
+    };
+    thread_local RunScans t_scans;
+    const quint64 run = LookupMemo::run();
+    if (run == 0)
+        return maScanFiles(folder);
+    if (t_scans.run != run)
+        t_scans = RunScans{run, {}};
+    auto it = t_scans.scans.constFind(folder);
+    if (it == t_scans.scans.cend())
+        it = t_scans.scans.insert(folder, maScanFiles(folder));
+    return it.value();
+}
+
+MaFolderScan maScanFiles(const QString &folder)
 {
     static QMutex mutex;
     static QHash<QString, MaFolderScan> scans;

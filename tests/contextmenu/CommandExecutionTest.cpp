@@ -13,12 +13,14 @@
 #include "platform/FileSystem.h"
 #include "platform/KeystrokePoster.h"
 #include "platform/Pasteboard.h"
+#include "platform/ToolPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -456,6 +458,9 @@ TEST_F(TimedExecutionTest, HiddenFilesSwitchTheFileManagersOwnSetting)
     const QString pcmanfm = home() + QStringLiteral("/.config/pcmanfm-qt/default/settings.conf");
 
     store->execute(ContextCommand::setHidden(true));
+    EXPECT_TRUE(store->config().hiddenShown); // recorded at once, the files switched behind
+    store->waitForActions();
+    scheduler.runPending();
     EXPECT_EQ(FileManagerHiddenFiles::xfconfBool(FileSystem::readAll(thunar).value_or(QByteArray()),
                                                  QStringLiteral("/last-show-hidden")),
               std::optional<bool>(true));
@@ -476,6 +481,9 @@ TEST_F(TimedExecutionTest, HiddenFilesSwitchTheFileManagersOwnSetting)
     const QByteArray broken = "<channel name=\"thunar\"><property";
     writeFile(thunar, broken);
     store->execute(ContextCommand::setHidden(false));
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+    store->waitForActions();
+    scheduler.runPending();
     EXPECT_EQ(FileSystem::readAll(thunar), broken);
     EXPECT_EQ(FileManagerHiddenFiles::iniBool(FileSystem::readAll(pcmanfm).value_or(QByteArray()),
                                               QStringLiteral("FolderView"), QStringLiteral("ShowHidden")),
@@ -483,6 +491,41 @@ TEST_F(TimedExecutionTest, HiddenFilesSwitchTheFileManagersOwnSetting)
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_TRUE(dialogs.alerts().first().informativeText.startsWith(QStringLiteral("Thunar gizli dosya ayarı")));
     EXPECT_FALSE(onDisk().hiddenShown);
+}
+
+// A settings tool that takes its time holds no window: the switch returns at once and the tool
+// answers on a worker (here it answers only once the test has seen the switch return, which a
+// switch on the main thread would have waited out into its time-out and an alert).
+TEST_F(TimedExecutionTest, HiddenFilesSwitchDoesNotWaitForTheSettingsTool)
+{
+    writeScript(programs() + QStringLiteral("/nemo"), "exit 0\n");
+    const QString schemas = scratch() + QStringLiteral("/schemas");
+    writeFile(schemas + QStringLiteral("/org.nemo.preferences.gschema.xml"),
+              "<schemalist><schema id=\"org.nemo.preferences\" path=\"/org/nemo/preferences/\"><key "
+              "name=\"show-hidden-files\" type=\"b\"><default>false</default></key></schema></schemalist>\n");
+    QProcess compile;
+    compile.start(TestSupport::hostProgram(QStringLiteral("glib-compile-schemas")), {schemas});
+    ASSERT_TRUE(compile.waitForFinished(30000));
+    ASSERT_EQ(compile.exitCode(), 0);
+    qputenv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(schemas));
+    const QString release = scratch() + QStringLiteral("/release");
+    const QString set = scratch() + QStringLiteral("/set");
+    const QString tool = writeScript(
+        scratch() + QStringLiteral("/slow/gsettings"),
+        "while [ ! -e '" + QFile::encodeName(release) + "' ]; do sleep 0.02; done\n"
+        "[ \"$1\" = set ] && echo \"$4\" > '" + QFile::encodeName(set) + "'\n"
+        "[ \"$1\" = get ] && echo true\nexit 0\n");
+    ToolPaths::set(QStringLiteral("gsettings"), tool);
+
+    store->execute(ContextCommand::setHidden(true));
+    writeFile(release, "");
+    EXPECT_TRUE(store->config().hiddenShown);
+    store->waitForActions();
+    scheduler.runPending();
+    EXPECT_EQ(FileSystem::readAll(set), std::optional<QByteArray>("true\n")); // the tool was asked, and answered
+    EXPECT_TRUE(dialogs.alerts().isEmpty()) << (dialogs.alerts().isEmpty() ? std::string()
+                                                : dialogs.alerts().first().informativeText.toStdString());
+    qunsetenv("GSETTINGS_SCHEMA_DIR");
 }
 
 TEST_F(CommandExecutionTest, SettingsAndFileManager)

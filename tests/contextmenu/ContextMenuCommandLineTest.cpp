@@ -123,6 +123,17 @@ TEST_F(ContextMenuCommandLineRun, AControlCharacterInATemplateNameKeepsThunarsFi
             << FileManagerActions::formatId(format).toStdString();
 }
 
+// Caja without caja-actions shows none of the actions: written all the same, and said on stderr.
+TEST_F(ContextMenuCommandLineRun, RegisterSaysWhenCajaLacksCajaActions)
+{
+    QProcessEnvironment env = desktop();
+    writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
+    const ProgramRun registered = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
+    EXPECT_EQ(registered.status, 0) << registered.errors.toStdString();
+    EXPECT_TRUE(registered.errors.contains(QStringLiteral("caja-actions kurulu değil"))) << registered.errors.toStdString();
+    EXPECT_EQ(state(FileManagerFormat::fileManagerActions), QStringLiteral("registered"));
+}
+
 // Removal that leaves one of our actions behind ends 1 and says which.
 TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
 {
@@ -138,8 +149,9 @@ TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
 }
 
 // Registering asks the kernel for little beyond the writes, traced by strace: every action file
-// is written before the first sync (one flush of the volume takes them all, not one each), each
-// is synced (its volume flushed, or the file itself) before its name points at it, and a folder
+// is written before the first sync (the write-outs overlap), each file itself is synced before its
+// name points at it, the whole volume never (syncfs waited for every other writer on a shared
+// disk, for up to most of a second), and a folder
 // that is there already is not made again (no mkdir refused with EEXIST); a file that would not
 // change is not written again.
 TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwice)
@@ -159,7 +171,7 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
             "/Tessaran.app/Contents/MacOS/Tessaran \"$@\"\n"));
     struct Calls
     {
-        int files = 0, made = 0, renamed = 0, refusedMkdirs = 0;
+        int files = 0, made = 0, renamed = 0, refusedMkdirs = 0, volumeSyncs = 0;
         QStringList paths;
         qsizetype lastMade = -1, firstSync = -1;
         bool renamedUnsynced = false;
@@ -186,6 +198,7 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
             if (line.contains(QStringLiteral("mkdir")) && line.contains(QStringLiteral("EEXIST")))
                 ++calls.refusedMkdirs;
             if (line.contains(QStringLiteral("syncfs(")) || line.contains(QStringLiteral("syncfs resumed"))) {
+                calls.volumeSyncs += line.contains(QStringLiteral("syncfs("));
                 lastVolumeSync = i;
                 if (calls.firstSync < 0)
                     calls.firstSync = i;
@@ -213,6 +226,7 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
     EXPECT_EQ(first.made, first.files);
     EXPECT_GT(first.firstSync, first.lastMade) << "a file was synced before the next was written";
     EXPECT_FALSE(first.renamedUnsynced);
+    EXPECT_EQ(first.volumeSyncs, 0);
     // Again, the files gone but every folder there.
     for (const QString &path : first.paths)
         QFile::remove(path);
@@ -228,6 +242,7 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
     EXPECT_EQ(unchanged.made, 0);
     EXPECT_EQ(unchanged.renamed, 0);
     EXPECT_EQ(unchanged.refusedMkdirs, 0);
+    EXPECT_EQ(unchanged.volumeSyncs, 0);
 }
 
 } // namespace

@@ -141,6 +141,24 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
     }
 }
 
+// A file manager that needs a part of its own to show the actions (Caja without caja-actions):
+// said on the card whatever the files' state, and the seal is not green.
+TEST(ContextMenuPageModelTest, StatusCardSaysWhatAFileManagerLacks)
+{
+    const QString lacks = QStringLiteral("Caja bu eylemleri caja-actions eklentisiyle gösterir; caja-actions kurulu "
+                                         "değil (paketi: caja-actions).");
+    FileManagerInfo caja{FileManagerFormat::fileManagerActions, QStringLiteral("PCManFM-Qt ve Caja"), true, lacks};
+    for (const FinderExtensionState state : {FinderExtensionState::enabled, FinderExtensionState::notRegistered}) {
+        const ActionsState files =
+            state == FinderExtensionState::enabled ? ActionsState::registered : ActionsState::notRegistered;
+        const M::StatusCard card = M::statusCard(state, {{caja, files}}, true);
+        EXPECT_FALSE(card.ok);
+        EXPECT_TRUE(card.detail.endsWith(QLatin1Char(' ') + lacks)) << card.detail.toStdString();
+    }
+    caja.missing.clear();
+    EXPECT_TRUE(M::statusCard(FinderExtensionState::enabled, {{caja, ActionsState::registered}}, true).ok);
+}
+
 TEST(ContextMenuPageModelTest, ItemRowTitlesNotesAndMoves)
 {
     ContextMenuConfig c;

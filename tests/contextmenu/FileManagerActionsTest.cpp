@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -226,7 +227,7 @@ TEST_F(FileManagerActionsTest, EveryFilePassesItsFormatsValidator)
     const QByteArray menu =
         read(folderOf(Format::fileManagerActions) + QStringLiteral("/tessaran-1-menu-new.desktop"));
     EXPECT_TRUE(menu.contains("Name=Yeni\n")) << menu.constData();
-    EXPECT_TRUE(menu.contains("ItemsList=tessaran-1-new-1;tessaran-1-new-2;tessaran-1-new-3;\n"))
+    EXPECT_TRUE(menu.contains("ItemsList=tessaran-1-new-1;tessaran-1-new-2;SEPARATOR;tessaran-1-new-3;\n"))
         << menu.constData();
     EXPECT_TRUE(read(folderOf(Format::dolphin) + QStringLiteral("/tessaran-new.desktop"))
                     .contains("X-KDE-Submenu=Yeni\n"));
@@ -286,10 +287,11 @@ TEST_F(FileManagerActionsTest, OpenWithOffersTheApplicationsOfTheSelectedType)
         EXPECT_TRUE(dolphin.contains("\nX-KDE-Submenu=Birlikte Aç\n")) << dolphin.constData();
     }
     EXPECT_FALSE(QFile::exists(fma + QStringLiteral("/tessaran-0-app-004.desktop")));
-    // The default first, then by name, then the pinned ones and "Diğer…".
+    // The defaults first, then by name, then the pinned ones and "Diğer…", each block after a
+    // separator as in the extension's own submenu.
     EXPECT_TRUE(read(fma + QStringLiteral("/tessaran-0-menu-open.desktop"))
-                    .contains("\nItemsList=tessaran-0-app-001;tessaran-0-app-002;tessaran-0-app-003;"
-                              "tessaran-0-open-1;tessaran-0-open-other;\n"));
+                    .contains("\nItemsList=tessaran-0-app-001;tessaran-0-app-002;SEPARATOR;tessaran-0-app-003;"
+                              "SEPARATOR;tessaran-0-open-1;SEPARATOR;tessaran-0-open-other;\n"));
     for (Format format : FileManagerActions::allFormats) {
         QDirIterator it(folderOf(format), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -453,6 +455,31 @@ TEST_F(FileManagerActionsTest, ATemplateNameThatXmlCannotCarryIsLeftOutOfThunar)
     EXPECT_EQ(read(thunarFile()), userThunar());
 }
 
+// A pattern of the user's MIME database is any bytes: one with a control character is left out of
+// Thunar's patterns (the type's other patterns stay), and the file stays XML.
+TEST_F(FileManagerActionsTest, AMimeGlobThatXmlCannotCarryIsLeftOutOfThunarsPatterns)
+{
+    writeFile(AppPaths::dataHome() + QStringLiteral("/mime/application/x-ctl.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mime-type "
+              "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\" type=\"application/x-ctl\">\n"
+              "  <glob pattern=\"*.ctl\x01z\"/>\n  <glob pattern=\"*.ctl\"/>\n</mime-type>\n");
+    writeFile(AppPaths::dataHome() + QStringLiteral("/applications/kontrol.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Kontrol\nExec=" +
+                  writeScript(programs() + QStringLiteral("/kontrol"), "exit 0\n").toUtf8() +
+                  " %f\nMimeType=application/x-ctl;\n");
+    const WriteResult result = FileManagerActions::write(config(), extension(), {Format::thunar});
+    EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join(u'\n').toStdString();
+    const ToolRun xml = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), thunarFile()});
+    EXPECT_EQ(xml.status, 0) << xml.output.toStdString();
+    EXPECT_EQ(runTool(QStringLiteral("xmllint"),
+                      {QStringLiteral("--xpath"),
+                       QStringLiteral("string(//action[starts-with(name,'Kontrol')]/patterns)"), thunarFile()})
+                  .output.trimmed(),
+              QStringLiteral("*.ctl"));
+    EXPECT_FALSE(read(thunarFile()).contains('\x01'));
+    EXPECT_EQ(FileManagerActions::state(Format::thunar, config(), extension()), ActionsState::registered);
+}
+
 // A uca.xml that already holds a character XML forbids (an older registration of ours wrote one,
 // Thunar's editor writes them): our actions in it are still found, rewritten and removed, and the
 // user's bytes are kept as they are.
@@ -600,4 +627,145 @@ TEST_F(FileManagerActionsTest, FileManagersAreFoundByTheirEntriesOrPrograms)
     const QList<FileManagerInfo> all = FileManagerActions::fileManagers();
     ASSERT_EQ(all.size(), 5);
     EXPECT_EQ(all.first().title, QStringLiteral("PCManFM-Qt ve Caja"));
+}
+
+namespace {
+
+// The ids a file-manager actions folder puts on the top level: its menus, and every action no menu
+// names.
+QStringList topLevelIds(const QString &folder)
+{
+    QStringList menus;
+    QStringList children;
+    QStringList actions;
+    for (const QFileInfo &info : QDir(folder).entryInfoList({QStringLiteral("tessaran-*.desktop")}, QDir::Files)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        const QString id = info.completeBaseName();
+        if (bytes.contains("\nType=Menu\n")) {
+            menus.append(id);
+            const qsizetype at = bytes.indexOf("\nItemsList=") + 11;
+            children += QString::fromUtf8(bytes.mid(at, bytes.indexOf('\n', at) - at)).split(u';', Qt::SkipEmptyParts);
+        } else {
+            actions.append(id);
+        }
+    }
+    for (const QString &id : std::as_const(actions))
+        if (!children.contains(id))
+            menus.append(id);
+    std::sort(menus.begin(), menus.end());
+    return menus;
+}
+
+// The list's items as written ("\;" is no separator).
+QStringList levelZero(const QByteArray &conf)
+{
+    const qsizetype at = conf.lastIndexOf("\nitems-level-zero-order=") + 24;
+    const QString value = QString::fromUtf8(conf.mid(at, conf.indexOf('\n', at) - at));
+    QStringList items{QString()};
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == u'\\' && i + 1 < value.size())
+            items.last() += value.mid(i++, 2);
+        else if (value.at(i) == u';')
+            items.append(QString());
+        else
+            items.last() += value.at(i);
+    }
+    items.removeAll(QString());
+    return items;
+}
+
+} // namespace
+
+// caja-actions puts an item into a submenu only when the submenu stands on its own list of the top
+// level (without one every item lands on the top level, and it writes that list so): with Caja
+// here, our submenus and top-level items are listed after the user's own, never a submenu's
+// children; the rest of its settings stays byte for byte, and removal takes ours out again.
+TEST_F(FileManagerActionsTest, CajaActionsListsOurSubmenusOnItsTopLevel)
+{
+    writeScript(programs() + QStringLiteral("/caja"), "exit 0\n");
+    const QString conf = AppPaths::configHome() + QStringLiteral("/caja-actions/caja-actions.conf");
+    const QByteArray user = "# kendi ayarlarım\n[runtime]\nitems-list-order-mode=ManualOrder\n"
+                            "items-level-zero-order=benim-menu;tessaran-0-app-001;benim\\;iki;\n\n"
+                            "[io-provider na-desktop]\nreadable=true\n";
+    writeFile(conf, user);
+    const QString fma = folderOf(Format::fileManagerActions);
+    const WriteResult result = FileManagerActions::write(config(), extension(), {Format::fileManagerActions});
+    ASSERT_TRUE(result.errors.isEmpty()) << result.errors.join(u'\n').toStdString();
+    const QByteArray written = read(conf);
+    const QStringList level = levelZero(written);
+    ASSERT_GE(level.size(), 2);
+    EXPECT_EQ(level.mid(0, 2), (QStringList{QStringLiteral("benim-menu"), QStringLiteral("benim\\;iki")}));
+    QStringList ours = level.mid(2);
+    EXPECT_TRUE(ours.contains(QStringLiteral("tessaran-0-menu-open")));
+    EXPECT_TRUE(ours.contains(QStringLiteral("tessaran-1-menu-new")));
+    EXPECT_FALSE(ours.contains(QStringLiteral("tessaran-0-app-001"))); // a child, on the top level no more
+    std::sort(ours.begin(), ours.end());
+    EXPECT_EQ(ours, topLevelIds(fma));
+    QByteArray expected = user;
+    expected.replace(QByteArray("benim-menu;tessaran-0-app-001;benim\\;iki;"),
+                     QByteArray(QByteArray("benim-menu;benim\\;iki;") + level.mid(2).join(u';').toUtf8() + ';'));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::registered);
+
+    // The user put ours in another order there: it stays so, and counts as registered.
+    QStringList reordered = level;
+    std::reverse(reordered.begin(), reordered.end());
+    const QByteArray moved = QByteArray(expected).replace(level.join(u';').toUtf8(), reordered.join(u';').toUtf8());
+    writeFile(conf, moved);
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::registered);
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    EXPECT_EQ(read(conf), moved);
+
+    // caja-actions rewrote its list without ours: the registration is stale, and a write mends it.
+    writeFile(conf, user);
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::stale);
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    EXPECT_EQ(read(conf), expected);
+
+    QStringList errors;
+    FileManagerActions::remove({Format::fileManagerActions}, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(read(conf), QByteArray(user).replace("tessaran-0-app-001;", ""));
+
+    // No settings file yet: one with the list alone.
+    QFile::remove(conf);
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    QStringList fresh = levelZero(read(conf));
+    std::sort(fresh.begin(), fresh.end());
+    EXPECT_EQ(fresh, topLevelIds(fma));
+    EXPECT_TRUE(read(conf).startsWith("[runtime]\nitems-level-zero-order=tessaran-"));
+}
+
+// Without Caja, caja-actions' settings are not made.
+TEST_F(FileManagerActionsTest, WithoutCajaItsSettingsAreLeftAlone)
+{
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(AppPaths::configHome() + QStringLiteral("/caja-actions/caja-actions.conf")));
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::registered);
+}
+
+// Caja shows none of these actions without caja-actions: found by its extension where Caja loads
+// extensions, or by its package as dpkg records it installed; said only while Caja is here.
+TEST_F(FileManagerActionsTest, CajaWithoutCajaActionsIsSaidSo)
+{
+    const auto missing = [] { return FileManagerActions::fileManagers().first().missing; };
+    EXPECT_EQ(missing(), QString());
+    writeScript(programs() + QStringLiteral("/caja"), "exit 0\n");
+    EXPECT_TRUE(missing().contains(QStringLiteral("caja-actions kurulu değil"))) << missing().toStdString();
+
+    const QString extension = writeFile(
+        root() + QStringLiteral("/usr/lib/x86_64-linux-gnu/caja/extensions-2.0/libcaja-actions-menu.so"), "");
+    EXPECT_EQ(missing(), QString());
+    QFile::remove(extension);
+
+    const QString status = root() + QStringLiteral("/var/lib/dpkg/status");
+    writeFile(status, "Package: caja-actions-common\nStatus: install ok installed\n\n"
+                      "Package: caja-actions\nStatus: deinstall ok config-files\nVersion: 1.26.0-1\n\n");
+    EXPECT_FALSE(missing().isEmpty());
+    writeFile(status, "Package: caja\nStatus: install ok installed\n\n"
+                      "Package: caja-actions\nStatus: install ok installed\nVersion: 1.26.0-1\n");
+    EXPECT_EQ(missing(), QString());
 }

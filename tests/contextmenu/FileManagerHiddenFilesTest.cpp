@@ -8,9 +8,12 @@
 #include "platform/ToolPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -77,6 +80,22 @@ protected:
 
     QString gsettings;
 };
+
+// Every key and value QSettings reads from these bytes.
+QVariantMap qsettingsRead(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.conf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    file.close();
+    QSettings settings(path, QSettings::IniFormat);
+    QVariantMap map;
+    for (const QString &key : settings.allKeys())
+        map.insert(key, settings.value(key));
+    return map;
+}
 
 } // namespace
 
@@ -192,7 +211,8 @@ TEST_F(FileManagerHiddenFilesTest, TheUsersDconfValueIsReadWithoutRunningTheTool
     qunsetenv("GIO_MODULE_DIR");
 }
 
-// PCManFM-Qt's settings file read as the program reads it: the key's last line in its group wins.
+// PCManFM-Qt's settings file read as the program reads it, through QSettings: the key's last line
+// in its group wins, and a value is true unless it is empty, "0" or "false".
 TEST(FileManagerHiddenFilesIni, TheLastLineOfTheKeyInItsGroup)
 {
     struct Case
@@ -205,15 +225,159 @@ TEST(FileManagerHiddenFilesIni, TheLastLineOfTheKeyInItsGroup)
         {"in its group", "[System]\nShowHidden=false\n[FolderView]\nMode=icon\nShowHidden=true\n", true},
         {"any case, spaces and CRLF", "[FolderView]\r\n  ShowHidden = False \r\n", false},
         {"a later line wins", "[FolderView]\nShowHidden=true\nShowHidden=false\n", false},
-        {"a later word it does not know", "[FolderView]\nShowHidden=true\nShowHidden=1\n", std::nullopt},
+        {"a later word", "[FolderView]\nShowHidden=false\nShowHidden=1\n", true},
+        {"a later 0", "[FolderView]\nShowHidden=true\nShowHidden=0\n", false},
+        {"quoted", "[FolderView]\nShowHidden=\"false\"\n", false},
+        {"escaped group name", "[Folder%56iew]\nShowHidden=true\n", true},
+        {"a group written twice", "[FolderView]\nShowHidden=false\n[FolderView]\nShowHidden=true\n", true},
         {"only another group", "[Window]\nShowHidden=true\n[FolderView]\nMode=icon\n", std::nullopt},
         {"a comment", "[FolderView]\n#ShowHidden=true\n", std::nullopt},
         {"a longer key", "[FolderView]\nShowHiddenFiles=true\n", std::nullopt},
         {"nothing", "", std::nullopt},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(FileManagerHiddenFiles::iniBool(c.text, QStringLiteral("FolderView"),
                                                   QStringLiteral("ShowHidden")),
                   c.shown)
             << c.what;
+        const QVariantMap read = qsettingsRead(c.text);
+        const auto it = read.constFind(QStringLiteral("FolderView/ShowHidden"));
+        EXPECT_EQ(it == read.cend() ? std::nullopt : std::optional<bool>(it->toBool()), c.shown) << c.what;
+    }
+}
+
+// A namespaced element is another element to xfconfd: it stays as it is, and so does the property
+// before it, which the search for the element's start once took for it.
+TEST_F(FileManagerHiddenFilesTest, ANamespacedElementInThunarsChannelIsNotTakenForTheProperty)
+{
+    const QByteArray before =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<channel name=\"thunar\" version=\"1.0\" xmlns:t=\"urn:t\">\n"
+        "  <property name=\"last-view\" type=\"string\" value=\"ThunarDetailsView\"/>\n"
+        "  <t:property name=\"last-show-hidden\" type=\"bool\" value=\"false\"/>\n"
+        "  <property name=\"last-side-pane\" type=\"string\" value=\"ThunarShortcutsPane\"/>\n</channel>\n";
+    const QString thunar = writeFile(FileManagerHiddenFiles::thunarChannelFile(), before);
+    EXPECT_EQ(FileManagerHiddenFiles::read({Format::thunar}), std::nullopt);
+    EXPECT_TRUE(FileManagerHiddenFiles::write({Format::thunar}, true).isEmpty());
+    const QByteArray after = read(thunar);
+    EXPECT_EQ(after,
+              QByteArray(before).replace("</channel>", "  <property name=\"last-show-hidden\" type=\"bool\" "
+                                                       "value=\"true\"/>\n</channel>"));
+    EXPECT_EQ(run(QStringLiteral("xmllint"),
+                  {QStringLiteral("--xpath"),
+                   QStringLiteral("string(/channel/property[@name='last-show-hidden']/@value)"), thunar}),
+              "true");
+    EXPECT_EQ(FileManagerHiddenFiles::read({Format::thunar}), std::optional<bool>(true));
+
+    // A property written twice keeps no copy of the old value.
+    writeFile(thunar, "<channel name=\"thunar\">\n  <property name=\"last-show-hidden\" type=\"bool\" value=\"true\"/>\n"
+                      "  <property name=\"a\" type=\"int\" value=\"1\"/>\n"
+                      "  <property name=\"last-show-hidden\" type=\"bool\" value=\"true\"/>\n</channel>\n");
+    EXPECT_TRUE(FileManagerHiddenFiles::write({Format::thunar}, false).isEmpty());
+    EXPECT_EQ(read(thunar), "<channel name=\"thunar\">\n  <property name=\"last-show-hidden\" type=\"bool\" "
+                            "value=\"false\"/>\n  <property name=\"a\" type=\"int\" value=\"1\"/>\n  \n</channel>\n");
+}
+
+// PCManFM-Qt reads its file through QSettings: the value QSettings reads is the one switched,
+// every other byte stays, and QSettings reads back the same keys with only that one changed.
+TEST_F(FileManagerHiddenFilesTest, PCManFMQtsFileIsEditedWhereQSettingsReadsIt)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray before;
+        QByteArray after;
+    };
+    const QList<Case> cases = {
+        {"the group twice: the later one is read",
+         "[FolderView]\nShowHidden=false\n\n[Window]\nX=1\n\n[FolderView]\nShowHidden=false\n",
+         "[FolderView]\nShowHidden=false\n\n[Window]\nX=1\n\n[FolderView]\nShowHidden=true\n"},
+        {"[FolderView][Sub] is [FolderView]",
+         "[FolderView]\nShowHidden=false\n[FolderView][Sub]\nShowHidden=false\nMode=icon\n",
+         "[FolderView]\nShowHidden=false\n[FolderView][Sub]\nShowHidden=true\nMode=icon\n"},
+        {"a line continued by a backslash",
+         "[FolderView]\nMode=icon\\\nShowHidden=false\nShowHidden=false\n",
+         "[FolderView]\nMode=icon\\\nShowHidden=false\nShowHidden=true\n"},
+        {"a quoted value over two lines",
+         "[FolderView]\nNote=\"a\nShowHidden=false\"\nShowHidden=false\n",
+         "[FolderView]\nNote=\"a\nShowHidden=false\"\nShowHidden=true\n"},
+        {"bytes that are not UTF-8 elsewhere, a comment after the value, CRLF",
+         "[System]\r\nName=caf\xe9 \xff\xfe\r\n[FolderView]\r\nShowHidden = false ;eski\r\n",
+         "[System]\r\nName=caf\xe9 \xff\xfe\r\n[FolderView]\r\nShowHidden = true ;eski\r\n"},
+        {"none yet: after the group's last line, past its comment",
+         "[FolderView]\nMode=icon ; simge\n\n[Window]\nX=\xff\n",
+         "[FolderView]\nMode=icon ; simge\nShowHidden=true\n\n[Window]\nX=\xff\n"},
+        {"no group yet", "[Window]\nX=1", "[Window]\nX=1\n\n[FolderView]\nShowHidden=true\n"},
+    };
+    const QString file = AppPaths::configHome() + QStringLiteral("/pcmanfm-qt/default/settings.conf");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.before);
+        const auto shown = [](const QByteArray &text) {
+            return FileManagerHiddenFiles::iniBool(text, QStringLiteral("FolderView"), QStringLiteral("ShowHidden"));
+        };
+        EXPECT_NE(shown(c.before), std::optional<bool>(true));
+        const QStringList errors = FileManagerHiddenFiles::write({Format::fileManagerActions}, true);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        const QByteArray after = read(file);
+        EXPECT_EQ(after, c.after);
+        QVariantMap expected = qsettingsRead(c.before);
+        expected.insert(QStringLiteral("FolderView/ShowHidden"), QStringLiteral("true"));
+        EXPECT_EQ(qsettingsRead(after), expected);
+        EXPECT_EQ(shown(after), std::optional<bool>(true));
+    }
+
+    // What QSettings would not read as meant is not written, and said so: a last line that ends
+    // in a backslash would carry the new line along.
+    const QByteArray trailing = "[FolderView]\nMode=icon\\";
+    writeFile(file, trailing);
+    const QStringList errors = FileManagerHiddenFiles::write({Format::fileManagerActions}, true);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("PCManFM-Qt gizli dosya ayarı değiştirilemedi: "
+                                                         "değişiklik okunacağı gibi yazılamadı")))
+        << errors.first().toStdString();
+    EXPECT_EQ(read(file), trailing);
+}
+
+// A gsettings (or session bus) that never answers: every key it was asked for is a failure said,
+// a key whose schema is not installed is not asked for, and the tool is not waited for again in
+// the same switch.
+TEST_F(FileManagerHiddenFilesTest, AGsettingsThatDoesNotAnswerIsAFailure)
+{
+    const QString runs = scratch() + QStringLiteral("/gsettings-runs");
+    const QString tool = writeFile(scratch() + QStringLiteral("/bin/gsettings"),
+                                   "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(runs) + "'\nexec sleep 600\n", 0755);
+    ToolPaths::set(QStringLiteral("gsettings"), tool);
+    QElapsedTimer timer;
+    timer.start();
+    // Nautilus: GTK 4's key (no schema here) and GTK 3's; Nemo's after them.
+    const QStringList errors = FileManagerHiddenFiles::write({Format::nautilus, Format::nemo}, true);
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.at(0).startsWith(QStringLiteral("Nautilus gizli dosya ayarı değiştirilemedi: gsettings yanıt "
+                                                       "vermedi (org.gtk.Settings.FileChooser show-hidden)")))
+        << errors.at(0).toStdString();
+    EXPECT_TRUE(errors.at(1).startsWith(QStringLiteral("Nemo gizli dosya ayarı değiştirilemedi: gsettings yanıt "
+                                                       "vermedi")))
+        << errors.at(1).toStdString();
+    EXPECT_EQ(read(runs), "set org.gtk.Settings.FileChooser show-hidden true\n"
+                          "get org.gtk.Settings.FileChooser show-hidden\n");
+    // Nothing is read from it either, and a schema that is not installed is not asked about.
+    QFile::remove(runs);
+    EXPECT_EQ(FileManagerHiddenFiles::read({Format::nautilus}), std::nullopt);
+    EXPECT_EQ(read(runs), "get org.gtk.Settings.FileChooser show-hidden\n");
+}
+
+// PCManFM-Qt reads its settings when it starts: while it runs the switch is not seen until it is
+// opened again, and that is said, not reported as done (another program's name does not count).
+TEST_F(FileManagerHiddenFilesTest, ARunningPCManFMQtIsToldOfNothingAndSaidSo)
+{
+    const QString file = AppPaths::configHome() + QStringLiteral("/pcmanfm-qt/default/settings.conf");
+    writeFile(file, "[FolderView]\nShowHidden=false\n");
+    writeFile(root() + QStringLiteral("/proc/4242/comm"), "pcmanfm\n");
+    writeFile(root() + QStringLiteral("/proc/self/comm"), "pcmanfm-qt\n");
+    EXPECT_TRUE(FileManagerHiddenFiles::write({Format::fileManagerActions}, true).isEmpty());
+    writeFile(root() + QStringLiteral("/proc/4243/comm"), "pcmanfm-qt\n");
+    const QStringList said = FileManagerHiddenFiles::write({Format::fileManagerActions}, false);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("PCManFM-Qt açık"))) << said.first().toStdString();
+    EXPECT_EQ(read(file), "[FolderView]\nShowHidden=false\n");
 }

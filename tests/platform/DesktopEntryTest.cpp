@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 #include "platform/InstalledApps.h"
+#include "platform/LookupMemo.h"
 #include "platform/MimeApps.h"
 
 #include <QFile>
@@ -314,6 +315,27 @@ TEST_F(DesktopEntryTest, AnApplicationsFolderMadeLaterIsSeen)
     EXPECT_TRUE(MimeApps::applications(QStringLiteral("text/csv"), dirs).isEmpty());
     app(dirs.dataHome, QStringLiteral("sheet.desktop"), "MimeType=text/csv;\n");
     EXPECT_EQ(ids(MimeApps::applications(QStringLiteral("text/csv"), dirs)), QStringList{"sheet.desktop"});
+}
+
+// Within one run of lookups a program or an applications folder found missing is not looked for
+// again (a registration asked for the same ones by the thousand); the next run sees them.
+TEST_F(DesktopEntryTest, AnAbsenceIsRememberedForOneRunOfLookups)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(scratch() + QStringLiteral("/later")));
+    {
+        const LookupMemo::Scope run;
+        EXPECT_EQ(findExecutable(QStringLiteral("gec")), QString());
+        writeScript(scratch() + QStringLiteral("/later/gec"), "exit 0\n");
+        EXPECT_EQ(findExecutable(QStringLiteral("gec")), QString());
+        EXPECT_FALSE(DesktopEntry::find(QStringLiteral("sheet.desktop"), dirs));
+        app(dirs.dataHome, QStringLiteral("sheet.desktop"), "MimeType=text/csv;\n");
+        EXPECT_FALSE(DesktopEntry::find(QStringLiteral("sheet.desktop"), dirs));
+    }
+    EXPECT_EQ(findExecutable(QStringLiteral("gec")), scratch() + QStringLiteral("/later/gec"));
+    EXPECT_TRUE(DesktopEntry::find(QStringLiteral("sheet.desktop"), dirs));
+    EXPECT_EQ(ids(MimeApps::applications(QStringLiteral("text/csv"), dirs)), QStringList{"sheet.desktop"});
+    qputenv("PATH", path);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cerrno>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,12 +33,12 @@ int failingSync(int)
 // Puts a flush in place for one test and the real one back after it.
 struct SyncSwap
 {
-    explicit SyncSwap(FileSystem::WriteBatch::VolumeSync sync)
-        : before(FileSystem::WriteBatch::setVolumeSync(sync))
+    explicit SyncSwap(FileSystem::WriteBatch::FileSync sync)
+        : before(FileSystem::WriteBatch::setFileSync(sync))
     {
     }
-    ~SyncSwap() { FileSystem::WriteBatch::setVolumeSync(before); }
-    FileSystem::WriteBatch::VolumeSync before;
+    ~SyncSwap() { FileSystem::WriteBatch::setFileSync(before); }
+    FileSystem::WriteBatch::FileSync before;
 };
 
 TEST_F(FileWriteBatchTest, CommitPutsEveryFileInPlaceAndLeavesNoTemporary)
@@ -111,6 +113,27 @@ TEST_F(FileWriteBatchTest, UncommittedBatchLeavesNothing)
     FileSystem::WriteBatch batch;
     EXPECT_TRUE(batch.add(home() + QStringLiteral("/missing/x"), "x"));
     EXPECT_TRUE(batch.commit().isEmpty());
+}
+
+// More files than are kept open between write and flush: each is flushed all the same (opened
+// again by its name) and every one is put in place.
+TEST_F(FileWriteBatchTest, ManyFilesAreEachFlushed)
+{
+    static std::atomic<int> flushes{0};
+    const SyncSwap swap([](int fd) {
+        ++flushes;
+        return ::fsync(fd);
+    });
+    flushes = 0;
+    const QString folder = home() + QStringLiteral("/m");
+    QDir().mkpath(folder);
+    FileSystem::WriteBatch batch;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FALSE(batch.add(folder + QStringLiteral("/f%1").arg(i), QByteArray::number(i)));
+    EXPECT_TRUE(batch.commit().isEmpty());
+    EXPECT_EQ(flushes.load(), 100);
+    EXPECT_EQ(leftOver(folder).size(), 100);
+    EXPECT_EQ(contents(folder + QStringLiteral("/f99")), "99");
 }
 
 } // namespace
