@@ -46,7 +46,7 @@ QColor rowColor(ActionsState state)
 
 ExtensionStatusCard::ExtensionStatusCard(ContextMenuStore &store, QWidget *parent)
     : Panel(18, parent), m_store(store), m_icon(new QLabel), m_title(new KitLabel), m_detail(new KitLabel),
-      m_rowsLayout(new QVBoxLayout)
+      m_channel(new KitLabel), m_rowsLayout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("contextmenu.status"));
     auto *row = new QHBoxLayout;
@@ -60,8 +60,11 @@ ExtensionStatusCard::ExtensionStatusCard(ContextMenuStore &store, QWidget *paren
     m_detail->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     m_title->setObjectName(QStringLiteral("contextmenu.status.title"));
     m_detail->setObjectName(QStringLiteral("contextmenu.status.detail"));
+    m_channel->points(11.5).colorFn([] { return SystemColor::orange(); }).wrap();
+    m_channel->setObjectName(QStringLiteral("contextmenu.status.channel"));
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
+    texts->addWidget(m_channel);
     m_rowsLayout->setContentsMargins(0, 4, 0, 0);
     m_rowsLayout->setSpacing(3);
     texts->addLayout(m_rowsLayout);
@@ -82,6 +85,11 @@ QString ExtensionStatusCard::detailText() const
     return m_detail->text();
 }
 
+QString ExtensionStatusCard::channelText() const
+{
+    return m_channel->isHidden() ? QString() : m_channel->text();
+}
+
 QStringList ExtensionStatusCard::rowTexts() const
 {
     return m_rowKey;
@@ -96,6 +104,12 @@ void ExtensionStatusCard::refresh()
         card.ok ? SystemColor::green() : SystemColor::orange(), 22, devicePixelRatioF()));
     m_title->setText(card.title);
     m_detail->setText(card.detail);
+    // A second copy: the file managers' commands go to the first, whatever this card says.
+    m_channel->setText(m_store.channelProblem());
+    m_channel->setHidden(m_store.channelProblem().isEmpty());
+    if (!m_store.channelProblem().isEmpty())
+        m_icon->setPixmap(Symbols::pixmap(QStringLiteral("puzzlepiece.extension.fill"), SystemColor::orange(), 22,
+                                          devicePixelRatioF()));
 
     QStringList rowKey;
     for (const ContextMenuPageModel::StatusCard::Row &r : card.rows)

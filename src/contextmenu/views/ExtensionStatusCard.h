@@ -22,6 +22,8 @@ public:
 
     QString titleText() const;
     QString detailText() const;
+    // Why this copy hears no command (another copy holds the channel); empty when it does.
+    QString channelText() const;
     // "Dolphin\tkayıtlı", one per file manager line.
     QStringList rowTexts() const;
     QPushButton *button() const { return m_button; }
@@ -31,6 +33,7 @@ private:
     QLabel *m_icon;
     KitLabel *m_title;
     KitLabel *m_detail;
+    KitLabel *m_channel;
     QVBoxLayout *m_rowsLayout;
     QWidget *m_rows = nullptr;
     QPushButton *m_button = nullptr;

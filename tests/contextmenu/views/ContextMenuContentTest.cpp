@@ -119,6 +119,22 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     EXPECT_TRUE(content.sideBySide());
 }
 
+// A second copy that could not open the command channel says so on its page, where the user looks,
+// and stops saying it once it listens. (It said so on standard error only.)
+TEST_F(ContextMenuContentTest, StatusCardSaysWhenAnotherCopyHoldsTheChannel)
+{
+    ContextMenuContent &content = showPage();
+    EXPECT_TRUE(content.statusCard()->channelText().isEmpty());
+    const QString problem =
+        QStringLiteral("Başka bir Tessaran kopyası komut kanalını tutuyor; dosya yöneticisinin komutları ona gider.");
+    store->setChannelProblem(problem);
+    QApplication::processEvents();
+    EXPECT_EQ(content.statusCard()->channelText(), problem);
+    store->setChannelProblem({});
+    QApplication::processEvents();
+    EXPECT_TRUE(content.statusCard()->channelText().isEmpty());
+}
+
 TEST_F(ContextMenuContentTest, ItemRowsFollowEveryChangeOfWidth)
 {
     // The page's width in a window of 1100 points, then in one of 860 (the minimum).
