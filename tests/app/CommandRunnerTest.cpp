@@ -2,6 +2,7 @@
 #include "platform/Process.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -125,20 +126,18 @@ TEST_F(CommandRunnerTest, AStoppedGroupEndsItsMembersCommandsAndStartsNoMore)
 {
     // A member waits for a ten-minute command; another thread's command is no member's.
     const QString outsider = scratch() + QStringLiteral("/outsider-done");
+    const QString begun = scratch() + QStringLiteral("/member-begun");
     Process::StopGroup group;
-    std::atomic<bool> started = false;
     CommandResult member;
     CommandResult again;
     std::thread worker([&] {
         const Process::StopGroup::Member joined(group);
-        started = true;
-        member = sh("echo begun; exec sleep 600", 900);
+        member = sh(QStringLiteral("echo begun; touch '%1'; exec sleep 600").arg(begun).toUtf8(), 900);
         again = sh("echo never");
     });
     std::thread other([&] { sh(QStringLiteral("sleep 1; touch '%1'").arg(outsider).toUtf8()); });
-    while (!started)
-        QThread::msleep(10);
-    QThread::msleep(300);
+    // The member's command runs: the stop must end a command under way, not one yet to start.
+    EXPECT_TRUE(TestWait::untilPaused([&] { return QFile::exists(begun); }));
     QElapsedTimer t;
     t.start();
     group.stop();
