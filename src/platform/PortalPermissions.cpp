@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
@@ -97,18 +98,30 @@ std::optional<QString> portalReadOn(QDBusConnection &bus, const QStringList &tab
             continue;
         }
         const QStringList ids = listed.arguments().value(0).toStringList();
-        for (const QString &id : ids) {
-            if (seen >= limit) {
-                ++result.notShown;
-                continue;
+        const qsizetype looked = std::min(ids.size(), std::max<qsizetype>(0, limit - seen));
+        result.notShown += ids.size() - looked;
+        seen += looked;
+        // Asked in runs, each sent whole before its answers are awaited: thousands of resources
+        // cost seconds, not a round trip each. A run stays below the bus's limit of replies awaited.
+        constexpr qsizetype kRun = 64;
+        for (qsizetype from = 0; from < looked; from += kRun) {
+            QList<QPair<QString, QDBusPendingCall>> pending;
+            for (qsizetype i = from; i < std::min(looked, from + kRun); ++i) {
+                QDBusMessage call = QDBusMessage::createMethodCall(PortalPermissions::service, kPortalPath,
+                                                                   PortalPermissions::service,
+                                                                   QStringLiteral("Lookup"));
+                call.setArguments({table, ids.at(i)});
+                pending.append({ids.at(i), bus.asyncCall(call, kPortalTimeoutMs)});
             }
-            ++seen;
-            const QDBusMessage found = portalCall(bus, QStringLiteral("Lookup"), {table, id});
-            if (found.type() == QDBusMessage::ErrorMessage)
-                continue;
-            for (const auto &[app, values] : portalPermissions(found.arguments().value(0))) {
-                if (!onlyApp || app == *onlyApp)
-                    result.grants.append({table, id, app, values});
+            for (auto &[id, answer] : pending) {
+                answer.waitForFinished();
+                const QDBusMessage found = answer.reply();
+                if (found.type() != QDBusMessage::ReplyMessage)
+                    continue;
+                for (const auto &[app, values] : portalPermissions(found.arguments().value(0))) {
+                    if (!onlyApp || app == *onlyApp)
+                        result.grants.append({table, id, app, values});
+                }
             }
         }
     }

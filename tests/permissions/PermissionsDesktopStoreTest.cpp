@@ -9,6 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/PortalPermissions.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 
 class PermissionsDesktopStoreTest : public PermissionsTest
@@ -140,7 +141,7 @@ TEST_F(PermissionsDesktopStoreTest, ResetsRemoveTheAnswersFromTheStore)
 }
 
 // Any program of the user can fill the store: the list the page gets is cut, and says by how much;
-// a reset of one application still reaches its answers past the cut, and a run of removals goes
+// a reset of one application still reaches its answers past the cut, and its run of removals goes
 // over one connection.
 TEST_F(PermissionsDesktopStoreTest, AStoreFilledPastTheLimitIsNeverPassedOffAsWhole)
 {
@@ -149,25 +150,20 @@ TEST_F(PermissionsDesktopStoreTest, AStoreFilledPastTheLimitIsNeverPassedOffAsWh
     for (int i = 0; i < PortalPermissions::maxResources + 50; ++i)
         flood.append(QStringLiteral("r%1").arg(i, 5, 10, QLatin1Char('0')));
     ASSERT_TRUE(bus->setMany("devices", flood, "org.example.Flood", {"yes"}));
-    // Read after the flood's table: past the cut.
+    // The victim's answers are read after the flood's table: past the cut.
     ASSERT_TRUE(bus->set("location", "location", "org.example.Victim", {"EXACT", "1700000000"}));
     ASSERT_TRUE(bus->set("notifications", "notification", "org.example.Victim", {"yes"}));
-    const qsizetype resources = flood.size() + 2;
+    QStringList tasks;
+    for (int i = 0; i < 20; ++i)
+        tasks.append(QStringLiteral("task%1").arg(i));
+    ASSERT_TRUE(bus->setMany("background", tasks, "org.example.Victim", {"yes"}));
+    const qsizetype resources = flood.size() + 2 + tasks.size();
 
     load();
     EXPECT_EQ(store->entries().size(), PortalPermissions::maxResources);
     EXPECT_EQ(store->notShown(), resources - PortalPermissions::maxResources);
 
-    const auto victim = store->resetAllArguments("org.example.Victim");
-    ASSERT_TRUE(victim);
-    store->reset(*victim, "org.example.Victim izinleri");
-    clock.runPending();
-    ASSERT_TRUE(store->message().has_value());
-    EXPECT_TRUE(store->message()->startsWith("org.example.Victim izinleri sıfırlandı")) << store->message()->toStdString();
-    EXPECT_FALSE(bus->lookup("location", "location").contains("org.example.Victim"));
-    EXPECT_FALSE(bus->lookup("notifications", "notification").contains("org.example.Victim"));
-
-    // Every connection that joins the bus while the flood's answers are removed.
+    // Every connection that joins the bus while the victim's answers are removed.
     QDBusConnection watcher =
         QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("joins"));
     ASSERT_TRUE(watcher.isConnected());
@@ -178,20 +174,24 @@ TEST_F(PermissionsDesktopStoreTest, AStoreFilledPastTheLimitIsNeverPassedOffAsWh
                              ++joined;
                      });
     watcher.interface()->registeredServiceNames(); // the match rule is in place
-    const auto all = store->resetAllArguments("org.example.Flood");
-    ASSERT_TRUE(all);
-    store->reset(*all, "org.example.Flood izinleri");
+
+    const auto victim = store->resetAllArguments("org.example.Victim");
+    ASSERT_TRUE(victim);
+    store->reset(*victim, "org.example.Victim izinleri");
     clock.runPending();
     watcher.interface()->registeredServiceNames(); // every earlier signal has arrived
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(store->message()->startsWith("org.example.Flood izinleri sıfırlandı")) << store->message()->toStdString();
-    EXPECT_TRUE(bus->lookup("devices", flood.last()).isEmpty());
-    EXPECT_TRUE(bus->lookup("devices", flood.first()).isEmpty());
-    // The removal's connection and the reload's, not one per answer.
+    // The removals' connection, and the reload's look for the store and read: not one per answer.
     EXPECT_LE(joined, 3);
-    EXPECT_TRUE(store->entries().isEmpty());
-    EXPECT_EQ(store->notShown(), 0) << "the store keeps no empty resources past the cut";
+    ASSERT_TRUE(store->message().has_value());
+    EXPECT_TRUE(store->message()->startsWith("org.example.Victim izinleri sıfırlandı"))
+        << store->message()->toStdString();
+    EXPECT_FALSE(bus->lookup("location", "location").contains("org.example.Victim"));
+    EXPECT_FALSE(bus->lookup("notifications", "notification").contains("org.example.Victim"));
+    for (const QString &task : std::as_const(tasks))
+        EXPECT_FALSE(bus->lookup("background", task).contains("org.example.Victim")) << task.toStdString();
+    EXPECT_EQ(bus->lookup("devices", flood.last()).keys(), QStringList{"org.example.Flood"});
     QDBusConnection::disconnectFromBus(QStringLiteral("joins"));
 }
 

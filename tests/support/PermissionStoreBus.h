@@ -144,16 +144,21 @@ public:
         call([&](QDBusConnection &bus) {
             const QString path = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
             const QString iface = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
-            QList<QDBusPendingCall> pending;
-            for (const QString &id : ids) {
-                QDBusMessage msg = QDBusMessage::createMethodCall(iface, path, iface, QStringLiteral("SetPermission"));
-                msg.setArguments({table, true, id, app, values});
-                pending.append(bus.asyncCall(msg, 60000));
-            }
+            // In runs below the bus's limit of replies a connection may wait for at once.
+            constexpr qsizetype kRun = 64;
             ok = true;
-            for (QDBusPendingCall &p : pending) {
-                p.waitForFinished();
-                ok = ok && !p.isError();
+            for (qsizetype from = 0; ok && from < ids.size(); from += kRun) {
+                QList<QDBusPendingCall> pending;
+                for (const QString &id : ids.mid(from, kRun)) {
+                    QDBusMessage msg =
+                        QDBusMessage::createMethodCall(iface, path, iface, QStringLiteral("SetPermission"));
+                    msg.setArguments({table, true, id, app, values});
+                    pending.append(bus.asyncCall(msg, 60000));
+                }
+                for (QDBusPendingCall &p : pending) {
+                    p.waitForFinished();
+                    ok = ok && !p.isError();
+                }
             }
         });
         return ok;
