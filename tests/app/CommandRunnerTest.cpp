@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <thread>
 
@@ -113,12 +114,28 @@ TEST_F(CommandRunnerTest, ChildThatClosesItsOutputsIsStillWaitedFor)
 TEST_F(CommandRunnerTest, TimeOutEndsTheWholeProcessGroup)
 {
     const QString marker = scratch() + QStringLiteral("/still-alive");
-    const CommandResult r = sh(QStringLiteral("(sleep 0.5; touch '%1') & exec sleep 30").arg(marker).toUtf8(), 0.3);
+    const QString pidFile = scratch() + QStringLiteral("/grandchild");
+    const CommandResult r =
+        sh(QStringLiteral("sh -c 'echo $$ > \"%2\"; sleep 0.5; touch \"%1\"' & exec sleep 30")
+               .arg(marker, pidFile)
+               .toUtf8(),
+           0.3);
     EXPECT_TRUE(r.timedOut);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 900)
-        QThread::msleep(100);
+    // Until the grandchild is gone, killed with its group or (the fault) after its touch.
+    QFile file(pidFile);
+    const pid_t grandchild = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    // Gone: no such process, or a zombie that its new parent has not reaped yet.
+    const auto gone = [grandchild] {
+        if (::kill(grandchild, 0) != 0)
+            return errno == ESRCH;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(grandchild));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const qsizetype close = line.lastIndexOf(')');
+        return close < 0 || line.mid(close + 2, 1) == "Z";
+    };
+    if (grandchild > 0) {
+        EXPECT_TRUE(TestWait::untilPaused(gone));
+    }
     EXPECT_FALSE(QFile::exists(marker)) << "a grandchild outlived the time-out";
 }
 

@@ -116,8 +116,10 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     page->reloadAll();
     settle();
     ASSERT_TRUE(page->notShownNote()->isVisible());
+    // The store keeps a resource whose last answer went (the camera, the microphone): 4107 of the
+    // devices table and the location's one, 12 past the cut.
     EXPECT_EQ(page->notShownNote()->text(),
-              "Liste eksik: izin deposundaki 10 kaynak daha gösterilmiyor (ilk 4096 kaynak okunur).");
+              "Liste eksik: izin deposundaki 12 kaynak daha gösterilmiyor (ilk 4096 kaynak okunur).");
 }
 
 TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAndLinks)
