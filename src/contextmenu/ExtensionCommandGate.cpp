@@ -124,8 +124,11 @@ void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChanne
     const CommandAuth::Decision decision = CommandAuth::decide(*command, verdict.sender, tokenValid);
 
     if (!decision.accepted()) {
+        // A refusal of another program names it in its reason already: the sender appears once.
+        const QString sender =
+            decision.reason.endsWith(verdict.note) ? QString() : kVerdictSeparator + verdict.note;
         m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kVerdictSeparator +
-                       decision.reason + kVerdictSeparator + verdict.note);
+                       decision.reason + sender);
         return;
     }
     if (command->kind() != ContextCommand::Kind::Settings &&

@@ -53,6 +53,8 @@ QString PermissionsStore::label(OwnStatus status)
         return QStringLiteral("Sorulmadı");
     case OwnStatus::limited:
         return QStringLiteral("Sınırlı");
+    case OwnStatus::notNeeded:
+        return QStringLiteral("Gerekmiyor");
     }
     return {};
 }
@@ -124,16 +126,23 @@ void PermissionsStore::refreshOwn()
     using PA = PrivacyAccess::Resource;
     const QString unused = QStringLiteral("Kullanılmıyor");
     QList<OwnPermission> own{
-        {QStringLiteral("kTCCServiceAccessibility"), storeGrantedOrDenied(AccessibilityTrust::isTrusted()),
+        {QStringLiteral("kTCCServiceAccessibility"),
+         AccessibilityTrust::permissionExists() ? storeGrantedOrDenied(AccessibilityTrust::isTrusted())
+                                                : OwnStatus::notNeeded,
          QStringLiteral("Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları")},
         {QStringLiteral("kTCCServiceScreenCapture"),
          storeGrantedOrDenied(m_desktop.preflightScreenCaptureAccess()),
          QStringLiteral("Alt-Tab pencere önizlemeleri (isteğe bağlı)")},
-        {QStringLiteral("kTCCServiceListenEvent"), storeGrantedOrDenied(PrivacyAccess::listenEventGranted()),
+        {QStringLiteral("kTCCServiceListenEvent"),
+         PrivacyAccess::listenEventPermissionExists() ? storeGrantedOrDenied(PrivacyAccess::listenEventGranted())
+                                                      : OwnStatus::notNeeded,
          unused},
         // Always the real home: the override database says nothing about this program's access.
+        // No privacy folder, no such permission: the program reads what its user may read.
         {QStringLiteral("kTCCServiceSystemPolicyAllFiles"),
-         storeGrantedOrDenied(probeFullDiskAccess(FileSystem::homeFolder())),
+         QFileInfo::exists(FileSystem::homePath(kStoreTCCFolder))
+             ? storeGrantedOrDenied(probeFullDiskAccess(FileSystem::homeFolder()))
+             : OwnStatus::notNeeded,
          QStringLiteral("Bu sayfa (izin listesi) ve Programlar'da kapsayıcı boyutları")},
         {QStringLiteral("kTCCServiceCamera"), ruleA(PrivacyAccess::authorizationStatus(PA::camera)), unused},
         {QStringLiteral("kTCCServiceMicrophone"), ruleA(PrivacyAccess::authorizationStatus(PA::microphone)),
@@ -166,6 +175,7 @@ void PermissionsStore::reload()
     }
     if (!m_fullDiskAccess) {
         m_entries.clear();
+        m_notShown = 0;
         m_loaded = true;
         Q_EMIT changed();
         return;
@@ -213,6 +223,7 @@ PermissionsStore::ReadOutcome PermissionsStore::readDesktopStore()
         outcome.userError = TCCReadError::readFailed(*read.error);
     else
         outcome.entries = PortalEntries::fromGrants(read.grants);
+    outcome.notShown = read.notShown;
     return outcome;
 }
 
@@ -221,6 +232,7 @@ void PermissionsStore::publishRead(ReadOutcome outcome)
     m_entries = std::move(outcome.entries);
     m_userError = std::move(outcome.userError);
     m_systemError = std::move(outcome.systemError);
+    m_notShown = outcome.notShown;
     m_loading = false;
     m_loaded = true;
     Q_EMIT changed();
@@ -330,6 +342,20 @@ std::optional<QStringList> PermissionsStore::resetAllArguments(const QString &cl
 bool PermissionsStore::settingsAvailable()
 {
     return SystemSettings::available() || PrivacySettings::application().has_value();
+}
+
+QString PermissionsStore::settingsHelp(const TCCServiceInfo &service)
+{
+    if (const auto app = PrivacySettings::application()) {
+        const QString name = app->name.isEmpty() ? QStringLiteral("İzin ayarları") : app->name;
+        return name + QStringLiteral(" açılır; izinler orada uygulama uygulama değiştirilir.");
+    }
+    return service.settingsURL();
+}
+
+bool PermissionsStore::settingsOpenAtService()
+{
+    return !PrivacySettings::application().has_value();
 }
 
 void PermissionsStore::openSettings(const TCCServiceInfo &service)

@@ -28,7 +28,9 @@ public:
         granted,
         denied,
         notDetermined,
-        limited
+        limited,
+        // The system has no such permission to ask for (X11's window control and input).
+        notNeeded
     };
     static QString label(OwnStatus status);
 
@@ -54,6 +56,8 @@ public:
     bool readsDesktopStore() const { return m_desktopStore; }
     const std::optional<TCCReadError> &userError() const { return m_userError; }
     const std::optional<TCCReadError> &systemError() const { return m_systemError; }
+    // Resources of the desktop's store that the last read left out, past its limit.
+    qsizetype notShown() const { return m_notShown; }
     const QList<OwnPermission> &own() const { return m_own; }
     const std::optional<QString> &message() const { return m_message; }
     // The page clears the message when the user dismisses it.
@@ -82,6 +86,11 @@ public:
     static void openSettings(const TCCServiceInfo &service);
     // Whether a link to the settings leads anywhere here.
     static bool settingsAvailable();
+    // The hover help of a settings link: the desktop's settings application it opens, else the
+    // address it opens.
+    static QString settingsHelp(const TCCServiceInfo &service);
+    // Whether the link opens at the service's own page (only an address can).
+    static bool settingsOpenAtService();
     static void openFullDiskAccessSettings();
 
     // "--tcc-db <path>": read that file as the user database, skip the system database and the
@@ -112,6 +121,7 @@ private:
         QList<TCCEntry> entries;
         std::optional<TCCReadError> userError;
         std::optional<TCCReadError> systemError;
+        qsizetype notShown = 0;
     };
     static ReadOutcome readDatabases(const QString &userPath, const std::optional<QString> &systemPath);
     static ReadOutcome readDesktopStore();
@@ -124,6 +134,7 @@ private:
     bool m_desktopStore = false;
     std::optional<TCCReadError> m_userError;
     std::optional<TCCReadError> m_systemError;
+    qsizetype m_notShown = 0;
     QList<OwnPermission> m_own;
     std::optional<QString> m_message;
     QHash<QString, QString> m_names;

@@ -90,6 +90,23 @@ TCCAuth authFor(const QString &table, const QStringList &values)
     return TCCAuth::unknown;
 }
 
+std::optional<QString> accuracyText(const QString &accuracy)
+{
+    static const QList<QPair<QString, QString>> words{
+        {QStringLiteral("NONE"), QStringLiteral("konum verilmez")},
+        {QStringLiteral("COUNTRY"), QStringLiteral("ülke düzeyinde")},
+        {QStringLiteral("CITY"), QStringLiteral("şehir düzeyinde")},
+        {QStringLiteral("NEIGHBORHOOD"), QStringLiteral("mahalle düzeyinde")},
+        {QStringLiteral("STREET"), QStringLiteral("sokak düzeyinde")},
+        {QStringLiteral("EXACT"), QStringLiteral("tam konum")},
+    };
+    for (const auto &[value, text] : words) {
+        if (value == accuracy)
+            return text;
+    }
+    return std::nullopt;
+}
+
 QList<TCCEntry> fromGrants(const QList<PortalPermissions::Grant> &grants)
 {
     QList<TCCEntry> out;
@@ -103,6 +120,8 @@ QList<TCCEntry> fromGrants(const QList<PortalPermissions::Grant> &grants)
         e.clientType = 0;
         e.auth = authFor(g.table, g.values);
         e.source = TCCSource::user;
+        if (g.table == QLatin1String("location") && !g.values.isEmpty())
+            e.accuracy = g.values.first();
         if (g.table == QLatin1String("location") && g.values.size() >= 2) {
             bool ok = false;
             const qint64 seconds = g.values.at(1).toLongLong(&ok);
@@ -142,17 +161,8 @@ std::optional<QString> run(const QStringList &argv, const QString &dataHome)
         const QString app = argv.at(2);
         if (app.isEmpty() || !PortalPermissions::isValidAppID(app))
             return QStringLiteral("Geçersiz kimlik");
-        const PortalPermissions::ReadResult read =
-            PortalPermissions::read(PortalPermissions::tables(dataHome));
-        if (read.error)
-            return read.error;
-        for (const PortalPermissions::Grant &g : read.grants) {
-            if (g.app != app)
-                continue;
-            if (const auto error = PortalPermissions::removeGrant(g.table, g.id, g.app))
-                return error;
-        }
-        return std::nullopt;
+        // Every answer of the application, also those past what the page lists.
+        return PortalPermissions::removeApp(app, PortalPermissions::tables(dataHome));
     }
     return QStringLiteral("Bilinmeyen komut");
 }

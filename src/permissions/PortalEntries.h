@@ -23,6 +23,9 @@ std::optional<QPair<QString, QString>> keyFor(const QString &service);
 const QStringList &keptServices();
 
 TCCAuth authFor(const QString &table, const QStringList &values);
+// The location portal's accuracy in words ("tam konum", "şehir düzeyinde" …); none for a value
+// it does not write.
+std::optional<QString> accuracyText(const QString &accuracy);
 // One row per grant of a sandboxed application; grants of unchecked ids are left out.
 QList<TCCEntry> fromGrants(const QList<PortalPermissions::Grant> &grants);
 

@@ -96,5 +96,5 @@ size_t qHash(const TCCEntry &entry, size_t seed) noexcept
     return qHashMulti(seed, entry.service, entry.client, entry.clientType, static_cast<int>(entry.auth),
                       entry.lastModified.has_value() ? entry.lastModified->toMSecsSinceEpoch() : -1,
                       entry.indirectObject.value_or(QString()), entry.indirectObject.has_value(),
-                      static_cast<int>(entry.source));
+                      static_cast<int>(entry.source), entry.accuracy.value_or(QString()));
 }

@@ -51,6 +51,9 @@ struct TCCEntry
     std::optional<QDateTime> lastModified;
     std::optional<QString> indirectObject;
     TCCSource source = TCCSource::user;
+    // How exactly a location grant lets the application know where the user is, as the desktop's
+    // permission store keeps it ("EXACT", "CITY" …); absent for every other row.
+    std::optional<QString> accuracy;
 
     // "<source>|<service>|<client>|<indirect object or empty>"
     QString id() const;

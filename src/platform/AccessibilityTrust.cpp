@@ -6,6 +6,7 @@ namespace {
 
 std::atomic<bool> g_trusted{true};
 std::atomic<int> g_prompts{0};
+std::atomic<bool> g_permissionExists{false};
 
 } // namespace
 
@@ -22,6 +23,16 @@ bool requestWithPrompt()
     return g_trusted.load();
 }
 
+bool permissionExists()
+{
+    return g_permissionExists.load();
+}
+
+void setPermissionExists(bool exists)
+{
+    g_permissionExists.store(exists);
+}
+
 int promptCount()
 {
     return g_prompts.load();
@@ -36,6 +47,7 @@ void reset()
 {
     g_trusted.store(true);
     g_prompts.store(0);
+    g_permissionExists.store(false);
 }
 
 } // namespace AccessibilityTrust

@@ -202,7 +202,7 @@ std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
     ::unlinkat(folderFd, pending.constData(), 0);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&*pendingAddress), sizeof *pendingAddress) != 0 ||
-        ::listen(fd, maxConnections) != 0 || ::fchmodat(folderFd, pending.constData(), 0600, 0) != 0 ||
+        ::listen(fd, backlog) != 0 || ::fchmodat(folderFd, pending.constData(), 0600, 0) != 0 ||
         ::renameat2(folderFd, pending.constData(), folderFd, name.constData(), RENAME_NOREPLACE) != 0) {
         // Another instance that took the name meanwhile keeps it, as a bind would have said.
         const int code = errno == EEXIST ? EADDRINUSE : errno;
@@ -247,7 +247,8 @@ void CommandChannel::stop()
 
 void CommandChannel::acceptPending()
 {
-    while (m_listenFd >= 0) {
+    // Bounded: clients that reconnect as fast as they are closed must not keep the loop here.
+    for (int accepted = 0; m_listenFd >= 0 && accepted < acceptsPerTurn; ++accepted) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR)
@@ -281,7 +282,12 @@ void CommandChannel::acceptPending()
             if (it != m_connections.end() && it->second->buffer.isEmpty())
                 drop(id);
         });
-        Dispatch::mainAfter(this, requestTimeout, [this, id] { drop(id); });
+        Dispatch::mainAfter(this, requestTimeout, [this, id] {
+            readFrom(id);
+            drop(id);
+        });
+        // A client's line is usually there before it is accepted: served now, it holds no place.
+        readFrom(id);
     }
 }
 
@@ -334,16 +340,23 @@ void CommandChannel::drop(quint64 id)
 
 bool CommandChannel::makeRoomFor(pid_t pid)
 {
-    int fromPeer = 0;
+    std::map<pid_t, int> held;
     for (const auto &entry : m_connections)
-        fromPeer += entry.second->peer.pid == pid ? 1 : 0;
+        ++held[entry.second->peer.pid];
+    const int fromPeer = held[pid];
     if (fromPeer >= maxConnectionsPerPeer)
         return false;
     if (m_connections.size() < size_t(maxConnections))
         return true;
-    // Ids grow with time: the first silent one found is the oldest.
+    pid_t heaviest = pid;
+    for (const auto &[peer, count] : held) {
+        if (count > held[heaviest])
+            heaviest = peer;
+    }
+    // Ids grow with time: the first found is the oldest.
     for (const auto &entry : m_connections) {
-        if (entry.second->buffer.isEmpty()) {
+        const bool heavier = heaviest != pid && entry.second->peer.pid == heaviest;
+        if (heavier || (heaviest == pid && entry.second->buffer.isEmpty())) {
             drop(entry.first);
             return true;
         }
@@ -389,55 +402,64 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
 
     QElapsedTimer clock;
     clock.start();
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        const int code = errno;
-        channelClose(folderFd);
-        return channelError(code);
-    }
-    const auto fail = [&](int code) {
-        channelClose(fd);
-        channelClose(folderFd);
-        return std::optional<FileSystem::Error>(channelError(code));
+    // One attempt: 0 with the reply read, else the error. A connection closed before any reply
+    // was never served (the server answers whatever it handles), so it is tried again.
+    QByteArray reply;
+    const auto attempt = [&]() -> int {
+        reply.clear();
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return errno;
+        const auto fail = [&fd](int code) {
+            channelClose(fd);
+            return code;
+        };
+        // A full backlog answers EAGAIN on a non-blocking Unix socket; try again until the deadline.
+        while (::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN || channelRemainingMs(clock, timeoutMs) == 0)
+                return fail(errno == EAGAIN ? ETIMEDOUT : errno);
+            ::poll(nullptr, 0, 10);
+        }
+        qsizetype written = 0;
+        while (written < request.size()) {
+            const ssize_t n = ::send(fd, request.constData() + written,
+                                     static_cast<size_t>(request.size() - written), MSG_NOSIGNAL);
+            if (n >= 0) {
+                written += n;
+                continue;
+            }
+            if (const int code = channelAwait(fd, POLLOUT, clock, timeoutMs))
+                return fail(code);
+        }
+        for (;;) {
+            char chunk[64];
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0) {
+                reply.append(chunk, n);
+                if (reply.contains('\n') || reply.size() > 16)
+                    break;
+                continue;
+            }
+            if (n == 0)
+                break;
+            if (const int code = channelAwait(fd, POLLIN, clock, timeoutMs))
+                return fail(code);
+        }
+        return fail(reply.isEmpty() ? ECONNRESET : 0);
     };
-    // A full backlog answers EAGAIN on a non-blocking Unix socket; try again until the deadline.
-    while (::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN || channelRemainingMs(clock, timeoutMs) == 0)
-            return fail(errno == EAGAIN ? ETIMEDOUT : errno);
+    int code = 0;
+    for (;;) {
+        code = attempt();
+        const bool unserved = code == ECONNRESET || code == EPIPE;
+        if (!unserved || channelRemainingMs(clock, timeoutMs) == 0)
+            break;
         ::poll(nullptr, 0, 10);
     }
-
-    qsizetype written = 0;
-    while (written < request.size()) {
-        const ssize_t n = ::send(fd, request.constData() + written,
-                                 static_cast<size_t>(request.size() - written), MSG_NOSIGNAL);
-        if (n >= 0) {
-            written += n;
-            continue;
-        }
-        if (const int code = channelAwait(fd, POLLOUT, clock, timeoutMs))
-            return fail(code);
-    }
-
-    QByteArray reply;
-    for (;;) {
-        char chunk[64];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            reply.append(chunk, n);
-            if (reply.contains('\n') || reply.size() > 16)
-                break;
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (const int code = channelAwait(fd, POLLIN, clock, timeoutMs))
-            return fail(code);
-    }
-    channelClose(fd);
     channelClose(folderFd);
+    if (code != 0)
+        return channelError(code);
     if (!reply.startsWith("ok\n"))
         return channelError(EPROTO);
     return std::nullopt;

@@ -43,12 +43,19 @@ public:
     using Handler = std::function<void(const Request &)>;
 
     static constexpr qsizetype maxRequestBytes = 1 << 20;
-    static constexpr double requestTimeout = 5.0;
+    // A client writes its whole line as soon as it is connected (usually before it is accepted):
+    // a connection whose line is not complete by then is closed unanswered.
+    static constexpr double requestTimeout = 1.0;
     static constexpr int maxConnections = 16;
     // A connection that has sent nothing by then is closed, and one process holds at most this
-    // many unfinished connections: idle clients cannot keep the extension out.
+    // many unfinished connections: idle or slow clients cannot keep the extension out. When the
+    // table is full, a newcomer takes the place of the oldest connection of the process holding
+    // the most.
     static constexpr double firstByteTimeout = 0.5;
-    static constexpr int maxConnectionsPerPeer = 4;
+    static constexpr int maxConnectionsPerPeer = 2;
+    // Connections waiting to be accepted, and accepted at most in one turn of the event loop.
+    static constexpr int backlog = 128;
+    static constexpr int acceptsPerTurn = 64;
 
     explicit CommandChannel(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
     ~CommandChannel() override;
@@ -61,6 +68,8 @@ public:
 
     const QString &socketPath() const { return m_socketPath; }
     bool isListening() const { return m_listenFd >= 0; }
+    // Connections accepted whose line is not complete yet.
+    qsizetype openConnections() const { return qsizetype(m_connections.size()); }
 
     // Creates the folder (0700; an existing one must be ours and is narrowed to 0700), takes
     // over a stale socket and listens. Fails with EADDRINUSE while another instance listens.
@@ -78,7 +87,8 @@ private:
     void readFrom(quint64 id);
     void drop(quint64 id); // closes without an acknowledgement
     // Room for one more connection from `pid`: false when that process has its share; else, when
-    // the table is full, the oldest connection that has sent nothing is closed (false if none).
+    // the table is full, the oldest connection of the process holding the most is closed, or,
+    // where none holds more than `pid`, the oldest that has sent nothing (false if none).
     bool makeRoomFor(pid_t pid);
 
     QString m_socketPath;

@@ -190,14 +190,15 @@ QStringList globPatterns(const QString &type)
                     return patternsOfTypeFile(*xml);
         return std::nullopt;
     };
-    if (const std::optional<QStringList> patterns = own(type))
-        return *patterns;
-    // An alias has no file of its own: the most important folder's word for it.
+    // The aliases decide first, the most important folder's word for a name first, as for Qt's
+    // database: a package may give a name that another maps away a file of its own as well.
+    if (!wtIsTypeName(type))
+        return {};
     for (const QString &folder : folders)
         if (const auto aliases = wtRead(folder + QStringLiteral("/aliases")))
             if (const std::optional<QString> aliased = aliasedType(*aliases, type))
                 return own(*aliased).value_or(QStringList());
-    return {};
+    return own(type).value_or(QStringList());
 }
 
 // Scanned as bytes: the file holds the type's comment in every language, and the XML reader's pass

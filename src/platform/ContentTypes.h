@@ -18,8 +18,10 @@ std::optional<QString> contentTypeForName(const QString &name, bool isDirectory)
 // The Turkish comment of a MIME type from the shared MIME database, else its own comment.
 QString localizedTypeDescription(const QString &type);
 // The file-name patterns of a MIME type (an alias stands for its type) as the database's file of
-// that type lists them, in its order: what QMimeType::globPatterns gives, without reading the
-// type's comments in every language. None for a type the database does not know.
+// that type lists them, in its order: what QMimeType::globPatterns gives for the type that
+// QMimeDatabase::mimeTypeForName names, without reading the type's comments in every language. A
+// name that the aliases file maps to another type is that type's alias, even where a package also
+// gave it a file of its own. None for a type the database does not know.
 QStringList globPatterns(const QString &type);
 
 // The database's files as read by the above, which the user's folder can hold too:

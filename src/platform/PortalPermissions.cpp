@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
@@ -15,8 +16,6 @@ namespace {
 
 const QString kPortalPath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
 constexpr int kPortalTimeoutMs = 5000;
-// A hostile store could name endless resources; the page never needs more.
-constexpr qsizetype kPortalMaxResources = 4096;
 
 bool portalIsKeyChar(QChar c)
 {
@@ -81,6 +80,63 @@ QList<QPair<QString, QStringList>> portalPermissions(const QVariant &value)
     return out;
 }
 
+// Lists the tables and looks their resources up, up to `limit` of them; those past it are only
+// counted. With `onlyApp`, only that application's answers are kept. The store's error, when the
+// bus has no store to answer.
+std::optional<QString> portalReadOn(QDBusConnection &bus, const QStringList &tables, qsizetype limit,
+                                    const QString *onlyApp, PortalPermissions::ReadResult &result)
+{
+    qsizetype seen = 0;
+    for (const QString &table : tables) {
+        const QDBusMessage listed = portalCall(bus, QStringLiteral("List"), {table});
+        if (listed.type() == QDBusMessage::ErrorMessage) {
+            // A bus without the store answers every table so; say so once, as the read's error.
+            if (listed.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                listed.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+                listed.errorName() == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
+                return portalErrorText(listed);
+            continue;
+        }
+        const QStringList ids = listed.arguments().value(0).toStringList();
+        const qsizetype looked = std::min(ids.size(), std::max<qsizetype>(0, limit - seen));
+        result.notShown += ids.size() - looked;
+        seen += looked;
+        // Asked in runs, each sent whole before its answers are awaited: thousands of resources
+        // cost seconds, not a round trip each. A run stays below the bus's limit of replies awaited.
+        constexpr qsizetype kRun = 64;
+        for (qsizetype from = 0; from < looked; from += kRun) {
+            QList<QPair<QString, QDBusPendingCall>> pending;
+            for (qsizetype i = from; i < std::min(looked, from + kRun); ++i) {
+                QDBusMessage call = QDBusMessage::createMethodCall(PortalPermissions::service, kPortalPath,
+                                                                   PortalPermissions::service,
+                                                                   QStringLiteral("Lookup"));
+                call.setArguments({table, ids.at(i)});
+                pending.append({ids.at(i), bus.asyncCall(call, kPortalTimeoutMs)});
+            }
+            for (auto &[id, answer] : pending) {
+                answer.waitForFinished();
+                const QDBusMessage found = answer.reply();
+                if (found.type() != QDBusMessage::ReplyMessage)
+                    continue;
+                for (const auto &[app, values] : portalPermissions(found.arguments().value(0))) {
+                    if (!onlyApp || app == *onlyApp)
+                        result.grants.append({table, id, app, values});
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> portalRemoveOn(QDBusConnection &bus, const QString &table, const QString &id,
+                                      const QString &app)
+{
+    const QDBusMessage reply = portalCall(bus, QStringLiteral("DeletePermission"), {table, id, app});
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return portalErrorText(reply);
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace PortalPermissions {
@@ -124,39 +180,18 @@ bool available()
     return !error && found;
 }
 
-ReadResult read(const QStringList &tables)
+ReadResult read(const QStringList &tables, qsizetype limit)
 {
     ReadResult result;
     std::optional<QString> storeError;
     const auto busError = portalWithBus([&](QDBusConnection &bus) {
-        qsizetype seen = 0;
-        for (const QString &table : tables) {
-            const QDBusMessage listed = portalCall(bus, QStringLiteral("List"), {table});
-            if (listed.type() == QDBusMessage::ErrorMessage) {
-                // A bus without the store answers every table so; say so once, as the read's error.
-                if (listed.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-                    listed.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-                    listed.errorName() == QLatin1String("org.freedesktop.DBus.Error.TimedOut")) {
-                    storeError = portalErrorText(listed);
-                    return;
-                }
-                continue;
-            }
-            const QStringList ids = listed.arguments().value(0).toStringList();
-            for (const QString &id : ids) {
-                if (++seen > kPortalMaxResources)
-                    return;
-                const QDBusMessage found = portalCall(bus, QStringLiteral("Lookup"), {table, id});
-                if (found.type() == QDBusMessage::ErrorMessage)
-                    continue;
-                for (const auto &[app, values] : portalPermissions(found.arguments().value(0)))
-                    result.grants.append({table, id, app, values});
-            }
-        }
+        storeError = portalReadOn(bus, tables, limit, nullptr, result);
     });
     result.error = busError ? busError : storeError;
-    if (result.error)
+    if (result.error) {
         result.grants.clear();
+        result.notShown = 0;
+    }
     return result;
 }
 
@@ -165,12 +200,49 @@ std::optional<QString> removeGrant(const QString &table, const QString &id, cons
     if (!isValidKey(table) || !isValidKey(id) || !isValidAppID(app))
         return QStringLiteral("Geçersiz kimlik");
     std::optional<QString> refused;
-    const auto error = portalWithBus([&](QDBusConnection &bus) {
-        const QDBusMessage reply = portalCall(bus, QStringLiteral("DeletePermission"), {table, id, app});
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            refused = portalErrorText(reply);
-    });
+    const auto error = portalWithBus([&](QDBusConnection &bus) { refused = portalRemoveOn(bus, table, id, app); });
     return error ? error : refused;
+}
+
+std::optional<QString> removeApp(const QString &app, const QStringList &tables)
+{
+    if (app.isEmpty() || !isValidAppID(app))
+        return QStringLiteral("Geçersiz kimlik");
+    // A program that adds answers as fast as they go would keep a loop going for ever.
+    constexpr int kPasses = 3;
+    std::optional<QString> failed;
+    const auto busError = portalWithBus([&](QDBusConnection &bus) {
+        for (int pass = 0; pass < kPasses; ++pass) {
+            ReadResult found;
+            if (const auto error = portalReadOn(bus, tables, maxScannedForRemoval, &app, found)) {
+                failed = error;
+                return;
+            }
+            if (found.grants.isEmpty() && found.notShown == 0)
+                return;
+            for (const Grant &g : found.grants) {
+                if (!isValidKey(g.table) || !isValidKey(g.id))
+                    continue;
+                if (const auto error = portalRemoveOn(bus, g.table, g.id, g.app)) {
+                    failed = error;
+                    return;
+                }
+            }
+            if (found.notShown > 0) {
+                // What lies past the limit was never looked at: the reset cannot say it is done.
+                failed = QStringLiteral("izin deposunda bakılamayan %1 kaynak kaldı").arg(found.notShown);
+                return;
+            }
+        }
+        ReadResult left;
+        if (const auto error = portalReadOn(bus, tables, maxScannedForRemoval, &app, left)) {
+            failed = error;
+            return;
+        }
+        if (!left.grants.isEmpty())
+            failed = QStringLiteral("%1 izin kaldırılamadı (yeniden eklendi)").arg(left.grants.size());
+    });
+    return busError ? busError : failed;
 }
 
 bool isValidAppID(const QString &app)

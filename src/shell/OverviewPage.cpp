@@ -1,6 +1,7 @@
 #include "shell/OverviewPage.h"
 
 #include "app/Accessibility.h"
+#include "platform/AccessibilityTrust.h"
 #include "app/AppState.h"
 #include "app/AppVersion.h"
 #include "app/LoginItem.h"
@@ -220,11 +221,18 @@ QWidget *OverviewPage::buildSettings()
         Accessibility::prompt();
         Accessibility::openSettings();
     });
+    // X11 asks for no such permission: the row says so rather than claiming one was given.
+    m_notNeeded = new Chip(QStringLiteral("Gerekmiyor"), SystemColor::secondaryLabel());
+    m_notNeeded->setObjectName(QStringLiteral("accessibilityNotNeeded"));
     ah->addWidget(m_granted);
     ah->addWidget(m_grant);
+    ah->addWidget(m_notNeeded);
     panel->addWidget(overviewRow(
         QStringLiteral("Erişilebilirlik izni"),
-        QStringLiteral("Pencere yaslama, Alt-Tab ve Kırmızı Tuşla Çık için gerekli."), accessControl));
+        AccessibilityTrust::permissionExists()
+            ? QStringLiteral("Pencere yaslama, Alt-Tab ve Kırmızı Tuşla Çık için gerekli.")
+            : QStringLiteral("Bu masaüstü (X11) pencere denetimi ve tuş gönderme için ayrıca izin istemez."),
+        accessControl));
     refreshAccessibility();
     return panel;
 }
@@ -276,7 +284,9 @@ void OverviewPage::refreshStats()
 
 void OverviewPage::refreshAccessibility()
 {
+    const bool asked = AccessibilityTrust::permissionExists();
     const bool trusted = Accessibility::isTrusted();
-    m_granted->setVisible(trusted);
-    m_grant->setVisible(!trusted);
+    m_granted->setVisible(asked && trusted);
+    m_grant->setVisible(asked && !trusted);
+    m_notNeeded->setVisible(!asked);
 }

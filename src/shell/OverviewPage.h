@@ -55,5 +55,6 @@ private:
     SwitchToggle *m_login = nullptr;
     QComboBox *m_cpuScale = nullptr;
     Chip *m_granted = nullptr;
+    Chip *m_notNeeded = nullptr;
     QPushButton *m_grant = nullptr;
 };

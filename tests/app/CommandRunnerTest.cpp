@@ -2,11 +2,13 @@
 #include "platform/Process.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <thread>
 
@@ -112,12 +114,28 @@ TEST_F(CommandRunnerTest, ChildThatClosesItsOutputsIsStillWaitedFor)
 TEST_F(CommandRunnerTest, TimeOutEndsTheWholeProcessGroup)
 {
     const QString marker = scratch() + QStringLiteral("/still-alive");
-    const CommandResult r = sh(QStringLiteral("(sleep 0.5; touch '%1') & exec sleep 30").arg(marker).toUtf8(), 0.3);
+    const QString pidFile = scratch() + QStringLiteral("/grandchild");
+    const CommandResult r =
+        sh(QStringLiteral("sh -c 'echo $$ > \"%2\"; sleep 0.5; touch \"%1\"' & exec sleep 30")
+               .arg(marker, pidFile)
+               .toUtf8(),
+           0.3);
     EXPECT_TRUE(r.timedOut);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 900)
-        QThread::msleep(100);
+    // Until the grandchild is gone, killed with its group or (the fault) after its touch.
+    QFile file(pidFile);
+    const pid_t grandchild = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    // Gone: no such process, or a zombie that its new parent has not reaped yet.
+    const auto gone = [grandchild] {
+        if (::kill(grandchild, 0) != 0)
+            return errno == ESRCH;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(grandchild));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const qsizetype close = line.lastIndexOf(')');
+        return close < 0 || line.mid(close + 2, 1) == "Z";
+    };
+    if (grandchild > 0) {
+        EXPECT_TRUE(TestWait::untilPaused(gone));
+    }
     EXPECT_FALSE(QFile::exists(marker)) << "a grandchild outlived the time-out";
 }
 
@@ -125,20 +143,18 @@ TEST_F(CommandRunnerTest, AStoppedGroupEndsItsMembersCommandsAndStartsNoMore)
 {
     // A member waits for a ten-minute command; another thread's command is no member's.
     const QString outsider = scratch() + QStringLiteral("/outsider-done");
+    const QString begun = scratch() + QStringLiteral("/member-begun");
     Process::StopGroup group;
-    std::atomic<bool> started = false;
     CommandResult member;
     CommandResult again;
     std::thread worker([&] {
         const Process::StopGroup::Member joined(group);
-        started = true;
-        member = sh("echo begun; exec sleep 600", 900);
+        member = sh(QStringLiteral("echo begun; touch '%1'; exec sleep 600").arg(begun).toUtf8(), 900);
         again = sh("echo never");
     });
     std::thread other([&] { sh(QStringLiteral("sleep 1; touch '%1'").arg(outsider).toUtf8()); });
-    while (!started)
-        QThread::msleep(10);
-    QThread::msleep(300);
+    // The member's command runs: the stop must end a command under way, not one yet to start.
+    EXPECT_TRUE(TestWait::untilPaused([&] { return QFile::exists(begun); }));
     QElapsedTimer t;
     t.start();
     group.stop();

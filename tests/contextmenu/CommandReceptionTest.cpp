@@ -108,9 +108,9 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
          newURL,
          other,
          true,
+         // The sender named once: the reason names it already.
          {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep +
-          QStringLiteral("gönderen uzantı değil: org.example.spy /tmp/spy [audit pid 9]") + kSep +
-          QStringLiteral("org.example.spy /tmp/spy [audit pid 9]")},
+          QStringLiteral("gönderen uzantı değil: org.example.spy /tmp/spy [audit pid 9]")},
          {}},
         {"module off: no trace", newURL, own, false, {}, {}},
         {"rejected even with the module off",
@@ -304,8 +304,8 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep +
                                          QStringLiteral("gönderen uzantı değil: ")))
         << lines.first().toStdString();
-    EXPECT_TRUE(lines.first().contains(QStringLiteral(" pid %1]").arg(QCoreApplication::applicationPid())))
-        << lines.first().toStdString();
+    EXPECT_EQ(lines.first().count(QStringLiteral(" pid %1]").arg(QCoreApplication::applicationPid())), 1)
+        << "the sender named once: " << lines.first().toStdString();
     EXPECT_TRUE(executed.isEmpty());
 }
 

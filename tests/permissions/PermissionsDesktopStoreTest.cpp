@@ -7,6 +7,10 @@
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "platform/AppPaths.h"
+#include "platform/PortalPermissions.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
 
 class PermissionsDesktopStoreTest : public PermissionsTest
 {
@@ -134,6 +138,61 @@ TEST_F(PermissionsDesktopStoreTest, ResetsRemoveTheAnswersFromTheStore)
     EXPECT_TRUE(store->message()->startsWith("Sıfırlanamadı (flatpak permission-remove devices camera "
                                              "org.example.Cam): "))
         << store->message()->toStdString();
+}
+
+// Any program of the user can fill the store: the list the page gets is cut, and says by how much;
+// a reset of one application still reaches its answers past the cut, and its run of removals goes
+// over one connection.
+TEST_F(PermissionsDesktopStoreTest, AStoreFilledPastTheLimitIsNeverPassedOffAsWhole)
+{
+    ASSERT_TRUE(bus->start());
+    QStringList flood;
+    for (int i = 0; i < PortalPermissions::maxResources + 50; ++i)
+        flood.append(QStringLiteral("r%1").arg(i, 5, 10, QLatin1Char('0')));
+    ASSERT_TRUE(bus->setMany("devices", flood, "org.example.Flood", {"yes"}));
+    // The victim's answers are read after the flood's table: past the cut.
+    ASSERT_TRUE(bus->set("location", "location", "org.example.Victim", {"EXACT", "1700000000"}));
+    ASSERT_TRUE(bus->set("notifications", "notification", "org.example.Victim", {"yes"}));
+    QStringList tasks;
+    for (int i = 0; i < 20; ++i)
+        tasks.append(QStringLiteral("task%1").arg(i));
+    ASSERT_TRUE(bus->setMany("background", tasks, "org.example.Victim", {"yes"}));
+    const qsizetype resources = flood.size() + 2 + tasks.size();
+
+    load();
+    EXPECT_EQ(store->entries().size(), PortalPermissions::maxResources);
+    EXPECT_EQ(store->notShown(), resources - PortalPermissions::maxResources);
+
+    // Every connection that joins the bus while the victim's answers are removed.
+    QDBusConnection watcher =
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("joins"));
+    ASSERT_TRUE(watcher.isConnected());
+    int joined = 0;
+    QObject::connect(watcher.interface(), &QDBusConnectionInterface::serviceOwnerChanged, watcher.interface(),
+                     [&joined](const QString &name, const QString &before, const QString &) {
+                         if (name.startsWith(QLatin1Char(':')) && before.isEmpty())
+                             ++joined;
+                     });
+    watcher.interface()->registeredServiceNames(); // the match rule is in place
+
+    const auto victim = store->resetAllArguments("org.example.Victim");
+    ASSERT_TRUE(victim);
+    store->reset(*victim, "org.example.Victim izinleri");
+    clock.runPending();
+    watcher.interface()->registeredServiceNames(); // every earlier signal has arrived
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // The removals' connection, and the reload's look for the store and read: not one per answer.
+    EXPECT_LE(joined, 3);
+    ASSERT_TRUE(store->message().has_value());
+    EXPECT_TRUE(store->message()->startsWith("org.example.Victim izinleri sıfırlandı"))
+        << store->message()->toStdString();
+    EXPECT_FALSE(bus->lookup("location", "location").contains("org.example.Victim"));
+    EXPECT_FALSE(bus->lookup("notifications", "notification").contains("org.example.Victim"));
+    for (const QString &task : std::as_const(tasks))
+        EXPECT_FALSE(bus->lookup("background", task).contains("org.example.Victim")) << task.toStdString();
+    EXPECT_EQ(bus->lookup("devices", flood.last()).keys(), QStringList{"org.example.Flood"});
+    QDBusConnection::disconnectFromBus(QStringLiteral("joins"));
 }
 
 TEST_F(PermissionsDesktopStoreTest, WithoutAStoreThePageHasNothingToRead)

@@ -77,7 +77,8 @@ TEST_F(PermissionsStoreTest, OverrideDatabaseIsReadAloneWithoutTheAccessProbe)
     ASSERT_EQ(store->own().size(), 10);
     // The program's own Full Disk Access row still tells the truth about the real home.
     EXPECT_EQ(store->own().at(3).id, "kTCCServiceSystemPolicyAllFiles");
-    EXPECT_EQ(store->own().at(3).status, PermissionsStore::OwnStatus::denied);
+    EXPECT_EQ(store->own().at(3).status, PermissionsStore::OwnStatus::notNeeded)
+        << "no privacy folder in the home: no such permission to be without";
 
     ASSERT_EQ(reads.blocks.size(), 1);
     reads.runAll();
@@ -97,6 +98,7 @@ TEST_F(PermissionsStoreTest, ReloadDuringAReadRefreshesOnlyOwnAndAccess)
 {
     const QString fixture = makeModernDatabase(scratch() + "/fixture.db", {});
     const ScopedLaunchArgs launch({"Tessaran", "--tcc-db", fixture});
+    AccessibilityTrust::setPermissionExists(true);
     store->reload();
     ASSERT_EQ(reads.blocks.size(), 1);
     AccessibilityTrust::setTrusted(false);
@@ -170,9 +172,17 @@ TEST_F(PermissionsStoreTest, OwnPermissionsFollowThePlatformAnswers)
         ids, (QStringList{"kTCCServiceAccessibility", "kTCCServiceScreenCapture", "kTCCServiceListenEvent",
                           "kTCCServiceSystemPolicyAllFiles", "kTCCServiceCamera", "kTCCServiceMicrophone",
                           "kTCCServiceAddressBook", "kTCCServiceCalendar", "kTCCServicePhotos", "Location"}));
-    EXPECT_EQ(statuses, (QList<S>{S::granted, S::granted, S::denied, S::denied, S::granted, S::denied,
+    // X11 asks for no Accessibility and no input-monitoring permission: none is claimed granted.
+    EXPECT_EQ(statuses, (QList<S>{S::notNeeded, S::granted, S::notNeeded, S::notNeeded, S::granted, S::denied,
                                   S::notDetermined, S::granted, S::limited, S::denied}));
     EXPECT_EQ(PermissionsStore::label(store->own().at(8).status), "Sınırlı");
+    EXPECT_EQ(PermissionsStore::label(store->own().at(0).status), "Gerekmiyor");
+    // Where the system has them (the simulated world), their answers are shown.
+    AccessibilityTrust::setPermissionExists(true);
+    PrivacyAccess::setListenEventPermissionExists(true);
+    store->refreshOwn();
+    EXPECT_EQ(store->own().at(0).status, S::granted);
+    EXPECT_EQ(store->own().at(2).status, S::denied);
     EXPECT_EQ(store->own().first().usedFor,
               "Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları");
 

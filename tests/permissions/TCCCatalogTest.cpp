@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include "permissions/TCCCatalog.h"
 
 #include <QSet>
@@ -35,10 +36,10 @@ TEST(TCCCatalog, HoldsThirtyOneUniqueRowsWithFourteenPrimaryAndTwentyFourGroups)
                                      "Uygulama Yönetimi",
                                      "Diğer uygulamaların verileri",
                                      "Geliştirici Araçları",
-                                     "Ortamlar ve Apple Music",
+                                     "Ortamlar ve Müzik",
                                      "Konuşma Tanıma",
                                      "Bluetooth",
-                                     "Ev (HomeKit)",
+                                     "Ev aksesuarları",
                                      "Odak durumu",
                                      "Uzak Masaüstü",
                                      "Yönetici dosyaları",
@@ -99,5 +100,18 @@ TEST(TCCCatalog, UnknownIdentifiersGetAFallbackDescription)
         EXPECT_FALSE(info.verified);
         EXPECT_FALSE(info.primary);
         EXPECT_EQ(info.settingsURL(), "x-apple.systempreferences:com.apple.preference.security");
+    }
+}
+
+// What a permission allows is said in this system's terms: no other system's programs, services or
+// checks in a title or an explanation.
+TEST(TCCCatalog, TextsNameNothingOfAnotherSystem)
+{
+    static const QRegularExpression foreign(
+        QStringLiteral("Apple|Safari|Mesajlar|Posta,|Gatekeeper|AppleScript|iCloud|macOS|HomeKit"));
+    for (const TCCServiceInfo &row : TCCCatalog::all()) {
+        EXPECT_FALSE(row.title.contains(foreign)) << row.title.toStdString();
+        EXPECT_FALSE(row.why.contains(foreign)) << row.why.toStdString();
+        EXPECT_FALSE(row.group.contains(foreign)) << row.group.toStdString();
     }
 }

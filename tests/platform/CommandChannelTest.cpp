@@ -314,3 +314,87 @@ TEST_F(CommandChannelTest, ASilentConnectionIsClosedAfterTheFirstByteLimit)
     ::close(talking);
     ::close(folder);
 }
+
+// Several processes of the user keep connections half sent and open new ones whenever one is
+// closed: a slow flood. The extension's commands still go through, each the first time.
+TEST_F(CommandChannelTest, ASlowFloodFromSeveralProcessesNeverKeepsTheExtensionOut)
+{
+    CommandChannel channel;
+    QStringList received;
+    ASSERT_FALSE(channel.start([&](const CommandChannel::Request &request) { received.append(request.url); }));
+    const int folder = ::open(QFile::encodeName(QFileInfo(socketPath()).absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + "/commands.sock";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    constexpr int kFlooders = 6;
+    constexpr int kHeld = 8;
+    std::vector<pid_t> flooders;
+    for (int f = 0; f < kFlooders; ++f) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            int fds[kHeld];
+            std::fill(std::begin(fds), std::end(fds), -1);
+            bool told = false;
+            for (;;) {
+                for (int &fd : fds) {
+                    if (fd >= 0)
+                        continue;
+                    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                        ::close(fd);
+                        fd = -1;
+                        continue;
+                    }
+                    // Half a line, the rest never comes.
+                    (void)!::send(fd, "quorrendel://sett", 17, MSG_NOSIGNAL);
+                }
+                if (!told) {
+                    (void)!::write(ready[1], "r", 1);
+                    told = true;
+                }
+                pollfd polls[kHeld];
+                for (int i = 0; i < kHeld; ++i)
+                    polls[i] = {fds[i], POLLIN, 0};
+                ::poll(polls, kHeld, 5);
+                for (int i = 0; i < kHeld; ++i) {
+                    char byte;
+                    if (fds[i] >= 0 && (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                        ::read(fds[i], &byte, 1) <= 0) {
+                        ::close(fds[i]);
+                        fds[i] = -1;
+                    }
+                }
+            }
+        }
+        ASSERT_GT(pid, 0);
+        flooders.push_back(pid);
+    }
+    for (int f = 0; f < kFlooders; ++f) {
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    }
+    // The server holds all the flood may hold before the extension comes.
+    const qsizetype full = std::min<qsizetype>(CommandChannel::maxConnections,
+                                               kFlooders * CommandChannel::maxConnectionsPerPeer);
+    ASSERT_TRUE(TestWait::until([&] { return channel.openConnections() >= full; }));
+
+    for (int i = 0; i < 3; ++i) {
+        const QString url = QStringLiteral("quorrendel://settings?n=%1").arg(i);
+        std::optional<FileSystem::Error> result = FileSystem::Error{};
+        runPumping([&] { result = CommandChannel::send(url, socketPath()); });
+        EXPECT_FALSE(result) << i << ": " << (result ? result->message.toStdString() : "");
+    }
+    EXPECT_EQ(received.size(), 3);
+    for (const pid_t pid : flooders) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(folder);
+}

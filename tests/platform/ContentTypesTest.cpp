@@ -20,18 +20,21 @@ void globsWrite(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-// Every type's patterns are those Qt's database gives it from the same folders, in its order, and
-// an alias's are its type's.
+// Every type's patterns are those Qt's database gives for its name, from the same folders, in its
+// order, and an alias's are its type's. On purpose with this machine's database (label "host"):
+// whatever its packages define, also names that are a type and an alias at once.
 TEST_F(TempHomeTest, GlobPatternsAreTheDatabasesOwnForEveryType)
 {
-    const QList<QMimeType> types = QMimeDatabase().allMimeTypes();
+    const QMimeDatabase database;
+    const QList<QMimeType> types = database.allMimeTypes();
     ASSERT_GT(types.size(), 100);
     qsizetype withPatterns = 0;
     for (const QMimeType &type : types) {
         const QStringList ours = ContentTypes::globPatterns(type.name());
-        EXPECT_EQ(ours, type.globPatterns()) << qPrintable(type.name());
+        EXPECT_EQ(ours, database.mimeTypeForName(type.name()).globPatterns()) << qPrintable(type.name());
         for (const QString &alias : type.aliases())
-            EXPECT_EQ(ContentTypes::globPatterns(alias), ours) << qPrintable(alias);
+            EXPECT_EQ(ContentTypes::globPatterns(alias), database.mimeTypeForName(alias).globPatterns())
+                << qPrintable(alias);
         withPatterns += !ours.isEmpty();
     }
     EXPECT_GT(withPatterns, 100);
@@ -69,4 +72,23 @@ TEST_F(TempHomeTest, GlobPatternsTakeTheUsersFolderFirstAndNoHostileName)
     for (const char *name : {"../mime/text/x-tessaran", "text/../text/x-tessaran", "text/x-tessaran/..",
                              "text", "/text/x-tessaran", "text/.x", "application/x-tessaran-none"})
         EXPECT_TRUE(ContentTypes::globPatterns(QString::fromLatin1(name)).isEmpty()) << name;
+}
+
+// A name that one package makes a type of its own and the aliases file maps to another type (as
+// certificate types are where two packages describe them): the alias wins, as in Qt's database,
+// and its own file's patterns are never given for it.
+TEST_F(TempHomeTest, ANameThatIsATypeAndAnAliasIsTheAlias)
+{
+    const QString mime = home() + QStringLiteral("/.local/share/mime");
+    globsWrite(mime + QStringLiteral("/application/x-tessaran-ca-cert.xml"),
+               "<mime-type type=\"application/x-tessaran-ca-cert\"><glob pattern=\"*.tder\"/>"
+               "<glob pattern=\"*.tcrt\"/></mime-type>");
+    globsWrite(mime + QStringLiteral("/application/x-tessaran-pkix.xml"),
+               "<mime-type type=\"application/x-tessaran-pkix\"><glob pattern=\"*.tcer\"/>"
+               "<glob pattern=\"*.tcrt\"/><alias type=\"application/x-tessaran-ca-cert\"/></mime-type>");
+    globsWrite(mime + QStringLiteral("/aliases"), "application/x-tessaran-ca-cert application/x-tessaran-pkix\n");
+
+    const QStringList pkix{QStringLiteral("*.tcer"), QStringLiteral("*.tcrt")};
+    EXPECT_EQ(ContentTypes::globPatterns(QStringLiteral("application/x-tessaran-ca-cert")), pkix);
+    EXPECT_EQ(ContentTypes::globPatterns(QStringLiteral("application/x-tessaran-pkix")), pkix);
 }

@@ -35,12 +35,6 @@ struct AllowedText
 const QList<AllowedText> &allowedTexts()
 {
     static const QList<AllowedText> allowed = {
-        {"permissions/TCCCatalog.cpp", "Apple Music",
-         "the service's own name in a permission database the page reads (--tcc-db)"},
-        {"permissions/TCCCatalog.cpp", "Apple'a gönderebilir",
-         "what that database's speech permission allows, read from the same file"},
-        {"permissions/TCCCatalog.cpp", "AppleScript ile",
-         "what that database's automation permission allows, read from the same file"},
         {"platform/AppleScript.cpp", "AppleScript bu sistemde",
          "says that the script language is not run here"},
         {"platform/PropertyListWrite.cpp", "<!DOCTYPE plist PUBLIC \\\"-//Apple//DTD",

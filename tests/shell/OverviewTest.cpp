@@ -1,6 +1,7 @@
 #include "../ui/UiFixture.h"
 #include "ModuleCounts.h"
 #include "app/ModuleDescriptor.h"
+#include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "shell/ModuleList.h"
 #include "shell/ModuleTile.h"
@@ -170,6 +171,41 @@ TEST_F(OverviewTest, TheSettingsComeWhenThePageFirstShows)
     picked->show();
     EXPECT_NE(picked->loginSwitch(), nullptr);
     EXPECT_EQ(panels(*picked), 1);
+}
+
+} // namespace
+
+namespace {
+
+class OverviewAccessibilityTest : public UiTest
+{
+};
+
+// X11 asks for no Accessibility permission: the overview claims none, granted or missing. Where a
+// system asks (the simulated world), its answer and the button to ask are shown.
+TEST_F(OverviewAccessibilityTest, ClaimsNoPermissionTheSystemDoesNotAsk)
+{
+    AppState &s = makeState();
+    const auto shown = [](OverviewPage &page, const char *name) {
+        auto *w = page.findChild<QWidget *>(QString::fromLatin1(name));
+        return w && w->isVisibleTo(&page);
+    };
+    {
+        OverviewPage page(s, store.get());
+        page.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown(page, "accessibilityNotNeeded"));
+        EXPECT_FALSE(shown(page, "accessibilityGranted"));
+        EXPECT_FALSE(shown(page, "accessibilityGrant"));
+    }
+    AccessibilityTrust::setPermissionExists(true);
+    AccessibilityTrust::setTrusted(false);
+    OverviewPage page(s, store.get());
+    page.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(shown(page, "accessibilityNotNeeded"));
+    EXPECT_FALSE(shown(page, "accessibilityGranted"));
+    EXPECT_TRUE(shown(page, "accessibilityGrant"));
 }
 
 } // namespace

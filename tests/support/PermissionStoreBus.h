@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,34 @@ public:
     {
         return storeCall(QStringLiteral("SetPermission"), {table, true, id, app, values}).type() ==
                QDBusMessage::ReplyMessage;
+    }
+
+    // The store's own SetPermission for many resources of one table, sent together over one
+    // connection; true when every call was answered.
+    bool setMany(const QString &table, const QStringList &ids, const QString &app, const QStringList &values) const
+    {
+        bool ok = false;
+        call([&](QDBusConnection &bus) {
+            const QString path = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
+            const QString iface = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+            // In runs below the bus's limit of replies a connection may wait for at once.
+            constexpr qsizetype kRun = 64;
+            ok = true;
+            for (qsizetype from = 0; ok && from < ids.size(); from += kRun) {
+                QList<QDBusPendingCall> pending;
+                for (const QString &id : ids.mid(from, kRun)) {
+                    QDBusMessage msg =
+                        QDBusMessage::createMethodCall(iface, path, iface, QStringLiteral("SetPermission"));
+                    msg.setArguments({table, true, id, app, values});
+                    pending.append(bus.asyncCall(msg, 60000));
+                }
+                for (QDBusPendingCall &p : pending) {
+                    p.waitForFinished();
+                    ok = ok && !p.isError();
+                }
+            }
+        });
+        return ok;
     }
 
     // The store's own Lookup: the values of every application for one resource; empty when the

@@ -3,6 +3,7 @@
 #include "app/RelativeTime.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
+#include "permissions/PortalEntries.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/AppIcon.h"
@@ -99,6 +100,11 @@ QString PermissionEntryRow::detailText(PermissionsContent &, const TCCEntry &ent
     QStringList items;
     if (entry.lastModified)
         items << relativeTimeText(*entry.lastModified);
+    // A location grant says how exactly: the page would otherwise show a city as the whole answer.
+    if (entry.accuracy) {
+        items << QStringLiteral("Doğruluk: ") +
+                     PortalEntries::accuracyText(*entry.accuracy).value_or(QStringLiteral("bilinmiyor"));
+    }
     items << (showsApp ? entry.client : info.why);
     return items.join(QStringLiteral(" · "));
 }

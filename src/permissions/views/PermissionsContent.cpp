@@ -13,6 +13,7 @@
 #include "permissions/views/StalePermissionCard.h"
 #include "platform/Dialogs.h"
 #include "platform/LaunchArgs.h"
+#include "platform/PortalPermissions.h"
 #include "ui/KitLabel.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
@@ -58,6 +59,11 @@ PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth
     storeNote->setObjectName(QStringLiteral("desktopStoreNote"));
     m_storeNote = storeNote;
     browser->addWidget(m_storeNote);
+    auto *cut = new KitLabel;
+    cut->points(11).color(SystemColor::orange()).wrap();
+    cut->setObjectName(QStringLiteral("notShownNote"));
+    m_notShownNote = cut;
+    browser->addWidget(m_notShownNote);
     auto *panes = new QHBoxLayout;
     panes->setSpacing(Spacing::m);
     m_list = new PermissionsListPane(*this);
@@ -231,6 +237,13 @@ QString PermissionsContent::desktopStoreText()
            none.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
+QString PermissionsContent::notShownText(qsizetype notShown)
+{
+    return QStringLiteral("Liste eksik: izin deposundaki %1 kaynak daha gösterilmiyor (ilk %2 kaynak okunur).")
+        .arg(notShown)
+        .arg(PortalPermissions::maxResources);
+}
+
 void PermissionsContent::refreshStaleCards()
 {
     m_staleAccessibility->setVisible(m_health.accessibility() == PermHealth::stale);
@@ -243,6 +256,7 @@ void PermissionsContent::refresh()
     const bool browsing = m_store.fullDiskAccess();
     m_faces->setCurrentWidget(browsing ? m_browser : static_cast<QWidget *>(m_fdaPage));
     if (browsing) {
+        m_toolbar->setSystemFilterShown(!m_store.readsDesktopStore());
         m_toolbar->setState(m_view, m_showApple, m_query, countsText(), m_store.loading());
         m_dryRunNote->setVisible(PermissionsStore::isDryRun());
         if (PermissionsStore::isDryRun()) {
@@ -250,6 +264,8 @@ void PermissionsContent::refresh()
                                   QStringLiteral(" — tccutil çalıştırılmaz."));
         }
         m_storeNote->setVisible(m_store.readsDesktopStore());
+        m_notShownNote->setVisible(m_store.notShown() > 0);
+        m_notShownNote->setText(notShownText(m_store.notShown()));
         m_list->refresh();
         m_detail->refresh();
     } else {

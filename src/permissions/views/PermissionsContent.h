@@ -70,6 +70,9 @@ public:
     FullDiskAccessPage *fullDiskAccessPage() const { return m_fdaPage; }
     PermissionsMessageBar *messageBar() const { return m_messageBar; }
     QLabel *desktopStoreNote() const { return m_storeNote; }
+    // Shown while the store's list was cut: how many resources it leaves out.
+    QLabel *notShownNote() const { return m_notShownNote; }
+    static QString notShownText(qsizetype notShown);
     // What the page says when the rows come from this desktop's permission store: where they come
     // from and which of the catalog's main services it keeps nothing for.
     static QString desktopStoreText();
@@ -99,6 +102,7 @@ private:
     PermissionsToolbar *m_toolbar = nullptr;
     QLabel *m_dryRunNote = nullptr;
     QLabel *m_storeNote = nullptr;
+    QLabel *m_notShownNote = nullptr;
     PermissionsListPane *m_list = nullptr;
     PermissionsDetailPane *m_detail = nullptr;
     FullDiskAccessPage *m_fdaPage = nullptr;

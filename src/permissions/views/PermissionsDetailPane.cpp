@@ -167,15 +167,17 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
     auto *why = new KitLabel(info.why);
     why->setObjectName(QStringLiteral("detailWhy"));
     why->points(11.5).tone(KitLabel::Tone::secondary).wrap();
-    auto *link = Buttons::standard(info.verified ? QStringLiteral("Ayarlarda Aç")
-                                                 : QStringLiteral("Ayarlarda Aç (doğrulanmadı)"));
+    // The desktop's settings application opens at its own first page whatever the service: no
+    // link to a page of its own is there to be confirmed.
+    const bool unconfirmed = !info.verified && PermissionsStore::settingsOpenAtService();
+    auto *link = Buttons::standard(unconfirmed ? QStringLiteral("Ayarlarda Aç (doğrulanmadı)")
+                                               : QStringLiteral("Ayarlarda Aç"));
     link->setObjectName(QStringLiteral("settingsLink"));
     link->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app"), SystemColor::label(), 14));
     link->setToolTip(
-        info.verified
-            ? info.settingsURL()
-            : QStringLiteral(
-                  "Bu sayfanın bağlantısı bu sistemde doğrulanmadı; genel Gizlilik sayfası açılabilir."));
+        unconfirmed
+            ? QStringLiteral("Bu sayfanın bağlantısı bu sistemde doğrulanmadı; genel Gizlilik sayfası açılabilir.")
+            : PermissionsStore::settingsHelp(info));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
     if (!PermissionsStore::settingsAvailable())
         link->hide();

@@ -64,6 +64,15 @@ PermissionsToolbar::PermissionsToolbar(QWidget *parent) : WrappingBar(parent)
     setPieces({m_picker, m_counts}, m_filters);
 }
 
+void PermissionsToolbar::setSystemFilterShown(bool shown)
+{
+    if (m_apple->isHidden() != shown)
+        return;
+    m_apple->setVisible(shown);
+    m_filters->setFixedSize(m_filters->sizeHint());
+    refit();
+}
+
 QPushButton *PermissionsToolbar::segment(PermView view) const
 {
     return qobject_cast<QPushButton *>(m_segments->button(static_cast<int>(view)));

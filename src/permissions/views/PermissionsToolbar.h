@@ -19,6 +19,9 @@ public:
     explicit PermissionsToolbar(QWidget *parent = nullptr);
 
     void setState(PermView view, bool showApple, const QString &query, const QString &counts, bool loading);
+    // The system filter only where the rows can name the system's own programs (the privacy
+    // databases); the desktop's permission store keeps sandboxed applications alone.
+    void setSystemFilterShown(bool shown);
 
     QPushButton *segment(PermView view) const;
     QLabel *countsLabel() const { return m_counts; }

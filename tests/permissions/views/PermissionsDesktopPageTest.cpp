@@ -11,6 +11,9 @@
 #include "permissions/views/PermissionsListPane.h"
 #include "platform/AppPaths.h"
 #include "platform/Pasteboard.h"
+#include "platform/PortalPermissions.h"
+#include "permissions/views/PermissionsToolbar.h"
+#include <QCheckBox>
 #include "ui/Appearance.h"
 
 #include <QFile>
@@ -50,9 +53,18 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     ASSERT_TRUE(bus.set("devices", "microphone", "org.example.Cam", {"yes"}));
     ASSERT_TRUE(bus.set("location", "location", "org.example.Maps", {"EXACT", "1700000000"}));
 
+    // The desktop's settings application is there: the links name it, not an address.
+    writeScript(programs() + "/flatseal", "exit 0\n");
+    writeFile(AppPaths::dataHome() + "/applications/com.github.tchx84.Flatseal.desktop",
+              "[Desktop Entry]\nType=Application\nName=Flatseal\nExec=flatseal\n");
+
     auto page = openPage();
     ASSERT_TRUE(page->listPane()->isVisible()) << "the browser, not the explanation";
     EXPECT_EQ(page->listPane()->rowIds(), (QStringList{"org.example.Cam", "org.example.Maps"}));
+    // The store keeps sandboxed applications alone: no system filter that would change nothing;
+    // and the whole list was read, so no line says it was cut.
+    EXPECT_FALSE(page->toolbar()->appleBox()->isVisible());
+    EXPECT_FALSE(page->notShownNote()->isVisible());
     // One calm line says where the list comes from and which services nothing keeps here.
     ASSERT_TRUE(page->desktopStoreNote()->isVisible());
     EXPECT_TRUE(page->desktopStoreNote()->text().contains("xdg-permission-store"));
@@ -70,6 +82,14 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     ASSERT_NE(why, nullptr);
     EXPECT_FALSE(why->text().contains("TCC")) << why->text().toStdString();
     EXPECT_EQ(page->detailPane()->findChildren<PermissionEntryRow *>().size(), 1);
+    // A location grant says how exactly the application may know where the user is.
+    auto *detail = page->detailPane()->findChild<QLabel *>("entryDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->text().contains("Doğruluk: tam konum")) << detail->text().toStdString();
+    auto *link = page->detailPane()->findChild<QPushButton *>("settingsLink");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), "Ayarlarda Aç");
+    EXPECT_EQ(link->toolTip(), "Flatseal açılır; izinler orada uygulama uygulama değiştirilir.");
 
     // "Tümünü Sıfırla…" confirmed: the application's answers leave the store.
     page->setView(PermView::app);
@@ -87,6 +107,19 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     EXPECT_TRUE(bus.lookup("devices", "microphone").isEmpty());
     EXPECT_EQ(bus.lookup("location", "location").keys(), QStringList{"org.example.Maps"});
     EXPECT_EQ(page->listPane()->rowIds(), QStringList{"org.example.Maps"});
+
+    // A store filled past what one read looks at: the page says how much it leaves out.
+    QStringList flood;
+    for (int i = 0; i < PortalPermissions::maxResources + 9; ++i)
+        flood.append(QStringLiteral("r%1").arg(i));
+    ASSERT_TRUE(bus.setMany("devices", flood, "org.example.Flood", {"yes"}));
+    page->reloadAll();
+    settle();
+    ASSERT_TRUE(page->notShownNote()->isVisible());
+    // The store keeps a resource whose last answer went (the camera, the microphone): 4107 of the
+    // devices table and the location's one, 12 past the cut.
+    EXPECT_EQ(page->notShownNote()->text(),
+              "Liste eksik: izin deposundaki 12 kaynak daha gösterilmiyor (ilk 4096 kaynak okunur).");
 }
 
 TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAndLinks)
