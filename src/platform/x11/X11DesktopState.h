@@ -3,6 +3,7 @@
 #include "platform/x11/X11WindowList.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -62,6 +63,9 @@ public:
     // Frames configured so far, and when the last one was.
     int configureCount() const { return m_configureCount; }
     const QElapsedTimer &lastConfigure() const { return m_lastConfigure; }
+    // Whether the client's frame was configured after the count `configures` was taken. Other
+    // windows' configures say nothing of whether the window manager has answered about this one.
+    bool configuredSince(quint32 client, int configures) const;
 
     // The listeners have heard of the state as it is now.
     void markAnnounced();
@@ -113,4 +117,5 @@ private:
     mutable bool m_stampArrived = false;
     mutable int m_configureCount = 0;
     mutable QElapsedTimer m_lastConfigure;
+    mutable QHash<quint32, int> m_configured; // window → the count at its last configure
 };
