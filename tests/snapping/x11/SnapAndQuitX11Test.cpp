@@ -508,19 +508,21 @@ TEST_F(WindowsX11Test, ASnapWaitsForAWindowManagerThatAnswersLate)
     SnapService snap(*desktop, taps, *defaults, env);
     snap.setRunning(true);
 
-    // The window manager held still for most of a second, as a starved one is.
+    // The window manager held still for longer than a second, as a starved one is.
     const qint64 wm = XSession::windowManagerPid();
     ASSERT_GT(wm, 0);
     ASSERT_EQ(::kill(pid_t(wm), SIGSTOP), 0);
     std::thread resume([wm] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1400));
         ::kill(pid_t(wm), SIGCONT);
     });
     const bool held = XSession::waitUntil([&] { return stopped(wm); }, 700);
     snap.perform(SnapAction::leftHalf);
+    // Judged before the window manager is sure to run again: the snap waited for its answer.
+    const QRect placed = XSession::judgedFrame(id);
     resume.join();
     ASSERT_TRUE(held);
-    EXPECT_TRUE(nearFrame(XSession::judgedFrame(id), QRect(area.x(), area.y(), area.width() / 2, area.height())));
+    EXPECT_TRUE(nearFrame(placed, QRect(area.x(), area.y(), area.width() / 2, area.height())));
     snap.perform(SnapAction::leftHalf);
     EXPECT_TRUE(nearFrame(XSession::judgedFrame(id), QRect(area.x(), area.y(), area.width() * 2 / 3, area.height())));
 }
