@@ -118,7 +118,7 @@ bool X11DesktopActions::bringBack(quint32 id, qint32 pid)
     return m_state.waitFor(
         [&] {
             m_state.ensureCurrent();
-            return !m_state.lastConfigure().isValid() || m_state.lastConfigure().elapsed() > restoreQuietMs;
+            return m_state.quietFor(restoreQuietMs);
         },
         answerMs);
 }
@@ -157,7 +157,7 @@ bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint>
     // Asked again while the window is where the answer to the same request put it: the window
     // manager has said what it makes of it, and would say nothing new.
     if (const auto last = m_answered.constFind(id); last != m_answered.cend() && last->asked == target
-        && last->frame == w->frame && last->since.elapsed() < answerMemoryMs)
+        && last->frame == w->frame && last->extents == w->extents && last->since.elapsed() < answerMemoryMs)
         return true;
     // Gravity north-west: x and y place the outer frame's corner; width and height are the
     // client's, so the frame comes out as asked. All four always: some window managers take a
@@ -191,7 +191,7 @@ bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint>
     awaitAnswer(id, before, std::nullopt, [&](const Window &now) { return now.frame == target; },
                 [](const Window &) { return true; });
     if (const Window *now = m_state.find(id)) {
-        Answer answer{target, now->frame, {}};
+        Answer answer{target, now->frame, now->extents, {}};
         answer.since.start();
         m_answered.insert(id, answer);
     }
@@ -212,8 +212,7 @@ void X11DesktopActions::awaitAnswer(quint32 id, const QRect &before, std::option
                 return false;
             const bool answered =
                 now->frame != before || (configures && m_state.configuredSince(id, *configures));
-            return answered && m_state.lastConfigure().isValid()
-                   && m_state.lastConfigure().elapsed() > answerQuietMs;
+            return answered && m_state.quietFor(answerQuietMs);
         },
         answerMs);
 }

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -83,6 +84,7 @@ private:
     {
         QRect asked;
         QRect frame;
+        QMargins extents; // the client's size was worked out with them
         QElapsedTimer since;
     };
     QHash<quint32, Answer> m_answered;

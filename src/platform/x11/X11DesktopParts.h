@@ -29,8 +29,9 @@ constexpr int activateMs = 500;
 // answer at all, or a machine so busy that the answer comes late.
 constexpr int answerMs = 2500;
 // How long nothing more may come after an answer that is not exactly what was asked (the window
-// manager adjusted the frame, perhaps in several steps) before it counts as the last word.
-constexpr int answerQuietMs = 50;
+// manager adjusted the frame, or left a state that gives the frame, perhaps in several steps:
+// the frame, then its extents) before it counts as the last word.
+constexpr int answerQuietMs = 100;
 // How long nothing may move after a window came back from its icon before its frame counts as
 // the one it keeps (the steps of a window manager's animation come closer than this).
 constexpr int restoreQuietMs = 120;

@@ -127,6 +127,7 @@ void X11DesktopState::handleEvent(const void *raw) const
             e->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
             m_dirty = true;
             m_changedClients.insert(e->window);
+            m_lastClientChange.start();
         }
         return;
     }
@@ -274,6 +275,12 @@ bool X11DesktopState::configuredSince(quint32 client, int configures) const
 {
     const quint32 frame = m_list->frames().value(client, client);
     return m_configured.value(frame, -1) > configures || m_configured.value(client, -1) > configures;
+}
+
+bool X11DesktopState::quietFor(int ms) const
+{
+    return (!m_lastConfigure.isValid() || m_lastConfigure.elapsed() > ms)
+           && (!m_lastClientChange.isValid() || m_lastClientChange.elapsed() > ms);
 }
 
 const X11DesktopState::Window *X11DesktopState::find(quint32 id) const

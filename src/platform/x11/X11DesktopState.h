@@ -66,6 +66,9 @@ public:
     // Whether the client's frame was configured after the count `configures` was taken. Other
     // windows' configures say nothing of whether the window manager has answered about this one.
     bool configuredSince(quint32 client, int configures) const;
+    // Whether nothing was configured and no client's published properties (state, frame extents)
+    // changed for this long, as far as read.
+    bool quietFor(int ms) const;
 
     // The listeners have heard of the state as it is now.
     void markAnnounced();
@@ -118,4 +121,5 @@ private:
     mutable int m_configureCount = 0;
     mutable QElapsedTimer m_lastConfigure;
     mutable QHash<quint32, int> m_configured; // window → the count at its last configure
+    mutable QElapsedTimer m_lastClientChange;  // a client's published property
 };

@@ -456,16 +456,26 @@ TEST_P(WindowsEveryWM, AMinimisedWindowIsShownAgainWhereItIsSnapped)
     env.prompt = [] {};
     SnapService snap(*desktop, taps, *defaults, env);
     snap.setRunning(true);
-    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
-    ASSERT_TRUE(XSession::waitUntil([&] { return snap.lastExternalPID() == qint32(client.pid()); }));
-
+    // Each activation as the desktop tells of it, as the service hears it.
+    QList<qint32> activated;
+    const QObject heard;
+    QObject::connect(desktop.get(), &Desktop::applicationActivated, &heard,
+                     [&](const RunningApplication &app) { activated.append(app.pid); });
+    const auto activate = [&](quint32 window, qint64 pid) {
+        XSession::run(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        return XSession::waitUntil([&] { return !activated.isEmpty() && activated.last() == qint32(pid); });
+    };
+    const OwnWindow own;
+    ASSERT_TRUE(listed(own.id()));
+    ASSERT_TRUE(activate(own.id(), ::getpid()));
+    // The user works in the client, minimises it, and comes to this program's page.
+    ASSERT_TRUE(activate(id, client.pid()));
+    ASSERT_EQ(snap.lastExternalPID(), qint32(client.pid()));
     XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(id)});
     ASSERT_TRUE(XSession::waitUntil(
         [&] { return XSession::windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }));
-    const OwnWindow own;
-    ASSERT_TRUE(listed(own.id()));
-    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(own.id())});
-    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->frontmostApplicationPid() == qint32(::getpid()); }));
+    ASSERT_TRUE(activate(own.id(), ::getpid()));
 
     snap.perform(SnapAction::leftHalf);
     EXPECT_FALSE(XSession::windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
