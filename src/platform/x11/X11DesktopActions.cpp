@@ -190,6 +190,15 @@ bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint>
     // to this request yet.
     awaitAnswer(id, before, std::nullopt, [&](const Window &now) { return now.frame == target; },
                 [](const Window &) { return true; });
+    // The frame's extents changed while it was answered (a window leaving full screen gets its
+    // border back): the client's size was worked out with the old ones, so ask once more.
+    if (const Window *now = m_state.find(id); now && now->frame != target && now->extents != e
+        && !m_askedAgain.contains(id)) {
+        m_askedAgain.insert(id);
+        const bool again = moveResize(id, pid, target.topLeft(), target.size());
+        m_askedAgain.remove(id);
+        return again;
+    }
     if (const Window *now = m_state.find(id)) {
         Answer answer{target, now->frame, now->extents, {}};
         answer.since.start();

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -88,5 +89,6 @@ private:
         QElapsedTimer since;
     };
     QHash<quint32, Answer> m_answered;
+    QSet<quint32> m_askedAgain; // windows asked once more for new extents, not again
     static constexpr int answerMemoryMs = 1000;
 };

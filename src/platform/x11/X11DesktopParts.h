@@ -27,7 +27,7 @@ constexpr int activateMs = 500;
 // How long the window manager is given to answer a move, a resize or a change of a state that
 // holds the frame. The wait ends as soon as it has answered: this bounds only one that does not
 // answer at all, or a machine so busy that the answer comes late.
-constexpr int answerMs = 2500;
+constexpr int answerMs = 4000;
 // How long nothing more may come after an answer that is not exactly what was asked (the window
 // manager adjusted the frame, or left a state that gives the frame, perhaps in several steps:
 // the frame, then its extents) before it counts as the last word.

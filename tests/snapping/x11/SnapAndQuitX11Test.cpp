@@ -359,6 +359,7 @@ static void snapsOutOfHeldStates(X11Desktop &desktop, SessionEventStream &taps, 
     const QRect area = XSession::workArea();
     ASSERT_TRUE(area.isValid());
     const QRect before = XSession::judgedFrame(id);
+    const AXElement element = desktop.elementOfWindow(id);
 
     SnapService::Environment env;
     env.isTrusted = [] { return true; };
@@ -371,6 +372,8 @@ static void snapsOutOfHeldStates(X11Desktop &desktop, SessionEventStream &taps, 
         SCOPED_TRACE(state.wmctrl);
         changeState(id, "add", state);
         ASSERT_TRUE(XSession::waitUntil([&] { return holds(id, state); }));
+        // The desktop has heard of it too (its connection may hear later than xprop's).
+        ASSERT_TRUE(XSession::waitUntil([&] { return desktop.windowHeldStates(element).any(); }));
         if (state.framed) {
             ASSERT_TRUE(XSession::waitUntil([&] { return XSession::judgedFrame(id) != before; }));
         }
