@@ -6,6 +6,8 @@
 #include "platform/x11/X11DesktopParts.h"
 #include "platform/x11/X11DesktopState.h"
 
+#include <QDeadlineTimer>
+
 using namespace X11DesktopParts;
 
 X11DesktopActions::X11DesktopActions(X11DesktopState &state, X11DesktopApps &apps)
@@ -211,19 +213,35 @@ void X11DesktopActions::awaitAnswer(quint32 id, const QRect &before, std::option
                                     const std::function<bool(const Window &)> &exact,
                                     const std::function<bool(const Window &)> &applied)
 {
-    m_state.waitFor(
-        [&] {
-            m_state.ensureCurrent();
-            const Window *now = m_state.find(id);
-            if (!now || exact(*now))
+    const QDeadlineTimer deadline(answerMs);
+    while (true) {
+        std::optional<QRect> judged;
+        const bool settled = m_state.waitFor(
+            [&] {
+                m_state.ensureCurrent();
+                const Window *now = m_state.find(id);
+                if (!now || exact(*now))
+                    return true;
+                if (!applied(*now))
+                    return false;
+                const bool answered =
+                    now->frame != before || (configures && m_state.configuredSince(id, *configures));
+                if (!answered || !m_state.quietFor(answerQuietMs))
+                    return false;
+                judged = now->frame;
                 return true;
-            if (!applied(*now))
-                return false;
-            const bool answered =
-                now->frame != before || (configures && m_state.configuredSince(id, *configures));
-            return answered && m_state.quietFor(answerQuietMs);
-        },
-        answerMs);
+            },
+            int(std::max<qint64>(0, deadline.remainingTime())));
+        if (!settled || !judged)
+            return;
+        // Not what was asked: read afresh before taking it. A client resized inside its frame
+        // after the frame moved tells no event of its own.
+        m_state.invalidate();
+        m_state.ensureCurrent();
+        const Window *now = m_state.find(id);
+        if (!now || exact(*now) || now->frame == *judged || deadline.hasExpired())
+            return;
+    }
 }
 
 bool X11DesktopActions::setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states)
