@@ -288,6 +288,23 @@ void Desktop::setWindowMinimised(const AXElement &window, bool minimised)
     window.setAttributeValue(AXAttribute::minimized, minimised);
 }
 
+void Desktop::bringBackWindow(const AXElement &window)
+{
+    setWindowMinimised(window, false);
+}
+
+WindowHeldStates Desktop::windowHeldStates(const AXElement &window)
+{
+    Q_UNUSED(window);
+    return {};
+}
+
+bool Desktop::setWindowHeldStates(const AXElement &window, const WindowHeldStates &states)
+{
+    Q_UNUSED(window);
+    return !states.any();
+}
+
 void Desktop::makeMainWindow(const AXElement &window)
 {
     window.setAttributeValue(AXAttribute::main, true);

@@ -2,6 +2,7 @@
 
 #include "platform/AXElement.h"
 #include "platform/DesktopFacts.h"
+#include "platform/WindowHeldStates.h"
 
 #include <QImage>
 #include <QList>
@@ -184,6 +185,15 @@ public:
     // so that the move is not clamped by the old size.
     virtual void setWindowFrame(const AXElement &window, const QRectF &frame);
     virtual void setWindowMinimised(const AXElement &window, bool minimised);
+    // Shows a minimised window again and waits until it is back in the frame it keeps (a window
+    // manager may play it back from its icon first).
+    virtual void bringBackWindow(const AXElement &window);
+    // The states the window manager holds the window in that give it a frame of their own; none
+    // when they cannot be read. The element tree has none: a window there is only its frame.
+    virtual WindowHeldStates windowHeldStates(const AXElement &window);
+    // Asks for exactly these states and waits until the window manager has applied them; false
+    // when it does not offer them or did not apply them.
+    virtual bool setWindowHeldStates(const AXElement &window, const WindowHeldStates &states);
     // The application's main window, the one its activation brings forward.
     virtual void makeMainWindow(const AXElement &window);
     virtual void raiseWindow(const AXElement &window);

@@ -85,6 +85,7 @@ void SnapService::setRunning(bool running)
             QObject::disconnect(m_activationObserver);
             m_activationObserver = {};
             m_previous.clear();
+            m_previousStates.clear();
             m_cycle = SnapCycle();
         }
     }
@@ -139,6 +140,11 @@ void SnapService::perform(SnapAction action)
     const std::optional<AXElement> window = d.focusedApplicationWindow(*pid);
     if (!window)
         return;
+    // A minimised window (the one used last may have been minimised since) is shown again first:
+    // the action is for a window the user is to see in its new place, and the frame a window
+    // manager keeps for a minimised window is not where it will come back.
+    if (d.isWindowMinimised(*window))
+        d.bringBackWindow(*window);
     const std::optional<QRectF> current = frame(*window);
     if (!current)
         return;
@@ -150,70 +156,88 @@ void SnapService::perform(SnapAction action)
     const QRectF visible = screens[*index].visibleFrame;
     const QString key = windowKey(*window);
 
-    QRectF target;
+    // What cannot be done is said before the window is touched.
     std::optional<int> display;
-    bool displayAction = false;
+    const bool displayAction = SnapActions::group(action) == SnapActions::Group::displays;
     switch (action) {
-    case SnapAction::restore: {
-        const auto saved = m_previous.constFind(key);
-        if (saved == m_previous.constEnd()) {
+    case SnapAction::restore:
+        if (!m_previous.contains(key)) {
             setLastMessage(QStringLiteral("Geri dönülecek önceki boyut yok"));
             return;
         }
-        const QRectF back = *saved;
-        m_previous.remove(key);
-        setFrame(back, *window);
-        m_cycle = SnapCycle();
-        return;
-    }
+        break;
     case SnapAction::nextDisplay:
     case SnapAction::previousDisplay:
         display = SnapLayout::cycleDisplay(*index, frames, action == SnapAction::nextDisplay);
-        displayAction = true;
         break;
     case SnapAction::displayLeft:
         display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::left);
-        displayAction = true;
         break;
     case SnapAction::displayRight:
         display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::right);
-        displayAction = true;
         break;
     case SnapAction::displayUp:
         display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::up);
-        displayAction = true;
         break;
     case SnapAction::displayDown:
         display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::down);
-        displayAction = true;
         break;
-    case SnapAction::center:
-        target = SnapLayout::centered(*current, visible);
-        break;
-    default: {
-        const int step = m_cycle.next(action, *current);
-        target = SnapLayout::place(SnapLayout::unitRects(action)[step], visible);
+    default:
         break;
     }
-    }
-    if (displayAction) {
-        if (!display) {
-            setLastMessage(screens.size() > 1 ? QStringLiteral("O yönde ekran yok")
-                                              : QStringLiteral("Tek ekran bağlı"));
-            return;
-        }
-        target = SnapLayout::move(*current, visible, screens[*display].visibleFrame);
+    if (displayAction && !display) {
+        setLastMessage(screens.size() > 1 ? QStringLiteral("O yönde ekran yok") : QStringLiteral("Tek ekran bağlı"));
+        return;
     }
 
-    // The frame from before a run of snaps stays the one "restore" returns to.
-    if (!m_previous.contains(key) || !m_cycle.lastFrame ||
-        !SnapLayout::nearlyEqual(*current, *m_cycle.lastFrame, 3))
-        m_previous.insert(key, *current);
+    // A maximized, full-screen or shaded window keeps the frame its state gives it: it leaves the
+    // state first, as the window manager's own tiling does, and its own frame is the one placed.
+    const WindowHeldStates held = release(*window);
+    const QRectF own = held.any() ? frame(*window).value_or(*current) : *current;
+
+    if (action == SnapAction::restore) {
+        const QRectF back = m_previous.take(key);
+        const WindowHeldStates states = m_previousStates.take(key);
+        setFrame(back, *window);
+        // Back into the state it was in, over the frame it had: leaving the state later gives that.
+        if (states.any())
+            desktop().setWindowHeldStates(*window, states);
+        m_cycle = SnapCycle();
+        return;
+    }
+    QRectF target;
+    if (displayAction) {
+        target = SnapLayout::move(own, visible, screens[*display].visibleFrame);
+    } else if (action == SnapAction::center) {
+        target = SnapLayout::centered(own, visible);
+    } else {
+        // Against the frame the window was seen with: a window maximized since the last press
+        // starts the cycle again.
+        const int step = m_cycle.next(action, *current);
+        target = SnapLayout::place(SnapLayout::unitRects(action)[step], visible);
+    }
+
+    // The frame from before a run of snaps stays the one "restore" returns to; a window found in
+    // a state of the window manager begins a new run.
+    if (!m_previous.contains(key) || held.any() || !m_cycle.lastFrame ||
+        !SnapLayout::nearlyEqual(*current, *m_cycle.lastFrame, 3)) {
+        m_previous.insert(key, own);
+        m_previousStates.insert(key, held);
+    }
     setFrame(target, *window);
     m_cycle.lastFrame = frame(*window).value_or(target);
     if (displayAction || action == SnapAction::center)
         m_cycle.lastAction.reset();
     setLastMessage(std::nullopt);
+}
+
+WindowHeldStates SnapService::release(const AXElement &window)
+{
+    Desktop &d = desktop();
+    const WindowHeldStates held = d.windowHeldStates(window);
+    if (held.any())
+        d.setWindowHeldStates(window, WindowHeldStates{});
+    return held;
 }
 
 void SnapService::showPreviewDemo()
@@ -251,7 +275,12 @@ void SnapService::updateDragMonitor()
 
 std::optional<AXElement> SnapService::window(const QPointF &at)
 {
-    return desktop().windowAt(QPointF(at.x(), primaryMaxY() - at.y()));
+    std::optional<AXElement> found = desktop().windowAt(QPointF(at.x(), primaryMaxY() - at.y()));
+    // A session's pointer events reach us from every window, this program's own too: those are
+    // never snapped by a drag.
+    if (found && found->pid() == desktop().ownPid())
+        return std::nullopt;
+    return found;
 }
 
 std::optional<ScreenInfo> SnapService::screen(const QPointF &containing) const
@@ -278,11 +307,18 @@ void SnapService::handleDrag(const SessionEvent &event)
         const SnapAction zone = *drag->zone;
         const AXElement window = *drag->window;
         const QString key = windowKey(window);
-        if (!m_previous.contains(key) && drag->start)
+        const bool saved = !m_previous.contains(key) && drag->start;
+        if (saved) {
             m_previous.insert(key, *drag->start);
+            m_previousStates.remove(key);
+        }
         const QRectF target = SnapLayout::place(SnapLayout::unitRects(zone).first(), under->visibleFrame);
         // After the event has been handled, as the window server expects.
-        Dispatch::mainAsync(this, [this, window, target, zone] {
+        Dispatch::mainAsync(this, [this, window, target, zone, key, saved] {
+            // A window manager that lets a maximized or shaded window be dragged keeps it so.
+            const WindowHeldStates held = release(window);
+            if (saved && held.any() && m_previous.contains(key))
+                m_previousStates.insert(key, held);
             setFrame(target, window);
             SnapCycle cycle;
             cycle.lastAction = zone;

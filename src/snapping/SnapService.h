@@ -60,6 +60,8 @@ public:
     bool isRunning() const { return m_running; }
     const SnapCycle &cycle() const { return m_cycle; }
     const QMap<QString, QRectF> &previous() const { return m_previous; }
+    // The window manager's states each of those windows was in then, given back with the frame.
+    const QMap<QString, WindowHeldStates> &previousStates() const { return m_previousStates; }
     std::optional<qint32> lastExternalPID() const { return m_lastExternalPID; }
     const std::optional<DragState> &drag() const { return m_drag; }
     bool hasDragMonitor() const { return bool(m_dragMonitor); }
@@ -96,6 +98,9 @@ private:
     double primaryMaxY() const;
     void setLastMessage(std::optional<QString> message);
     void onActivated(const RunningApplication &app);
+    // Takes the window out of the states that hold its frame (maximized, full screen, shaded)
+    // before it is placed; gives the states it was held in.
+    WindowHeldStates release(const AXElement &window);
 
     Desktop &m_desktop;
     SessionEventStream &m_events;
@@ -106,6 +111,7 @@ private:
     bool m_running = false;
     SnapCycle m_cycle;
     QMap<QString, QRectF> m_previous;
+    QMap<QString, WindowHeldStates> m_previousStates;
     std::optional<qint32> m_lastExternalPID;
     QMetaObject::Connection m_activationObserver;
     std::shared_ptr<EventMonitor> m_dragMonitor;

@@ -368,6 +368,26 @@ TEST_F(SnapDragTest, DragsOfThisProgramsWindowsAreNeverSeen)
     EXPECT_EQ(shown(), std::nullopt);
 }
 
+// A session whose pointer events come from every window, this program's own too (an X11 session
+// hears the whole pointer): a drag of this program's window is still never snapped.
+TEST_F(SnapDragTest, DragsOfThisProgramsWindowsAreNeverSnappedWhenTheSessionReportsThem)
+{
+    taps.setOwnPid(-1); // the monitor hears this program's drags as well
+    SnapService &snap = start();
+    SimDesktop::Window own;
+    own.pid = kSnapOwnPid;
+    own.frame = QRectF(100, 100, 800, 600);
+    const quint64 ownWindow = sim.openWindow(own);
+    const QRectF before = frameOf(ownWindow);
+    SimDrag drag(sim, taps, ownWindow, QPointF(500, 790));
+    drag.moveTo(QPointF(3, 400), 8);
+    EXPECT_EQ(shown(), std::nullopt);
+    drag.release();
+    clock.runPending();
+    EXPECT_EQ(frameOf(ownWindow).size(), before.size());
+    EXPECT_TRUE(snap.previous().isEmpty());
+}
+
 TEST_F(SnapDragTest, PreviewDemoShowsTheLeftHalfOfTheMainScreen)
 {
     SnapService &snap = make();

@@ -89,6 +89,9 @@ public:
     std::optional<QRectF> windowFrame(const AXElement &window) override;
     void setWindowFrame(const AXElement &window, const QRectF &frame) override;
     void setWindowMinimised(const AXElement &window, bool minimised) override;
+    void bringBackWindow(const AXElement &window) override;
+    WindowHeldStates windowHeldStates(const AXElement &window) override;
+    bool setWindowHeldStates(const AXElement &window, const WindowHeldStates &states) override;
     void makeMainWindow(const AXElement &window) override;
     void raiseWindow(const AXElement &window) override;
     bool pressClose(const AXElement &window) override;

@@ -6,6 +6,8 @@
 #include "platform/x11/X11DesktopParts.h"
 #include "platform/x11/X11DesktopState.h"
 
+#include <QDeadlineTimer>
+
 using namespace X11DesktopParts;
 
 X11DesktopActions::X11DesktopActions(X11DesktopState &state, X11DesktopApps &apps)
@@ -109,6 +111,20 @@ bool X11DesktopActions::setMinimized(quint32 id, qint32 pid, bool minimized, boo
     return true;
 }
 
+bool X11DesktopActions::bringBack(quint32 id, qint32 pid)
+{
+    if (!setMinimized(id, pid, false, true))
+        return false;
+    // Some window managers (openbox) play the window back from where its icon was: its frame is
+    // the one it keeps once nothing has moved for a moment.
+    return m_state.waitFor(
+        [&] {
+            m_state.ensureCurrent();
+            return m_state.quietFor(restoreQuietMs);
+        },
+        answerMs);
+}
+
 bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint> position,
                                    std::optional<QSize> size)
 {
@@ -140,6 +156,11 @@ bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint>
         target.setSize(*size);
     if (target == w->frame)
         return true;
+    // Asked again while the window is where the answer to the same request put it: the window
+    // manager has said what it makes of it, and would say nothing new.
+    if (const auto last = m_answered.constFind(id); last != m_answered.cend() && last->asked == target
+        && last->frame == w->frame && last->extents == w->extents && last->since.elapsed() < answerMemoryMs)
+        return true;
     // Gravity north-west: x and y place the outer frame's corner; width and height are the
     // client's, so the frame comes out as asked. All four always: some window managers take a
     // missing size for the frame's, and grow the window by its title bar.
@@ -161,23 +182,121 @@ bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint>
     m_askedClientSize.insert(id, asked);
     const auto width = uint32_t(client.width());
     const auto height = uint32_t(client.height());
-    const int before = m_state.configureCount();
+    const QRect before = w->frame;
     xcb_ewmh_request_moveresize_window(&m_state.atoms().ewmh, 0, id, XCB_GRAVITY_NORTH_WEST,
                                        XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, flags, x, y, width, height);
     xcb_flush(m_state.connection().get());
-    // The window manager may clamp the request: done when the frame is as asked, or when the
-    // window has been configured and nothing more came for a moment.
-    m_state.waitFor(
-        [&] {
-            m_state.ensureCurrent();
-            const Window *now = m_state.find(id);
-            if (!now || now->frame == target)
-                return true;
-            return m_state.configureCount() != before && m_state.lastConfigure().isValid() &&
-                   m_state.lastConfigure().elapsed() > 40;
-        },
-        settleMs);
+    // Done when the frame is as asked; else, when the window manager adjusted the request, once
+    // the frame has moved and nothing more came for a moment. A configure that changed nothing is
+    // no answer: it may be another's, and on a busy machine the window manager may not have come
+    // to this request yet.
+    awaitAnswer(id, before, std::nullopt, [&](const Window &now) { return now.frame == target; },
+                [](const Window &) { return true; });
+    // The frame's extents changed while it was answered (a window leaving full screen gets its
+    // border back): the client's size was worked out with the old ones, so ask once more.
+    if (const Window *now = m_state.find(id); now && now->frame != target && now->extents != e
+        && !m_askedAgain.contains(id)) {
+        m_askedAgain.insert(id);
+        const bool again = moveResize(id, pid, target.topLeft(), target.size());
+        m_askedAgain.remove(id);
+        return again;
+    }
+    if (const Window *now = m_state.find(id)) {
+        Answer answer{target, now->frame, now->extents, {}};
+        answer.since.start();
+        m_answered.insert(id, answer);
+    }
     return true;
+}
+
+void X11DesktopActions::awaitAnswer(quint32 id, const QRect &before, std::optional<int> configures,
+                                    const std::function<bool(const Window &)> &exact,
+                                    const std::function<bool(const Window &)> &applied)
+{
+    const QDeadlineTimer deadline(answerMs);
+    while (true) {
+        std::optional<QRect> judged;
+        const bool settled = m_state.waitFor(
+            [&] {
+                m_state.ensureCurrent();
+                const Window *now = m_state.find(id);
+                if (!now || exact(*now))
+                    return true;
+                if (!applied(*now))
+                    return false;
+                const bool answered =
+                    now->frame != before || (configures && m_state.configuredSince(id, *configures));
+                if (!answered || !m_state.quietFor(answerQuietMs))
+                    return false;
+                judged = now->frame;
+                return true;
+            },
+            int(std::max<qint64>(0, deadline.remainingTime())));
+        if (!settled || !judged)
+            return;
+        // Not what was asked: read afresh before taking it. A client resized inside its frame
+        // after the frame moved tells no event of its own.
+        m_state.invalidate();
+        m_state.ensureCurrent();
+        const Window *now = m_state.find(id);
+        if (!now || exact(*now) || now->frame == *judged || deadline.hasExpired())
+            return;
+    }
+}
+
+bool X11DesktopActions::setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states)
+{
+    if (!stillSame(id, pid))
+        return false;
+    const Window *w = m_state.find(id);
+    const WindowHeldStates current = w->held;
+    if (current == states)
+        return true;
+    const X11WindowList::Atoms &atoms = m_state.atoms();
+    xcb_ewmh_connection_t *ewmh = &m_state.atoms().ewmh;
+    const struct
+    {
+        bool change;
+        xcb_atom_t atom;
+    } changes[] = {
+        {current.fullScreen != states.fullScreen, ewmh->_NET_WM_STATE_FULLSCREEN},
+        {current.shaded != states.shaded, ewmh->_NET_WM_STATE_SHADED},
+        {current.maximizedVertically != states.maximizedVertically, ewmh->_NET_WM_STATE_MAXIMIZED_VERT},
+        {current.maximizedHorizontally != states.maximizedHorizontally, ewmh->_NET_WM_STATE_MAXIMIZED_HORZ},
+    };
+    for (const auto &c : changes) {
+        if (c.change && !atoms.supported.contains(c.atom))
+            return false;
+    }
+    const QRect before = w->frame;
+    const int configures = m_state.configureCount();
+    const auto ask = [&](bool add, xcb_atom_t first, xcb_atom_t second) {
+        xcb_ewmh_request_change_wm_state(ewmh, 0, id, add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE, first,
+                                         second, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    };
+    if (changes[0].change)
+        ask(states.fullScreen, ewmh->_NET_WM_STATE_FULLSCREEN, XCB_ATOM_NONE);
+    if (changes[1].change)
+        ask(states.shaded, ewmh->_NET_WM_STATE_SHADED, XCB_ATOM_NONE);
+    // Both maximized states in one request where they change alike, as a pager asks: a window
+    // manager that takes them one at a time shows a half-maximized window in between.
+    const bool vertical = changes[2].change, horizontal = changes[3].change;
+    if (vertical && horizontal && states.maximizedVertically == states.maximizedHorizontally) {
+        ask(states.maximizedVertically, ewmh->_NET_WM_STATE_MAXIMIZED_VERT, ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
+    } else {
+        if (vertical)
+            ask(states.maximizedVertically, ewmh->_NET_WM_STATE_MAXIMIZED_VERT, XCB_ATOM_NONE);
+        if (horizontal)
+            ask(states.maximizedHorizontally, ewmh->_NET_WM_STATE_MAXIMIZED_HORZ, XCB_ATOM_NONE);
+    }
+    xcb_flush(m_state.connection().get());
+    // The state is published before the frame it gives, and some window managers get there in
+    // steps: done when the state is as asked and the frame has settled.
+    awaitAnswer(id, before, configures, [](const Window &) { return false; },
+                [&](const Window &now) { return now.held == states; });
+    m_state.ensureCurrent();
+    const Window *after = m_state.find(id);
+    return after && after->held == states;
 }
 
 bool X11DesktopActions::canClose(const Window &w) const

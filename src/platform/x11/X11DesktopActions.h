@@ -4,8 +4,12 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <functional>
 #include <optional>
 
 class X11DesktopApps;
@@ -29,7 +33,13 @@ public:
 
     bool activateWindow(quint32 id, qint32 pid);
     bool setMinimized(quint32 id, qint32 pid, bool minimized, bool wait);
+    // Shows a minimised window again and waits until its frame is the one it keeps.
+    bool bringBack(quint32 id, qint32 pid);
     bool moveResize(quint32 id, qint32 pid, std::optional<QPoint> position, std::optional<QSize> size);
+    // Asks for exactly these of the states that hold a window's frame (EWMH _NET_WM_STATE) and
+    // waits until the window manager has applied them and placed the frame they give. False when
+    // it does not offer one of them, or did not apply them.
+    bool setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states);
     // Whether the window manager or the window itself takes a request to close it.
     bool canClose(const Window &w) const;
     bool closeWindow(quint32 id, qint32 pid);
@@ -41,6 +51,12 @@ public:
     bool terminateApplication(qint32 pid);
 
 private:
+    // Waits until the window manager has answered a request about the window: at once when
+    // `exact` holds; else once `applied` holds, the window's frame has moved from `before` (or,
+    // given `configures`, been configured since that count) and nothing more came for a moment.
+    void awaitAnswer(quint32 id, const QRect &before, std::optional<int> configures,
+                     const std::function<bool(const Window &)> &exact,
+                     const std::function<bool(const Window &)> &applied);
     bool stillSame(quint32 id, qint32 pid);
     // The windows as the server has them now (a copy: actions read the state again).
     QList<Window> currentWindows() const;
@@ -63,4 +79,16 @@ private:
         QElapsedTimer since;
     };
     QHash<quint32, AskedSize> m_askedClientSize;
+    // The frame each window was last asked for and what the window manager made of it, for a
+    // moment: the same request again is not sent to wait for an answer that does not come.
+    struct Answer
+    {
+        QRect asked;
+        QRect frame;
+        QMargins extents; // the client's size was worked out with them
+        QElapsedTimer since;
+    };
+    QHash<quint32, Answer> m_answered;
+    QSet<quint32> m_askedAgain; // windows asked once more for new extents, not again
+    static constexpr int answerMemoryMs = 1000;
 };

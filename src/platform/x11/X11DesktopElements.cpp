@@ -236,18 +236,33 @@ void X11Desktop::setWindowFrame(const AXElement &window, const QRectF &frame)
     const Window *w = windowOf(window);
     if (!w)
         return;
-    const quint32 id = w->id;
-    const qint32 pid = w->pid;
-    // Two requests, the size first: the move then places the frame of the new size.
-    m_actions->moveResize(id, pid, std::nullopt, frame.size().toSize());
-    if (windowOf(window))
-        m_actions->moveResize(id, pid, frame.topLeft().toPoint(), std::nullopt);
+    // One request for the place and the size: the window manager answers it as one, also when
+    // it keeps one of them (a window of a fixed size still moves).
+    m_actions->moveResize(w->id, w->pid, frame.topLeft().toPoint(), frame.size().toSize());
 }
 
 void X11Desktop::setWindowMinimised(const AXElement &window, bool minimised)
 {
     if (const Window *w = windowOf(window))
         m_actions->setMinimized(w->id, w->pid, minimised, true);
+}
+
+void X11Desktop::bringBackWindow(const AXElement &window)
+{
+    if (const Window *w = windowOf(window))
+        m_actions->bringBack(w->id, w->pid);
+}
+
+WindowHeldStates X11Desktop::windowHeldStates(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    return w ? w->held : WindowHeldStates{};
+}
+
+bool X11Desktop::setWindowHeldStates(const AXElement &window, const WindowHeldStates &states)
+{
+    const Window *w = windowOf(window);
+    return w && m_actions->setHeldStates(w->id, w->pid, states);
 }
 
 void X11Desktop::makeMainWindow(const AXElement &window)

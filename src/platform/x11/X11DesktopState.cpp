@@ -129,16 +129,20 @@ void X11DesktopState::handleEvent(const void *raw) const
             e->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
             m_dirty = true;
             m_changedClients.insert(e->window);
+            m_lastClientChange.start();
         }
         return;
     }
-    case XCB_CONFIGURE_NOTIFY:
-        m_burst =
-            m_burst || !reinterpret_cast<const xcb_configure_notify_event_t *>(event)->override_redirect;
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        m_burst = m_burst || !e->override_redirect;
         ++m_configureCount;
+        if (!e->override_redirect)
+            m_configured.insert(e->window, m_configureCount);
         m_lastConfigure.start();
         m_dirty = true;
         return;
+    }
     case XCB_DESTROY_NOTIFY: {
         m_burst = true;
         const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
@@ -148,6 +152,7 @@ void X11DesktopState::handleEvent(const void *raw) const
             noteWindowManagerChange();
         m_popups.remove(gone);
         m_created.remove(gone);
+        m_configured.remove(gone);
         m_list->forgetHeard(gone);
         // Only the frames this window was, or was in, are to be found again.
         QHash<quint32, quint32> &frames = m_list->frames();
@@ -278,6 +283,18 @@ quint32 X11DesktopState::timestamp()
     if (waitFor([this] { return m_stampArrived; }, 1000))
         return m_stampSeen;
     return m_lastTime ? m_lastTime : XCB_CURRENT_TIME;
+}
+
+bool X11DesktopState::configuredSince(quint32 client, int configures) const
+{
+    const quint32 frame = m_list->frames().value(client, client);
+    return m_configured.value(frame, -1) > configures || m_configured.value(client, -1) > configures;
+}
+
+bool X11DesktopState::quietFor(int ms) const
+{
+    return (!m_lastConfigure.isValid() || m_lastConfigure.elapsed() > ms)
+           && (!m_lastClientChange.isValid() || m_lastClientChange.elapsed() > ms);
 }
 
 const X11DesktopState::Window *X11DesktopState::find(quint32 id) const

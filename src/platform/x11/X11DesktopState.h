@@ -3,6 +3,7 @@
 #include "platform/x11/X11WindowList.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -71,6 +72,12 @@ public:
     // Frames configured so far, and when the last one was.
     int configureCount() const { return m_configureCount; }
     const QElapsedTimer &lastConfigure() const { return m_lastConfigure; }
+    // Whether the client's frame was configured after the count `configures` was taken. Other
+    // windows' configures say nothing of whether the window manager has answered about this one.
+    bool configuredSince(quint32 client, int configures) const;
+    // Whether nothing was configured and no client's published properties (state, frame extents)
+    // changed for this long, as far as read.
+    bool quietFor(int ms) const;
 
     // The listeners have heard of the state as it is now.
     void markAnnounced();
@@ -127,4 +134,6 @@ private:
     mutable bool m_stampArrived = false;
     mutable int m_configureCount = 0;
     mutable QElapsedTimer m_lastConfigure;
+    mutable QHash<quint32, int> m_configured; // window → the count at its last configure
+    mutable QElapsedTimer m_lastClientChange;  // a client's published property
 };

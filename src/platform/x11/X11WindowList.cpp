@@ -454,6 +454,14 @@ struct X11WindowList::ClientReplies
                 w.above = true;
             else if (atom == a.ewmh._NET_WM_STATE_STICKY)
                 w.sticky = true;
+            else if (atom == a.ewmh._NET_WM_STATE_MAXIMIZED_VERT)
+                w.held.maximizedVertically = true;
+            else if (atom == a.ewmh._NET_WM_STATE_MAXIMIZED_HORZ)
+                w.held.maximizedHorizontally = true;
+            else if (atom == a.ewmh._NET_WM_STATE_FULLSCREEN)
+                w.held.fullScreen = true;
+            else if (atom == a.ewmh._NET_WM_STATE_SHADED)
+                w.held.shaded = true;
         }
         w.transientFor = cardinalOf(transient.get()).value_or(0);
         for (quint32 atom : cardinalsOf(type.get())) {

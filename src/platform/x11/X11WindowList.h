@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowHeldStates.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -37,6 +39,7 @@ public:
         QMargins extents;      // _NET_FRAME_EXTENTS
         bool extentsKnown = false; // the window manager has set _NET_FRAME_EXTENTS
         bool minimized = false;
+        WindowHeldStates held; // maximized, full screen, shaded (_NET_WM_STATE)
         bool skipTaskbar = false;
         bool above = false;
         bool sticky = false;

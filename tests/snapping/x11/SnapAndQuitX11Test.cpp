@@ -12,7 +12,15 @@
 
 #include <QCoreApplication>
 
+#include <QFile>
+
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <memory>
 
 class WindowsX11Test : public TempHomeTest
@@ -396,4 +404,260 @@ TEST_P(WindowsEveryWM, TheWindowManagersOwnEdgeBehaviourIsReadFromTheRunningOne)
     // The rig's own: one desktop, nowhere to warp to.
     ASSERT_TRUE(XSession::useRigConfig());
     EXPECT_FALSE(SystemTiling::competitor().has_value());
+}
+
+namespace {
+
+// Each edge within a pixel: an odd work area rounds its halves and thirds.
+::testing::AssertionResult nearFrame(const QRect &frame, const QRect &expected)
+{
+    const bool near = std::abs(frame.left() - expected.left()) <= 1 && std::abs(frame.top() - expected.top()) <= 1
+                      && std::abs(frame.right() - expected.right()) <= 1
+                      && std::abs(frame.bottom() - expected.bottom()) <= 1;
+    if (near)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height() << ", expected " << expected.x() << "," << expected.y()
+                                         << " " << expected.width() << "x" << expected.height();
+}
+
+// A state of the window manager that holds a window's frame, as wmctrl names it and xprop lists it.
+struct HeldState
+{
+    const char *wmctrl; // "maximized_vert,maximized_horz"
+    QStringList atoms;  // what _NET_WM_STATE then holds
+    bool framed;        // the state gives the window another frame (shading only hides the client)
+};
+
+const HeldState heldStates[] = {
+    {"maximized_vert,maximized_horz",
+     {QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"), QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")},
+     true},
+    {"fullscreen", {QStringLiteral("_NET_WM_STATE_FULLSCREEN")}, true},
+    {"shaded", {QStringLiteral("_NET_WM_STATE_SHADED")}, false},
+};
+
+bool holds(quint32 id, const HeldState &state)
+{
+    const QStringList now = XSession::windowState(id);
+    for (const QString &atom : state.atoms) {
+        if (!now.contains(atom))
+            return false;
+    }
+    return true;
+}
+
+bool holdsNone(quint32 id, const HeldState &state)
+{
+    const QStringList now = XSession::windowState(id);
+    for (const QString &atom : state.atoms) {
+        if (now.contains(atom))
+            return false;
+    }
+    return true;
+}
+
+void changeState(quint32 id, const char *action, const HeldState &state)
+{
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(id),
+                                              QStringLiteral("-b"), QStringLiteral("%1,%2").arg(QLatin1String(action),
+                                                                                                QLatin1String(state.wmctrl))});
+}
+
+} // namespace
+
+// A maximized, full-screen or shaded window is snapped out of that state, as the window manager's
+// own tiling takes it; "restore" puts it back into the state over the frame it had before, so
+// that leaving the state later gives that frame again.
+static void snapsOutOfHeldStates(X11Desktop &desktop, SessionEventStream &taps, Defaults &defaults)
+{
+    XSession::Client client({.titles = {QStringLiteral("Tutulan")},
+                             .extra = {QStringLiteral("--geometry"), QStringLiteral("500x400+200+150")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop.windowInfo(id).has_value(); }));
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop.frontmostApplicationPid() == qint32(client.pid()); }));
+    const QRect area = XSession::workArea();
+    ASSERT_TRUE(area.isValid());
+    const QRect before = XSession::judgedFrame(id);
+    const AXElement element = desktop.elementOfWindow(id);
+
+    SnapService::Environment env;
+    env.isTrusted = [] { return true; };
+    env.prompt = [] {};
+    SnapService snap(desktop, taps, defaults, env);
+    snap.setRunning(true);
+
+    const int x = area.x(), y = area.y(), w = area.width(), h = area.height();
+    for (const HeldState &state : heldStates) {
+        SCOPED_TRACE(state.wmctrl);
+        changeState(id, "add", state);
+        ASSERT_TRUE(XSession::waitUntil([&] { return holds(id, state); }));
+        // The desktop has heard of it too (its connection may hear later than xprop's).
+        ASSERT_TRUE(XSession::waitUntil([&] { return desktop.windowHeldStates(element).any(); }));
+        if (state.framed) {
+            ASSERT_TRUE(XSession::waitUntil([&] { return XSession::judgedFrame(id) != before; }));
+        }
+
+        snap.perform(SnapAction::leftHalf);
+        EXPECT_TRUE(holdsNone(id, state)) << XSession::windowState(id).join(u' ').toStdString();
+        EXPECT_TRUE(nearFrame(XSession::judgedFrame(id), QRect(x, y, w / 2, h)));
+        // Out of the state, the repeat-press cycle goes on from the half.
+        snap.perform(SnapAction::leftHalf);
+        EXPECT_TRUE(nearFrame(XSession::judgedFrame(id), QRect(x, y, w * 2 / 3, h)));
+
+        snap.perform(SnapAction::restore);
+        EXPECT_FALSE(snap.lastMessage().has_value());
+        EXPECT_TRUE(holds(id, state)) << XSession::windowState(id).join(u' ').toStdString();
+        // Leaving the state now gives the frame from before the state.
+        changeState(id, "remove", state);
+        EXPECT_TRUE(XSession::waitUntil([&] { return holdsNone(id, state) && XSession::judgedFrame(id) == before; }))
+            << nearFrame(XSession::judgedFrame(id), before).message();
+    }
+}
+
+TEST_P(WindowsEveryWM, SnappingTakesAMaximizedFullScreenOrShadedWindowOutOfItsStateAndRestoreGivesItBack)
+{
+    snapsOutOfHeldStates(*desktop, taps, *defaults);
+}
+
+TEST_F(WindowsX11Test, SnappingTakesAMaximizedFullScreenOrShadedWindowOutOfItsStateOnFluxboxToo)
+{
+    ASSERT_TRUE(XSession::setFluxbox(true)) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::setFluxbox(false); }
+    } restore;
+    QString why;
+    desktop = X11Desktop::open(&why);
+    ASSERT_TRUE(desktop) << why.toStdString();
+    ASSERT_EQ(desktop->windowManagerName(), QStringLiteral("Fluxbox"));
+    snapsOutOfHeldStates(*desktop, taps, *defaults);
+}
+
+namespace {
+
+// A window of this test process, so that this program is the one in front.
+class OwnWindow
+{
+public:
+    OwnWindow() : m_conn(xcb_connect(XSession::display().toLatin1().constData(), nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_id = xcb_generate_id(m_conn);
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_id, screen->root, 300, 300, 400, 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const char name[] = "Tessaran";
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof name - 1, name);
+        xcb_map_window(m_conn, m_id);
+        xcb_flush(m_conn);
+    }
+    ~OwnWindow() { xcb_disconnect(m_conn); }
+    quint32 id() const { return m_id; }
+
+private:
+    xcb_connection_t *m_conn;
+    xcb_window_t m_id = 0;
+};
+
+} // namespace
+
+// A tile clicked on the page acts on the window used last, which may have been minimised since:
+// it is shown again in its new place, not moved while nobody can see it.
+TEST_P(WindowsEveryWM, AMinimisedWindowIsShownAgainWhereItIsSnapped)
+{
+    XSession::Client client({.titles = {QStringLiteral("Simge")},
+                             .extra = {QStringLiteral("--geometry"), QStringLiteral("500x400+200+150")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    ASSERT_TRUE(listed(id));
+    const QRect area = XSession::workArea();
+    ASSERT_TRUE(area.isValid());
+
+    SnapService::Environment env;
+    env.isTrusted = [] { return true; };
+    env.prompt = [] {};
+    SnapService snap(*desktop, taps, *defaults, env);
+    snap.setRunning(true);
+    // Each activation as the desktop tells of it, as the service hears it.
+    QList<qint32> activated;
+    const QObject heard;
+    QObject::connect(desktop.get(), &Desktop::applicationActivated, &heard,
+                     [&](const RunningApplication &app) { activated.append(app.pid); });
+    const auto activate = [&](quint32 window, qint64 pid) {
+        XSession::run(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        return XSession::waitUntil([&] { return !activated.isEmpty() && activated.last() == qint32(pid); });
+    };
+    const OwnWindow own;
+    ASSERT_TRUE(listed(own.id()));
+    ASSERT_TRUE(activate(own.id(), ::getpid()));
+    // The user works in the client, minimises it, and comes to this program's page.
+    ASSERT_TRUE(activate(id, client.pid()));
+    ASSERT_EQ(snap.lastExternalPID(), qint32(client.pid()));
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(id)});
+    ASSERT_TRUE(XSession::waitUntil(
+        [&] { return XSession::windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }));
+    ASSERT_TRUE(activate(own.id(), ::getpid()));
+
+    snap.perform(SnapAction::leftHalf);
+    EXPECT_FALSE(XSession::windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    EXPECT_TRUE(nearFrame(XSession::judgedFrame(id), QRect(area.x(), area.y(), area.width() / 2, area.height())));
+}
+
+namespace {
+
+// Whether a process is stopped (state T in /proc/<pid>/stat).
+bool stopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "T";
+}
+
+} // namespace
+
+// On a busy machine the window manager answers late. A snap waits for its answer rather than for
+// a fixed time: the frame is placed when it returns, and the frame read back is the one the
+// window manager gave, so the next press goes on to two thirds.
+TEST_F(WindowsX11Test, ASnapWaitsForAWindowManagerThatAnswersLate)
+{
+    XSession::Client client({.titles = {QStringLiteral("Gec")},
+                             .extra = {QStringLiteral("--geometry"), QStringLiteral("500x400+200+150")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    ASSERT_TRUE(listed(id));
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->frontmostApplicationPid() == qint32(client.pid()); }));
+    const QRect area = XSession::workArea();
+    ASSERT_TRUE(area.isValid());
+
+    SnapService::Environment env;
+    env.isTrusted = [] { return true; };
+    env.prompt = [] {};
+    SnapService snap(*desktop, taps, *defaults, env);
+    snap.setRunning(true);
+
+    // The window manager held still for longer than a second, as a starved one is.
+    const qint64 wm = XSession::windowManagerPid();
+    ASSERT_GT(wm, 0);
+    ASSERT_EQ(::kill(pid_t(wm), SIGSTOP), 0);
+    std::thread resume([wm] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+        ::kill(pid_t(wm), SIGCONT);
+    });
+    const bool held = XSession::waitUntil([&] { return stopped(wm); }, 700);
+    snap.perform(SnapAction::leftHalf);
+    // Judged before the window manager is sure to run again: the snap waited for its answer.
+    const QRect placed = XSession::judgedFrame(id);
+    resume.join();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(nearFrame(placed, QRect(area.x(), area.y(), area.width() / 2, area.height())));
+    snap.perform(SnapAction::leftHalf);
+    EXPECT_TRUE(nearFrame(XSession::judgedFrame(id), QRect(area.x(), area.y(), area.width() * 2 / 3, area.height())));
 }
