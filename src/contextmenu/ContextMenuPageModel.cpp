@@ -131,8 +131,11 @@ bool canMoveDown(const ContextMenuConfig &config, const ContextMenuEntry &entry)
     return !config.items.isEmpty() && !(config.items.last() == entry);
 }
 
-QString renameDetail(bool accessibilityTrusted)
+QString renameDetail(bool accessibilityTrusted, bool permissionExists)
 {
+    if (!permissionExists)
+        return QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; bu sistemde ona tuş gönderilemediği için "
+                              "adını F2 ile sen değiştirirsin.");
     return accessibilityTrusted
                ? QStringLiteral("Yeni dosya seçilir ve adı düzenlenebilir olur.")
                : QStringLiteral(

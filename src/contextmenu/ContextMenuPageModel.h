@@ -55,7 +55,9 @@ struct HiddenFilesNote
 std::optional<HiddenFilesNote> hiddenFilesNote(const QStringList &names);
 bool canMoveUp(const ContextMenuConfig &config, const ContextMenuEntry &entry);
 bool canMoveDown(const ContextMenuConfig &config, const ContextMenuEntry &entry);
-QString renameDetail(bool accessibilityTrusted);
+// Where the system has no Accessibility permission (X11), no keystroke reaches the file manager
+// to start the rename: the row says what does happen.
+QString renameDetail(bool accessibilityTrusted, bool permissionExists = true);
 inline constexpr int itemRowHeight = 46;
 inline int itemListHeight(int rows, int rowHeight = itemRowHeight)
 {

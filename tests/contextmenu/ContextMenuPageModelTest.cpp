@@ -188,6 +188,11 @@ TEST(ContextMenuPageModelTest, ItemRowTitlesNotesAndMoves)
     EXPECT_EQ(
         M::renameDetail(false),
         QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; ad düzenleme için Erişilebilirlik izni gerekir."));
+    // X11 asks no such permission and no keystroke reaches the file manager: said as it is, never
+    // as a permission to grant. (It named the Accessibility permission here too.)
+    EXPECT_EQ(M::renameDetail(true, false),
+              QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; bu sistemde ona tuş gönderilemediği için "
+                             "adını F2 ile sen değiştirirsin."));
 }
 
 TEST(ContextMenuPageModelTest, PreviewMainMenu)

@@ -205,7 +205,8 @@ void MenuItemsPanel::refresh()
     m_terminal->setPlaceholderText(none ? QStringLiteral("Terminal bulunamadı") : QString());
     m_terminal->setEnabled(!none);
     m_rename->setOn(config.renameAfterCreate);
-    m_renameRow->setDetail(ContextMenuPageModel::renameDetail(AccessibilityTrust::isTrusted()));
+    m_renameRow->setDetail(
+        ContextMenuPageModel::renameDetail(AccessibilityTrust::isTrusted(), AccessibilityTrust::permissionExists()));
 }
 
 void MenuItemsPanel::rebuildRows()
