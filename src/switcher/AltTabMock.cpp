@@ -52,12 +52,12 @@ const QList<AltTabWindow> &windows()
             int flag; // 1 minimised, 2 hidden
         };
         const Row rows[] = {
-            {1, "com.apple.Safari", "Safari", "Kuşadası hafta sonu rotası — Harita ve öneriler", 0},
+            {1, "com.apple.Safari", "Web Tarayıcısı", "Kuşadası hafta sonu rotası — Harita ve öneriler", 0},
             {2, "com.apple.TextEdit", "Metin Düzenleyici", "Toplantı notları.txt", 0},
             {3, "com.apple.Terminal", "Terminal", "~/projeler/hava-durumu — zsh", 0},
             {4, "com.apple.finder", "Dosyalar", "İndirilenler", 0},
-            {5, "com.apple.mail", "Mail", "Gelen Kutusu — 3 okunmamış", 0},
-            {6, "com.apple.Safari", "Safari", "Tarif: fırında sebzeli bulgur", 0},
+            {5, "com.apple.mail", "E-posta", "Gelen Kutusu — 3 okunmamış", 0},
+            {6, "com.apple.Safari", "Web Tarayıcısı", "Tarif: fırında sebzeli bulgur", 0},
             {7, "com.apple.Preview", "Önizleme", "kira-sozlesmesi.pdf", 1},
             {8, "com.apple.iCal", "Takvim", "Ekim 2026", 0},
             {9, "com.apple.Music", "Müzik", "Müzik", 2},
