@@ -51,6 +51,13 @@ public:
         return total;
     }
 
+    // The main thread's alone (its tid is the pid): the thread that handles the windows' events.
+    quint64 mainWakeups() const
+    {
+        const QString main = QString::number(m_pid);
+        return m_last.value(main) - std::min(m_last.value(main), m_first.value(main));
+    }
+
     // Wake-ups by thread name, the most first: where they come from.
     QByteArray byThread() const
     {

@@ -1,10 +1,11 @@
 // Other programs' windows appearing and going while the application runs with its main window
 // closed, against a bare Qt client (bench_floor_qt_client) on the same display in the same churn:
 // both processes' CPU time and wake-ups (voluntary context switches of all their threads) over
-// the same seconds. Per round, 50 windows appear one after another and each goes again a moment
-// later: every other one from a program of its own that ends with its window, the rest from five
-// programs that stay. Both watch the same churn at once, so the ratio holds under any load.
-// Runs on the tests' private X session (Xvfb with openbox). Target: CPU and wake-ups <= 2x.
+// the same seconds, and their main threads' wake-ups per window change (a window came or went).
+// Per round, 50 windows appear one after another and each goes again a moment later: every other
+// one from a program of its own that ends with its window, the rest from five programs that stay.
+// Both watch the same churn at once, so the ratio holds under any load. Runs on the tests'
+// private X session (Xvfb with openbox). Target: each figure <= 2x the bare client's.
 //
 //   bench_window_churn [--seconds N] [--rounds N] [--app PROGRAM]   (20 s, 3 rounds, the built program)
 #include "ProcessUsage.h"
@@ -72,7 +73,8 @@ QList<quint32> windowsOf(qint64 pid)
 struct Round
 {
     double ourCpu = 0, peerCpu = 0, ourWakeups = 0, peerWakeups = 0, load = 0;
-    int windows = 0;
+    double ourMainPerChange = 0, peerMainPerChange = 0; // main-thread wake-ups per window that came or went
+    int windows = 0, changes = 0;
     QByteArray ourThreads, peerThreads;
 };
 
@@ -103,12 +105,13 @@ std::optional<Round> churn(qint64 ours, qint64 peer, int seconds)
         int goesAt = 0;
     };
     std::deque<Shown> shown;
-    int windows = 0;
+    int windows = 0, changes = 0;
     QElapsedTimer clock;
     clock.start();
     for (int step = 0; step < count + lifeSteps; ++step) {
         while (!shown.empty() && shown.front().goesAt <= step) {
             Shown &s = shown.front();
+            changes += s.window ? 1 : 0;
             if (s.own)
                 s.own->send(QStringLiteral("quit"));
             else
@@ -131,6 +134,7 @@ std::optional<Round> churn(qint64 ours, qint64 peer, int seconds)
                 s.window = s.client->send(QStringLiteral("open ") + title, 10000);
             }
             windows += s.window ? 1 : 0;
+            changes += s.window ? 1 : 0;
             shown.push_back(std::move(s));
         }
         // The pace, and the two processes read often enough that a thread ending meanwhile counts.
@@ -151,6 +155,11 @@ std::optional<Round> churn(qint64 ours, qint64 peer, int seconds)
     round.peerWakeups = double(peerUsage.wakeups()) / elapsed;
     round.load = loadAverage();
     round.windows = windows;
+    round.changes = changes;
+    if (changes > 0) {
+        round.ourMainPerChange = double(ourUsage.mainWakeups()) / changes;
+        round.peerMainPerChange = double(peerUsage.mainWakeups()) / changes;
+    }
     round.ourThreads = ourUsage.byThread();
     round.peerThreads = peerUsage.byThread();
     return round;
@@ -219,7 +228,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> ourCpu, peerCpu, ourWake, peerWake, cpuRatios, wakeRatios;
+    std::vector<double> ourCpu, peerCpu, ourWake, peerWake, cpuRatios, wakeRatios, ourMain, peerMain, mainRatios;
     for (int r = 0; r < rounds; ++r) {
         const std::optional<Round> round = churn(tessaran.processId(), peer.processId(), seconds);
         if (!round)
@@ -228,6 +237,8 @@ int main(int argc, char **argv)
                     "bare Qt client cpu %.3f s, %.1f wake-ups/s\n",
                     r + 1, round->load, round->windows, seconds, round->ourCpu, round->ourWakeups, round->peerCpu,
                     round->peerWakeups);
+        std::printf("  main thread per window change (%d came or went): ours %.1f, bare Qt client %.1f wake-ups\n",
+                    round->changes, round->ourMainPerChange, round->peerMainPerChange);
         std::printf("  wake-ups by thread: ours %s; bare Qt client %s\n", round->ourThreads.constData(),
                     round->peerThreads.constData());
         std::fflush(stdout);
@@ -237,12 +248,17 @@ int main(int argc, char **argv)
         peerWake.push_back(round->peerWakeups);
         cpuRatios.push_back(ratio(round->ourCpu, round->peerCpu));
         wakeRatios.push_back(ratio(round->ourWakeups, round->peerWakeups));
+        ourMain.push_back(round->ourMainPerChange);
+        peerMain.push_back(round->peerMainPerChange);
+        mainRatios.push_back(ratio(round->ourMainPerChange, round->peerMainPerChange));
     }
-    const double cpu = median(cpuRatios), wake = median(wakeRatios);
+    const double cpu = median(cpuRatios), wake = median(wakeRatios), mainWake = median(mainRatios);
     std::printf("medians: ours cpu %.3f s, %.1f wake-ups/s; bare Qt client cpu %.3f s, %.1f wake-ups/s\n"
                 "  cpu ratio %.2f (target <= 2.00) %s; wake-up ratio %.2f (target <= 2.00) %s\n",
                 median(ourCpu), median(ourWake), median(peerCpu), median(peerWake), cpu, cpu <= 2.0 ? "OK" : "FAIL",
                 wake, wake <= 2.0 ? "OK" : "FAIL");
+    std::printf("  main thread per window change: ours %.1f, bare Qt client %.1f wake-ups, ratio %.2f (target <= 2.00) %s\n",
+                median(ourMain), median(peerMain), mainWake, mainWake <= 2.0 ? "OK" : "FAIL");
     std::printf("load average (1 min): %.2f, cores: %ld\n", loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
     tessaran.terminate();
     peer.terminate();

@@ -136,7 +136,10 @@ private:
     void awaitAnswers(int requests) const;
     // About what the server takes per request while other clients keep it busy, and the longest
     // sleep for one batch (a read of many windows reads the rest as it comes).
-    static constexpr int answerMicros = 10;
+    // Measured while other programs' windows come and go on a loaded machine: at 10 µs most
+    // batches were still incomplete after the sleep, and the wait for the rest woke the main
+    // thread a second time; at 50 µs one sleep mostly covers the batch.
+    static constexpr int answerMicros = 50;
     static constexpr int maxAwaitMicros = 3000;
     // The root's part of the state; the clients, front to back as published.
     QList<quint32> readRoot(const RootRequests &requests, State &state) const;
