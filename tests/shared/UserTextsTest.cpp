@@ -41,8 +41,6 @@ const QList<AllowedText> &allowedTexts()
          "the property-list format's own header, written into files, never shown"},
         {"shared/PrefsMigration.cpp", "Apple",
          "the prefix of settings keys left out of a migration, never shown"},
-        {"programs/ProgramCommands.cpp", "/bin/launchctl bootout system",
-         "the administrator script's line for a daemon under /Library/LaunchDaemons, a folder only that system has"},
         {"programs/ProgramFormat.cpp", "Apple",
          "signing authorities' own names, matched in a signature's summary"},
         {"programs/ProgramFormat.cpp", "Mac Developer",

@@ -31,7 +31,7 @@ bool symbolNamesIsOtherName(const QString &name)
                                          QStringLiteral("json"), QStringLiteral("pub"), QStringLiteral("plist"),
                                          QStringLiteral("list"), QStringLiteral("cache"), QStringLiteral("desktop"),
                                          QStringLiteral("sock"),  QStringLiteral("target"), QStringLiteral("d"),
-                                         QStringLiteral("conf")};
+                                         QStringLiteral("conf"),   QStringLiteral("state")};
     static const QRegularExpression versioned(QStringLiteral("^[a-z]+\\d+(\\.\\d+)+$")); // "python3.11"
     static const QRegularExpression library(QStringLiteral("^lib[a-z0-9]+\\.so(\\.\\d+)*$")); // "libsqlite3.so.0"
     // Words that stand beside a symbol in the same statement.
@@ -41,6 +41,7 @@ bool symbolNamesIsOtherName(const QString &name)
                                      QStringLiteral("shortcuts"), QStringLiteral("xcode"),  QStringLiteral("title"),
                                      QStringLiteral("id"),      QStringLiteral("brew"),     QStringLiteral("path"),
                                      QStringLiteral("rosetta"), QStringLiteral("shell"),    QStringLiteral("desktop"),
+                                     QStringLiteral("toolchain"), // the health check beside its symbol
                                      QStringLiteral("documents"), QStringLiteral("downloads"),
                                      // action ids and XKB keysyms beside their item's symbol
                                      QStringLiteral("cut"),     QStringLiteral("paste"),    QStringLiteral("hidden"),

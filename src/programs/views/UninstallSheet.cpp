@@ -137,13 +137,11 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
             layout->addWidget(warning);
         }
     } else if (plan.app.appStore) {
-        // Here the store is Flatpak's: the application comes back from its remote by its id.
-        const QString text =
-            plan.app.flatpakID
-                ? QStringLiteral("Flatpak ile kurulmuş; istediğinizde “flatpak install ") + *plan.app.flatpakID +
-                      QStringLiteral("” ile yeniden kurabilirsiniz.")
-                : QStringLiteral("Mağazadan kurulmuş; istediğinizde mağazadan yeniden indirebilirsiniz.");
-        QWidget *appStore = notice(QStringLiteral("bag.fill"), SystemColor::blue(), text, QString(), {});
+        // A bundle with a store's receipt (a Flatpak is removed by its own command, above).
+        QWidget *appStore = notice(QStringLiteral("bag.fill"), SystemColor::blue(),
+                                   QStringLiteral("Mağazadan kurulmuş; istediğinizde mağazadan yeniden "
+                                                  "indirebilirsiniz."),
+                                   QString(), {});
         appStore->setObjectName(QStringLiteral("appStoreNotice"));
         layout->addWidget(appStore);
     }

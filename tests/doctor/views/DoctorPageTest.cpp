@@ -50,14 +50,15 @@ protected:
         }
     }
 
-    // Results of one run: xcode and gpg problems, a PATH warning, the rest fine.
+    // Results of one run on this system (no developer-tools switch): tool-chain and gpg problems,
+    // a PATH warning, the rest fine.
     void finishRun()
     {
         const int generation = store.generation();
-        for (const DoctorCheck &check : DoctorCatalog::pendingChecks()) {
+        for (const DoctorCheck &check : DoctorCatalog::pendingChecks(false)) {
             store.apply(check.id, generation, [](DoctorCheck &c) {
-                if (c.id == "xcode") {
-                    DoctorEvaluate::xcode(c, std::nullopt, false, std::nullopt);
+                if (c.id == "toolchain") {
+                    DoctorEvaluate::toolchain(c, {}, {}, std::nullopt);
                 } else if (c.id == "gpg") {
                     DoctorEvaluate::gpg(c, std::nullopt, false, true, std::nullopt);
                 } else if (c.id == "path") {
@@ -96,9 +97,9 @@ TEST_F(DoctorPageTest, FirstVisitDuringARunThenResults)
     settle();
     EXPECT_EQ(runs, QList<int>{1}) << "the run in progress is not restarted";
     EXPECT_TRUE(page.badgeSpinning());
-    EXPECT_EQ(page.totalText(), "15 kontrol");
+    EXPECT_EQ(page.totalText(), "12 kontrol");
     EXPECT_EQ(page.chipTexts(), QStringList{"0 iyi"});
-    EXPECT_EQ(page.statusLine(), "Bakılıyor… (15 kaldı)");
+    EXPECT_EQ(page.statusLine(), "Bakılıyor… (12 kaldı)");
     EXPECT_FALSE(page.rerunButton()->isEnabled());
     EXPECT_FALSE(page.markdownButton()->isEnabled());
     for (const DoctorCheck &check : store.checks()) {
@@ -114,15 +115,15 @@ TEST_F(DoctorPageTest, FirstVisitDuringARunThenResults)
     finishRun();
     EXPECT_FALSE(page.badgeSpinning());
     EXPECT_EQ(page.verdict(), (DoctorPageModel::Verdict{DoctorPageModel::Tint::red, "xmark"}));
-    EXPECT_EQ(page.chipTexts(), QStringList({"12 iyi", "1 uyarı", "2 sorun"}));
-    EXPECT_EQ(page.expanded(), (QSet<QString>{"xcode", "gpg", "path"}));
-    EXPECT_TRUE(page.row("xcode")->body());
+    EXPECT_EQ(page.chipTexts(), QStringList({"9 iyi", "1 uyarı", "2 sorun"}));
+    EXPECT_EQ(page.expanded(), (QSet<QString>{"toolchain", "gpg", "path"}));
+    EXPECT_TRUE(page.row("toolchain")->body());
     EXPECT_FALSE(page.row("git")->body());
     EXPECT_EQ(page.statusLine(), "Son kontrol şimdi · yalnız okuma, hiçbir şey değiştirilmez");
     EXPECT_TRUE(page.rerunButton()->isEnabled());
 
     // Closed and opened by hand: both stay so across "Yeniden Kontrol Et".
-    page.toggleRow("xcode");
+    page.toggleRow("toolchain");
     page.toggleRow("git");
     page.toggleRow("case"); // "İyi" without anything to show
     EXPECT_EQ(page.expanded(), (QSet<QString>{"git", "gpg", "path"}));
@@ -132,7 +133,7 @@ TEST_F(DoctorPageTest, FirstVisitDuringARunThenResults)
     EXPECT_TRUE(page.badgeSpinning());
     finishRun();
     EXPECT_EQ(page.expanded(), (QSet<QString>{"git", "gpg", "path"}));
-    EXPECT_FALSE(page.row("xcode")->body());
+    EXPECT_FALSE(page.row("toolchain")->body());
     EXPECT_TRUE(page.row("git")->body());
 }
 
@@ -166,8 +167,8 @@ TEST_F(DoctorPageTest, ShownAgainWithinAMinute)
     settle();
     EXPECT_EQ(runs, QList<int>{1});
     EXPECT_TRUE(page.expanded().isEmpty());
-    EXPECT_FALSE(page.row("xcode")->body());
-    EXPECT_EQ(page.chipTexts(), QStringList({"12 iyi", "1 uyarı", "2 sorun"}));
+    EXPECT_FALSE(page.row("toolchain")->body());
+    EXPECT_EQ(page.chipTexts(), QStringList({"9 iyi", "1 uyarı", "2 sorun"}));
     page.hide();
     scheduler.advance(1);
     page.show();
@@ -205,17 +206,17 @@ TEST_F(DoctorPageTest, LinksCopiesAndTheMessageLine)
     EXPECT_FALSE(page.row("gpg")->deepButton());
 
     // Shown after the run, so nothing opened by itself.
-    EXPECT_FALSE(page.expanded().contains("xcode"));
-    page.toggleRow("xcode");
-    const QList<CommandLine_ *> fixes = page.row("xcode")->commandLines();
-    ASSERT_EQ(fixes.size(), 1);
+    EXPECT_FALSE(page.expanded().contains("toolchain"));
+    page.toggleRow("toolchain");
+    const QList<CommandLine_ *> fixes = page.row("toolchain")->commandLines();
+    ASSERT_EQ(fixes.size(), 3); // one per package manager; a run keeps only the one that is here
     CommandLine_ *line = fixes.first();
     EXPECT_EQ(line->buttonSymbol(), "doc.on.doc");
     line->copyButton()->click();
-    EXPECT_EQ(Pasteboard::general().string(), "xcode-select --install");
-    EXPECT_EQ(page.messageText(), "Komut kopyalandı: xcode-select --install");
+    EXPECT_EQ(Pasteboard::general().string(), "sudo apt install build-essential");
+    EXPECT_EQ(page.messageText(), "Komut kopyalandı: sudo apt install build-essential");
     settle();
-    ASSERT_EQ(page.row("xcode")->commandLines().value(0), line) << "the message does not rebuild the row";
+    ASSERT_EQ(page.row("toolchain")->commandLines().value(0), line) << "the message does not rebuild the row";
     EXPECT_EQ(line->buttonSymbol(), "checkmark");
     scheduler.advance(1.19);
     EXPECT_EQ(line->buttonSymbol(), "checkmark");

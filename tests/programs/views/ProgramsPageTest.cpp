@@ -509,16 +509,13 @@ TEST_F(ProgramsPageTest, SheetNoticesAndEscape)
     EXPECT_FALSE(store->plan());
 }
 
-// A Flatpak's sheet says how it comes back here, not through another system's store. (It read
-// "App Store'dan kurulmuş; … App Store › Satın Alınanlar'dan …".)
-TEST_F(ProgramsPageTest, FlatpakSheetSaysHowItComesBack)
+// A bundle with a store's receipt names no other system's store. (It read "App Store'dan
+// kurulmuş; … App Store › Satın Alınanlar'dan …".)
+TEST_F(ProgramsPageTest, StoreReceiptNamesNoOtherSystemsStore)
 {
     open();
     ProgramsStore::UninstallPlan plan;
-    plan.app.path = file(R + "/var/lib/flatpak/exports/share/applications/org.ornek.Cizim.desktop");
-    plan.app.name = "Çizim";
-    plan.app.bundleID = "org.ornek.Cizim";
-    plan.app.flatpakID = "org.ornek.Cizim";
+    plan.app = info(R + "/Applications/Cizim.app", "Çizim", "org.ornek.cizim");
     plan.app.appStore = true;
     store->setPlan(plan);
     settle();
@@ -527,7 +524,7 @@ TEST_F(ProgramsPageTest, FlatpakSheetSaysHowItComesBack)
     auto *notice = sheet->findChild<QWidget *>("appStoreNotice");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->findChild<KitLabel *>("noticeText")->text(),
-              "Flatpak ile kurulmuş; istediğinizde “flatpak install org.ornek.Cizim” ile yeniden kurabilirsiniz.");
+              "Mağazadan kurulmuş; istediğinizde mağazadan yeniden indirebilirsiniz.");
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(sheet, &escape);
     settle();
