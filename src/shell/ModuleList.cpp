@@ -318,8 +318,8 @@ ModuleDescriptor doctor()
     m.id = ModuleIds::doctor;
     m.title = QStringLiteral("Ortam Sağlığı");
     m.symbol = QStringLiteral("stethoscope");
-    m.summary = QStringLiteral("Derleme araçları, Homebrew, git, SSH, PATH tek ekranda");
-    m.description = QStringLiteral("Derleme araçları, Homebrew, git, SSH, PATH ve dil sürümleri tek ekranda; sorun varsa "
+    m.summary = QStringLiteral("Derleyici, Homebrew, git, SSH, PATH tek ekranda");
+    m.description = QStringLiteral("Derleyici, Homebrew, git, SSH, PATH ve dil sürümleri tek ekranda; sorun varsa "
                                    "kopyalanabilir düzeltme.");
     m.tint = ModuleTint::pink;
     m.defaultOn = true;

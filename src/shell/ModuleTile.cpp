@@ -51,9 +51,12 @@ ModuleTile::ModuleTile(const ModuleDescriptor &module, AppState &state, QWidget 
     v->addWidget(title);
     auto *detail = new KitLabel(module.detail());
     detail->setObjectName(QStringLiteral("tileDetail"));
-    // Always two lines high, so the tiles of a row line up.
-    detail->points(11.5).tone(KitLabel::Tone::secondary).maxLines(2);
+    // Always three lines high, so the tiles of a row line up: this desktop's font is wider than
+    // the one two lines were counted for, and two cut most descriptions at the default size.
+    detail->points(11.5).tone(KitLabel::Tone::secondary).maxLines(3);
     v->addWidget(detail);
+    // A description shorter than its row's longest keeps its place under the title.
+    v->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connect(&state, &AppState::enabledChanged, this, &ModuleTile::refresh);

@@ -136,6 +136,9 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
     auto *gridHost = new QWidget;
     gridHost->setObjectName(QStringLiteral("moduleGrid"));
     auto *grid = new AdaptiveGrid(220, 16, gridHost);
+    // Its height is the one for its width; its minimum (one column, every tile under the other)
+    // made the page twice as tall as its content, a blank area below the settings.
+    gridHost->setMinimumSize(1, 1);
     for (bool ready : {true, false})
         for (const ModuleDescriptor &m : ModuleList::all())
             if (m.ready == ready) {

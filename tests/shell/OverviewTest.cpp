@@ -8,6 +8,7 @@
 #include "shell/OverviewPage.h"
 #include "ui/Appearance.h"
 #include "ui/Chip.h"
+#include "ui/KitLabel.h"
 #include "ui/StatTile.h"
 #include "ui/SwitchToggle.h"
 
@@ -171,6 +172,34 @@ TEST_F(OverviewTest, TheSettingsComeWhenThePageFirstShows)
     picked->show();
     EXPECT_NE(picked->loginSwitch(), nullptr);
     EXPECT_EQ(panels(*picked), 1);
+}
+
+// The page ends where its settings end: no blank area to scroll into below "Ayarlar" (the module
+// grid counted as one column high); and no tile's description is cut at either window size.
+TEST_F(OverviewTest, ThePageEndsWithItsSettingsAndNoDescriptionIsCut)
+{
+    AppState &s = makeState();
+    for (const QSize size : {QSize(880, 720), QSize(640, 560)}) {
+        OverviewPage page(s, store.get());
+        page.resize(size);
+        page.show();
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        const QWidget *panel = page.findChild<QWidget *>(QStringLiteral("overviewSettings"));
+        ASSERT_NE(panel, nullptr);
+        const int end = panel->mapTo(page.widget(), QPoint(0, panel->height())).y();
+        EXPECT_LE(page.widget()->height(), end + 24 + 2) << size.width();
+        for (const KitLabel *detail : page.findChildren<KitLabel *>(QStringLiteral("tileDetail"))) {
+            // The lines its text needs at its width all fit in its height.
+            const QFontMetrics metrics(detail->font());
+            const int needed = metrics
+                                   .boundingRect(QRect(0, 0, detail->contentsRect().width(), 10000),
+                                                 Qt::TextWordWrap, detail->text())
+                                   .height();
+            EXPECT_LE(needed, detail->contentsRect().height() + 1)
+                << size.width() << " " << detail->text().toStdString();
+        }
+    }
 }
 
 } // namespace
