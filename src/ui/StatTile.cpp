@@ -46,8 +46,9 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     m_title->points(11.5, QFont::Medium).tone(KitLabel::Tone::secondary).singleLine();
     m_title->setObjectName(QStringLiteral("statTitle"));
     m_value = new KitLabel(value);
-    // A long value ("13.2 GB / 23.5 GB") shrinks to 70 % before it is cut.
-    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.7);
+    // A long value ("13.2 GB / 23.5 GB", "Pencere görüntüsü" in a third of the smallest window)
+    // shrinks to 55 % before it is cut.
+    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.55);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_detail = new KitLabel;
     m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine();

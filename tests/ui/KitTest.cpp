@@ -183,7 +183,7 @@ TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
 
 // The value shrinks down to 70 % before it is cut; the detail is cut at once. What a tile cuts
 // reads whole in its tip.
-TEST(KitStatTile, ValueShrinksToSeventyPercentDetailIsCut)
+TEST(KitStatTile, ValueShrinksToFiftyFivePercentDetailIsCut)
 {
     const QString value = QStringLiteral("13.2 GB / 23.5 GB");
     const QString detail = QStringLiteral("2 oturum · 5 ajan · 1 servis");
@@ -199,7 +199,7 @@ TEST(KitStatTile, ValueShrinksToSeventyPercentDetailIsCut)
         QApplication::processEvents();
     };
 
-    at(std::max(int(valueNeeds * 0.8), detailNeeds + 4));
+    at(std::max(int(valueNeeds * 0.6), detailNeeds + 4));
     EXPECT_EQ(valueLabel->shownText(), value);
     EXPECT_EQ(detailLabel->shownText(), detail);
     EXPECT_EQ(tile.cutTexts(), QString());
@@ -208,7 +208,7 @@ TEST(KitStatTile, ValueShrinksToSeventyPercentDetailIsCut)
     EXPECT_TRUE(detailLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(detailLabel->shownText());
     EXPECT_TRUE(tile.cutTexts().contains(detail));
 
-    at(int(valueNeeds * 0.6));
+    at(int(valueNeeds * 0.45));
     EXPECT_TRUE(valueLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(valueLabel->shownText());
     EXPECT_EQ(tile.cutTexts().split(QLatin1Char('\n')), (QStringList{value, detail}));
     EXPECT_EQ(tile.sizeHint().width(), 170);
