@@ -2,16 +2,20 @@
 // answer, in turn (ours, the peer, ours, …), each pair's ratio of wall and of CPU time, medians:
 //  - "--startup-print" against `ls` of the autostart folders and `systemctl --user
 //    list-unit-files` (target <= 1.5);
-//  - "--contextmenu-register-print" against `cp -a` of the same files it writes (target <= 2),
+//  - "--contextmenu-register-print" against `cp -a` of the same files it writes followed by `sync`
+//    of the copies (the register flushes each file it writes and its folder; target <= 2),
 //    with every file manager's format asked for: once with every file to be written (ours and
 //    cp's files removed before each run, outside the time), once run again over its own files
 //    (where it writes only what would change; cp -a rewrites its copies);
 //  - "--doctor-print" against its own commands run one after another by a shell (target <= 1.2).
 // Each runs on a home of its own under /tmp (TESSARAN_BENCH_ROOT names another folder), so the
-// register's syncs meet that folder's volume; the load is printed with every line.
+// register's syncs meet that folder's volume; the load is printed with every line. After the
+// register's pairs, one run of each kind under strace counts its syncs and failed look-ups.
 //
 //   bench_prints [--pairs N] [--app PROGRAM] [startup] [register] [doctor]
 //   (11 pairs, the built program, all three)
+#include "BenchChildren.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -102,20 +106,6 @@ double load()
     return l[0];
 }
 
-// The inherited environment with `own` entries in place of those of the same name.
-std::vector<QByteArray> environmentWith(const std::vector<QByteArray> &own)
-{
-    std::vector<QByteArray> env;
-    for (char **e = environ; *e; ++e) {
-        const QByteArray entry(*e);
-        const QByteArray name = entry.left(entry.indexOf('=') + 1);
-        if (std::none_of(own.begin(), own.end(), [&](const QByteArray &o) { return o.startsWith(name); }))
-            env.push_back(entry);
-    }
-    env.insert(env.end(), own.begin(), own.end());
-    return env;
-}
-
 // Ours and the peer in turn, each side's `before` run ahead of each of its runs (not timed); false
 // when a run failed.
 bool pairs(const char *title, const QStringList &ours, const QStringList &peer,
@@ -154,6 +144,53 @@ bool pairs(const char *title, const QStringList &ours, const QStringList &peer,
     return true;
 }
 
+// What one run asks of the file system, as strace sees it: volume syncs (sync, syncfs), file
+// syncs (fsync, fdatasync) and look-ups of paths that do not exist. Empty without strace.
+struct Trace
+{
+    bool counted = false;
+    int volumeSyncs = 0, fileSyncs = 0, failedLookups = 0;
+};
+
+Trace traceRun(const QStringList &arguments, const std::vector<QByteArray> &env)
+{
+    Trace trace;
+    QTemporaryDir dir;
+    const QString log = dir.path() + QStringLiteral("/trace");
+    QStringList traced{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                       QStringLiteral("-e"),
+                       QStringLiteral("trace=sync,syncfs,fsync,fdatasync,%file"), QStringLiteral("-o"), log};
+    traced << arguments;
+    if (runProcess(traced, env).status != 0)
+        return trace;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return trace;
+    trace.counted = true;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        // "<pid> syscall(args) = result"
+        const int space = line.indexOf(' ');
+        const QByteArray call = line.mid(space + 1, line.indexOf('(') - space - 1);
+        if (call == "sync" || call == "syncfs")
+            ++trace.volumeSyncs;
+        else if (call == "fsync" || call == "fdatasync")
+            ++trace.fileSyncs;
+        else if (line.contains("= -1 ENOENT"))
+            ++trace.failedLookups;
+    }
+    return trace;
+}
+
+void printTrace(const char *title, const Trace &trace)
+{
+    if (!trace.counted) {
+        std::printf("  %s: not counted (strace is needed)\n", title);
+        return;
+    }
+    std::printf("  %s: %d volume syncs, %d file syncs, %d look-ups of absent paths\n", title, trace.volumeSyncs,
+                trace.fileSyncs, trace.failedLookups);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,7 +222,7 @@ int main(int argc, char **argv)
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     QDir().mkpath(home + QStringLiteral("/.config/autostart"));
-    const std::vector<QByteArray> env = environmentWith(
+    const std::vector<QByteArray> env = benchEnvironmentWith(
         {"HOME=" + QFile::encodeName(home), "XDG_CONFIG_HOME=" + QFile::encodeName(home) + "/.config",
          "XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share",
          "XDG_CACHE_HOME=" + QFile::encodeName(home) + "/.cache", "QT_QPA_PLATFORM=offscreen",
@@ -203,17 +240,19 @@ int main(int argc, char **argv)
                     env, count, 1.5);
     }
     if (which.contains(QStringLiteral("register"))) {
-        // The files it writes, copied by cp -a into a folder of the same volume.
+        // The files it writes, copied by cp -a into a folder of the same volume and then flushed
+        // by sync (each copy and the folder), as the register flushes what it writes.
         const Run first = runProcess({program, QStringLiteral("--contextmenu-register-print")}, env);
-        QStringList copy{QStringLiteral("cp"), QStringLiteral("-a")};
         QStringList written;
         for (const QByteArray &line : first.out.split('\n'))
             if (const QList<QByteArray> fields = line.split('\t'); fields.size() == 3)
                 written << QString::fromUtf8(fields[1]);
-        copy << written;
         const QString target = dir.path() + QStringLiteral("/copies");
         QDir().mkpath(target);
-        copy << target;
+        QStringList copy{QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("t=$1; shift; cp -a \"$@\" \"$t\" && sync -- \"$t\"/* \"$t\""),
+                         QStringLiteral("sh"), target};
+        copy << written;
         std::printf("the register writes %lld files\n", qlonglong(written.size()));
         // Each side's files gone before each of its runs: every one is written anew, by both. (cp
         // reads ours, so a run of ours, outside the time, puts them back before each cp.)
@@ -228,11 +267,15 @@ int main(int argc, char **argv)
             QDir().mkpath(target);
         };
         ok &= !written.isEmpty() && pairs("--contextmenu-register-print, every file new, against cp -a of "
-                                          "the same files into an empty folder",
+                                          "the same files into an empty folder, then sync of the copies",
                                           ours, copy, env, count, 2.0, removeOurs, emptyCopies);
         ok &= !written.isEmpty() &&
-              pairs("--contextmenu-register-print run again over its own files against cp -a over its copies",
+              pairs("--contextmenu-register-print run again over its own files against cp -a over its copies, then sync",
                     ours, copy, env, count, 2.0);
+        removeOurs();
+        printTrace("every file new, one run", traceRun(ours, env));
+        printTrace("run again over its own files", traceRun(ours, env));
+        std::fflush(stdout);
     }
     if (which.contains(QStringLiteral("doctor"))) {
         // What its checks run on this machine (as strace -f -e execve shows them), by hand one
