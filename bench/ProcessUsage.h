@@ -1,6 +1,7 @@
 #pragma once
-// CPU time and wake-ups of a process measured from outside: /proc/<pid>/task/*/status (voluntary
-// context switches, each a thread that slept and was woken) and the process's CPU clock.
+// CPU time, wake-ups and preemptions of a process measured from outside:
+// /proc/<pid>/task/*/status (voluntary context switches, each a thread that slept and was woken;
+// the other switches, a running thread made to wait) and the process's CPU clock.
 
 #include <QByteArray>
 #include <QDir>
@@ -10,10 +11,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
-// CPU time and wake-ups of one process, all of its threads (also those that end meanwhile).
+// One process, all of its threads, also those that end meanwhile. The first reading opens the
+// window; later ones move its end.
 class Usage
 {
 public:
@@ -26,44 +30,34 @@ public:
             m_cpuStart = m_cpu;
         const QDir tasks(QStringLiteral("/proc/%1/task").arg(m_pid));
         for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile status(tasks.filePath(task) + QStringLiteral("/status"));
-            if (!status.open(QIODevice::ReadOnly))
+            const std::optional<Switches> switches = contextSwitches(tasks.filePath(task));
+            if (!switches)
                 continue;
-            quint64 voluntary = 0;
-            for (const QByteArray &line : status.readAll().split('\n'))
-                if (line.startsWith("voluntary_ctxt_switches"))
-                    voluntary = line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+            // A thread first seen after the window opened started within it, from 0.
             if (!m_first.contains(task)) {
-                m_first.insert(task, m_started ? 0 : voluntary);
+                m_first.insert(task, m_started ? Switches{} : *switches);
                 QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
                 m_names.insert(task, comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?"));
             }
-            m_last[task] = std::max(m_last.value(task), voluntary);
+            Switches &last = m_last[task];
+            last.voluntary = std::max(last.voluntary, switches->voluntary);
+            last.other = std::max(last.other, switches->other);
         }
         m_started = true;
     }
     double cpu() const { return m_cpu - m_cpuStart; }
-    quint64 wakeups() const
-    {
-        quint64 total = 0;
-        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
-            total += it.value() - std::min(it.value(), m_first.value(it.key()));
-        return total;
-    }
+    quint64 wakeups() const { return count(&Switches::voluntary); }
+    quint64 preemptions() const { return count(&Switches::other); }
 
     // The main thread's alone (its tid is the pid): the thread that handles the windows' events.
-    quint64 mainWakeups() const
-    {
-        const QString main = QString::number(m_pid);
-        return m_last.value(main) - std::min(m_last.value(main), m_first.value(main));
-    }
+    quint64 mainWakeups() const { return since(QString::number(m_pid), &Switches::voluntary); }
 
     // Wake-ups by thread name, the most first: where they come from.
     QByteArray byThread() const
     {
         QHash<QByteArray, quint64> byName;
         for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
-            byName[m_names.value(it.key())] += it.value() - std::min(it.value(), m_first.value(it.key()));
+            byName[m_names.value(it.key())] += since(it.key(), &Switches::voluntary);
         std::vector<std::pair<quint64, QByteArray>> sorted;
         for (auto it = byName.cbegin(); it != byName.cend(); ++it)
             if (it.value() > 0)
@@ -76,8 +70,42 @@ public:
     }
 
 private:
+    struct Switches
+    {
+        quint64 voluntary = 0, other = 0;
+    };
+
+    quint64 since(const QString &task, quint64 Switches::*kind) const
+    {
+        const quint64 last = m_last.value(task).*kind;
+        return last - std::min(last, m_first.value(task).*kind);
+    }
+    quint64 count(quint64 Switches::*kind) const
+    {
+        quint64 total = 0;
+        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
+            total += since(it.key(), kind);
+        return total;
+    }
+
+    static std::optional<Switches> contextSwitches(const QString &taskDir)
+    {
+        QFile status(taskDir + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        Switches switches;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const quint64 value = line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+            if (line.startsWith("voluntary_ctxt_switches"))
+                switches.voluntary = value;
+            else if (line.startsWith("nonvoluntary_ctxt_switches"))
+                switches.other = value;
+        }
+        return switches;
+    }
+
     // The process's CPU clock: nanoseconds, all threads, those that ended too (the clock ticks of
-    // /proc/<pid>/stat are 10 ms, a sixth of the bare client's whole round).
+    // /proc/<pid>/stat are 10 ms, a sixth of a bare client's whole round).
     double cpuSeconds() const
     {
         clockid_t clock;
@@ -90,6 +118,6 @@ private:
     qint64 m_pid;
     bool m_started = false;
     double m_cpuStart = 0, m_cpu = 0;
-    QHash<QString, quint64> m_first, m_last;
+    QHash<QString, Switches> m_first, m_last;
     QHash<QString, QByteArray> m_names;
 };

@@ -19,6 +19,7 @@
 //   bench_taskmgr_idle [--seconds N] [--rounds N] [--settle N] [--app PROGRAM] [--offscreen] [PROCESSES...]
 //   (60 s, 3 rounds, 35 s settle, the built program, an X display, 250 and 2000 processes)
 #include "BenchChildren.h"
+#include "ProcessUsage.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -44,109 +45,6 @@
 namespace {
 
 QByteArray g_program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
-
-// CPU time and context switches of one process, all of its threads, over a window.
-class Usage
-{
-public:
-    explicit Usage(pid_t pid) : m_pid(pid) {}
-
-    // The first reading opens the window; later ones move its end.
-    void read()
-    {
-        m_cpu = cpuSeconds();
-        if (!m_started)
-            m_cpuStart = m_cpu;
-        const QDir tasks(QStringLiteral("/proc/%1/task").arg(m_pid));
-        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const std::optional<Switches> switches = contextSwitches(tasks.filePath(task));
-            if (!switches)
-                continue;
-            // A thread first seen after the window opened started within it, from 0.
-            if (!m_first.contains(task)) {
-                m_first.insert(task, m_started ? Switches{} : *switches);
-                QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-                m_names.insert(task, comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?"));
-            }
-            Switches &last = m_last[task];
-            last.voluntary = std::max(last.voluntary, switches->voluntary);
-            last.other = std::max(last.other, switches->other);
-        }
-        m_started = true;
-    }
-
-    double cpu() const { return m_cpu - m_cpuStart; }
-    // Wake-ups by thread name ("Thread": 19, ...), the most first: where the extra ones come from.
-    QByteArray wakeupsByThread() const
-    {
-        QHash<QByteArray, quint64> byName;
-        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
-            byName[m_names.value(it.key())] += it.value().voluntary - std::min(it.value().voluntary, m_first.value(it.key()).voluntary);
-        std::vector<std::pair<quint64, QByteArray>> sorted;
-        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            if (it.value() > 0)
-                sorted.emplace_back(it.value(), it.key());
-        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        QByteArray text;
-        for (const auto &[count, name] : sorted)
-            text += (text.isEmpty() ? "" : ", ") + name + ' ' + QByteArray::number(count);
-        return text.isEmpty() ? QByteArray("none") : text;
-    }
-    // Every thread seen, also those that ended before the last reading.
-    quint64 wakeups() const { return count(&Switches::voluntary); }
-    quint64 preemptions() const { return count(&Switches::other); }
-
-private:
-    double cpuSeconds() const
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return m_cpu;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        // utime and stime are fields 14 and 15; the list starts at field 3. Ended threads count.
-        if (fields.size() <= 13)
-            return m_cpu;
-        return double(fields[11].toULongLong() + fields[12].toULongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-
-    struct Switches
-    {
-        quint64 voluntary = 0, other = 0;
-    };
-
-    quint64 count(quint64 Switches::*kind) const
-    {
-        quint64 total = 0;
-        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it) {
-            const quint64 first = m_first.value(it.key()).*kind;
-            total += it.value().*kind - std::min(it.value().*kind, first);
-        }
-        return total;
-    }
-
-    static std::optional<Switches> contextSwitches(const QString &taskDir)
-    {
-        QFile status(taskDir + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        Switches switches;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            const quint64 value = line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
-            if (line.startsWith("voluntary_ctxt_switches"))
-                switches.voluntary = value;
-            else if (line.startsWith("nonvoluntary_ctxt_switches"))
-                switches.other = value;
-        }
-        return switches;
-    }
-
-    pid_t m_pid;
-    bool m_started = false;
-    double m_cpuStart = 0, m_cpu = 0;
-    QHash<QString, Switches> m_first, m_last;
-    QHash<QString, QByteArray> m_names;
-};
 
 bool onPath(const char *program)
 {
@@ -293,7 +191,7 @@ Round measureOnce(int target, const QString &home, int seconds)
     std::printf("  %d processes, load %s: processes tab cpu %.2f s, %.2f wake-ups/s (%.2f preemptions/s; "
                 "threads: %s); top -d 2 cpu %.2f s, %.2f wake-ups/s (%.2f preemptions/s)\n",
                 count, load, round.appCpu, round.appWakeups, round.appPreemptions,
-                appUsage.wakeupsByThread().constData(), round.topCpu, round.topWakeups, round.topPreemptions);
+                appUsage.byThread().constData(), round.topCpu, round.topWakeups, round.topPreemptions);
     std::fflush(stdout);
     return round;
 }
