@@ -71,6 +71,8 @@ QRectF SnapPreview::startFrame(const QRectF &final, bool reduceMotion)
 
 void SnapPreview::show(const QRectF &target)
 {
+    if (m_surface && !m_surface->isVisible() && m_surface->outdated())
+        m_surface.reset();
     if (!m_surface) {
         SurfaceFactory factory = m_factory ? m_factory : snapSharedSurfaceFactory();
         m_surface = factory ? factory() : nullptr;

@@ -18,6 +18,9 @@ public:
     virtual bool isVisible() const = 0;
     // The frame it shows (or moves to).
     virtual QRectF frame() const = 0;
+    // Made for a display that has changed since (a compositing manager came or went): the next
+    // showing makes another.
+    virtual bool outdated() const { return false; }
 };
 
 // The preview's motion: inset, growth and timing, with the surface created on the first show.

@@ -65,14 +65,15 @@ SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shape);
-    applyBackground();
-}
-
-void SnapPreviewWindow::applyBackground()
-{
     m_opaque = ShapedWindow::applyBackground(this);
     m_shape->setOpaque(m_opaque);
     ShapedWindow::setRoundedMask(this, rect(), radius, m_opaque);
+}
+
+bool SnapPreviewWindow::outdated() const
+{
+    // A window's pixel format is chosen when it is made: one made anew shows, one changed does not.
+    return m_opaque == ShapedWindow::translucencyBlended();
 }
 
 void SnapPreviewWindow::resizeEvent(QResizeEvent *event)
@@ -114,8 +115,6 @@ void SnapPreviewWindow::animateIn(const QRectF &start, const QRectF &frame, doub
     stopAnimations();
     m_frame = frame;
     if (!QWidget::isVisible()) {
-        // A compositing manager may have come or gone since the last showing.
-        applyBackground();
         setGeometry(toWidgetGeometry(start));
         setWindowOpacity(0);
         show();

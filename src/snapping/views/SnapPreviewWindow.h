@@ -28,7 +28,7 @@ private:
 
 // The floating window of the drag preview: frameless, above other windows, never activating the
 // program and transparent to the mouse. Without a compositing manager it is opaque and cut to its
-// rounded outline.
+// rounded outline; when one comes or goes, the preview makes another window.
 class SnapPreviewWindow : public QWidget, public SnapPreviewSurface
 {
     Q_OBJECT
@@ -44,6 +44,7 @@ public:
     void fadeOut(double seconds) override;
     bool isVisible() const override { return QWidget::isVisible(); }
     QRectF frame() const override { return m_frame; }
+    bool outdated() const override;
 
     // Screen coordinates (y up from the bottom of the first screen) to the widget's.
     QRect toWidgetGeometry(const QRectF &frame) const;
@@ -54,7 +55,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void applyBackground();
     void stopAnimations();
 
     Desktop &m_desktop;

@@ -160,6 +160,25 @@ bool nearlyEqual(const QRect &a, const QRect &b)
            std::abs(a.height() - b.height()) <= 1;
 }
 
+// Presses the first button on the title bar of `window` (its frame `start`) and drags toward the
+// left edge of `area` in steps, as a hand drags, each once the window manager has moved the
+// window. The button stays down.
+void dragTitleBarToLeftEdge(quint32 window, const QRect &start, const QRect &area)
+{
+    // A point on the title bar, a little below the frame's top edge.
+    const int y = start.y() + 8;
+    int x = start.center().x();
+    const int grabOffset = x - start.x();
+    xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    while (x > 0) {
+        x = std::max(0, x - 40);
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+        const int expected = std::max(area.x(), x - grabOffset);
+        XSession::waitUntil([&] { return XSession::judgedFrame(window).x() <= expected + 1; }, 5000);
+    }
+}
+
 class X11KeysEndToEndTest : public ::testing::Test
 {
 protected:
@@ -305,19 +324,7 @@ TEST_P(X11KeysEveryWM, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease
     const QRect start = XSession::judgedFrame(window);
     ASSERT_TRUE(start.isValid());
     ASSERT_GT(start.x(), leftHalf.width() / 2) << "the window starts away from the edge";
-    // A point on the title bar, a little below the frame's top edge.
-    const int y = start.y() + 8;
-    int x = start.center().x();
-    const int grabOffset = x - start.x();
-    xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    // Toward the edge in steps, as a hand drags, each once the window manager has moved the window.
-    while (x > 0) {
-        x = std::max(0, x - 40);
-        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
-        const int expected = std::max(area.x(), x - grabOffset);
-        XSession::waitUntil([&] { return XSession::judgedFrame(window).x() <= expected + 1; }, 5000);
-    }
+    dragTitleBarToLeftEdge(window, start, area);
     EXPECT_LT(XSession::judgedFrame(window).x(), start.x()) << "the window manager moved the window";
     const qint64 pid = app.processId();
     const QRect previewFrame = leftHalf.adjusted(6, 6, -6, -6);
@@ -623,6 +630,89 @@ TEST_F(X11KeysEndToEndTest, ThePanelFollowsACompositorThatComesAndGoes)
     compositor.waitForFinished();
     ASSERT_TRUE(XSession::waitUntil([&] { return !other.compositorRunning(); }));
     shootPanel("compositor-stopped");
+}
+
+// The snap preview made before a compositing manager came (or went) is drawn after it too: each
+// drag to the edge shows it with the pixel format the display blends now, and painted.
+TEST_F(X11KeysEndToEndTest, TheSnapPreviewFollowsACompositorThatComesAndGoes)
+{
+    const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    if (xcompmgr.isEmpty())
+        GTEST_SKIP() << "xcompmgr (its Debian package) is not installed";
+    ASSERT_TRUE(XSession::setTitleBarDrag(true)) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::setTitleBarDrag(false); }
+    } restore;
+    XSession::Client backdrop({QStringLiteral("E2eBackdrop"), {QStringLiteral("Beyaz")}, true,
+                               {QStringLiteral("--color"), QStringLiteral("ffffff"), QStringLiteral("--geometry"),
+                                QStringLiteral("1920x1200+0+0")}});
+    ASSERT_TRUE(backdrop.waitReady());
+    XSession::Client client({QStringLiteral("E2eDrag"), {QStringLiteral("Sürükle")}, true,
+                             {QStringLiteral("--geometry"), QStringLiteral("480x300+700+400")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 window = client.windows().first();
+    startApp();
+    const qint64 pid = app.processId();
+    const QRect area = XSession::workArea();
+    ASSERT_TRUE(area.isValid());
+    const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
+    const QRect previewFrame = leftHalf.adjusted(6, 6, -6, -6);
+    Grabber other;
+
+    const auto dragAndJudge = [&](const char *name) {
+        XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window),
+                                                 QStringLiteral("-e"), QStringLiteral("0,700,400,480,300")});
+        ASSERT_TRUE(XSession::waitUntil([&] { return XSession::judgedFrame(window).x() > leftHalf.width() / 2; }))
+            << name << ": the window is not back at its place";
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        ASSERT_TRUE(XSession::waitUntil([window] { return XSession::activeWindow() == window; }));
+        const bool composited = other.compositorRunning();
+        dragTitleBarToLeftEdge(window, XSession::judgedFrame(window), area);
+        quint32 preview = 0;
+        const bool shown = XSession::waitUntil([&] {
+            QList<quint32> ids;
+            const QList<QRect> rects = visibleWindowsOf(pid, &ids);
+            for (qsizetype i = 0; i < rects.size(); ++i)
+                if (nearlyEqual(rects[i], previewFrame))
+                    preview = ids.value(i);
+            return preview != 0;
+        });
+        // Above the dragged window's height: the preview over the white backdrop.
+        const QRect probe(previewFrame.x() + 40, previewFrame.y() + 40, 40, 40);
+        QImage shot;
+        const bool drawn = shown && XSession::waitUntil([&] {
+            shot = other.screen(probe);
+            if (shot.isNull())
+                return false;
+            const QColor c = shot.pixelColor(20, 20);
+            return c != QColor(Qt::white) && c != QColor(Qt::black);
+        }, 10000);
+        int depth = 0, rectangles = 0;
+        if (shown)
+            other.describe(preview, &depth, &rectangles);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        EXPECT_TRUE(shown) << name << ": no preview over the left half";
+        EXPECT_TRUE(drawn) << name << ": the preview's window is there, its picture is not ("
+                           << (shot.isNull() ? std::string("no shot") : shot.pixelColor(20, 20).name().toStdString())
+                           << ")";
+        EXPECT_EQ(depth, composited ? 32 : 24) << name;
+        EXPECT_TRUE(XSession::waitUntil([&] {
+            const QList<QRect> rects = visibleWindowsOf(pid);
+            return std::none_of(rects.begin(), rects.end(), [&](const QRect &r) { return nearlyEqual(r, previewFrame); });
+        })) << name << ": the preview stays after the release";
+    };
+
+    dragAndJudge("without-compositor");
+    QProcess compositor;
+    compositor.start(xcompmgr, {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    ASSERT_TRUE(XSession::waitUntil([&] { return other.compositorRunning(); }));
+    dragAndJudge("compositor-started");
+    compositor.terminate();
+    compositor.waitForFinished();
+    ASSERT_TRUE(XSession::waitUntil([&] { return !other.compositorRunning(); }));
+    dragAndJudge("compositor-stopped");
 }
 
 TEST_P(X11KeysEveryWM, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)
