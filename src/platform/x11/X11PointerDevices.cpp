@@ -297,7 +297,16 @@ public:
     void setDeviceMatchingCallback(DeviceCallback callback) override { matched = std::move(callback); }
     void setDeviceRemovalCallback(DeviceCallback callback) override { removed = std::move(callback); }
     void setInputValueCallback(ValueCallback) override {}
-    void schedule() override { scheduled = true; }
+    // As a HID manager does, a newly scheduled one hears of the devices already there, on a later
+    // turn of the loop: a module started at login sets up the pointers present then.
+    void schedule() override
+    {
+        if (scheduled)
+            return;
+        scheduled = true;
+        if (system)
+            system->announcePresent(this);
+    }
     void unschedule() override { scheduled = false; }
     // Other programs' raw input is not ours to watch.
     bool open() override { return false; }
@@ -332,6 +341,8 @@ public:
     DeviceCallback matched;
     DeviceCallback removed;
     bool scheduled = false;
+    // Tells this manager's latest scheduling from an earlier one, or from a manager at its address.
+    quint64 serial = 0;
 };
 
 class X11PointerDevices::Client final : public HIDEventSystemClient
@@ -475,6 +486,24 @@ void X11PointerDevices::dispatchPending(xcb_generic_event_t *queued)
     }
     if (changed)
         hierarchyChanged();
+}
+
+void X11PointerDevices::announcePresent(Manager *manager)
+{
+    const quint64 serial = manager->serial = ++m_serials;
+    QMetaObject::invokeMethod(
+        this,
+        [this, manager, serial] {
+            // Only the manager that asked, still scheduled; it may create or drop managers.
+            const auto live = [&] {
+                return std::find(m_managers.begin(), m_managers.end(), manager) != m_managers.end() &&
+                       manager->serial == serial && manager->scheduled && manager->matched;
+            };
+            for (const auto &pointer : std::as_const(m_known))
+                if (live() && manager->matches(*pointer))
+                    manager->matched(pointer);
+        },
+        Qt::QueuedConnection);
 }
 
 void X11PointerDevices::hierarchyChanged()

@@ -27,8 +27,9 @@
 //   profile without acceleration (−1), is in force; written 0 it selects adaptive or classic.
 // A value that a read handed out and that is written back puts the device's own value back
 // exactly, so a restore never drifts through the scale's rounding. Devices that come and go are
-// heard from the server's hierarchy events. No manager opens: the raw input of other programs'
-// devices is not attributed here. Main thread only.
+// heard from the server's hierarchy events; a manager newly scheduled hears of those already
+// there. No manager opens: the raw input of other programs' devices is not attributed here. Main
+// thread only.
 class X11PointerDevices final : public QObject, public HIDSystem, public HIDEventSystem
 {
 public:
@@ -56,8 +57,11 @@ private:
     explicit X11PointerDevices(std::shared_ptr<Core> core, QObject *parent);
     QList<std::shared_ptr<Pointer>> list() const;
     void hierarchyChanged();
+    // The devices attached now reach `manager`'s matching callback on a later turn of the loop.
+    void announcePresent(Manager *manager);
 
     std::shared_ptr<Core> m_core;
     std::vector<Manager *> m_managers;
     QList<std::shared_ptr<Pointer>> m_known;
+    quint64 m_serials = 0;
 };

@@ -2,6 +2,7 @@
 // module, judged by `xinput list-props`.
 #include "TempHome.h"
 #include "XSession.h"
+#include "mouse/MousePrefs.h"
 #include "mouse/MouseService.h"
 #include "mouse/PointerController.h"
 #include "platform/AccessibilityTrust.h"
@@ -136,4 +137,38 @@ TEST_F(PointerSpeedX11Test, TheServiceListsTheSessionsPointerAndRestoresItWhenSw
     EXPECT_EQ(props()[kProfile], "-1");
     service->update(device, [](MouseDeviceSettings &s) { s.managePointer = false; });
     EXPECT_EQ(props(), before);
+}
+
+// At login the module starts with its stored settings and without its page: the session's
+// pointers present then get their managed speed, as does a pointer that leaves and comes back
+// with the server's values.
+TEST_F(PointerSpeedX11Test, StoredSettingsReachThePointersPresentAtStartAndOnesPluggedInLater)
+{
+    MouseSettingsBook book;
+    MouseDeviceSettings managed = MouseDeviceSettings::defaults(PointingKind::mouse);
+    managed.managePointer = true;
+    managed.pointerSpeed = 1.0;
+    managed.disableAcceleration = true;
+    book.perDevice.insert(QStringLiteral("0:0:Xvfb mouse"), managed);
+    MousePrefs::book.write(Defaults::standard(), book);
+
+    service = std::make_unique<MouseService>(taps, *devices, *devices, Defaults::standard());
+    service->setWanted(true);
+    EXPECT_TRUE(XSession::waitUntil([&] { return props()[kDeceleration] == "0.516667"; }))
+        << "at start: " << props()[kDeceleration];
+    EXPECT_EQ(props()[kProfile], "-1");
+
+    // Unplugged, its values back to the server's own, and plugged in again.
+    const QString id = QString::number(mouseID);
+    XSession::run(QStringLiteral("xinput"), {QStringLiteral("float"), id});
+    ASSERT_TRUE(XSession::waitUntil([&] { return service->devices().isEmpty(); }));
+    setProp(kProfile, QStringLiteral("0"));
+    setProp(kDeceleration, QStringLiteral("1"));
+    XSession::run(QStringLiteral("xinput"), {QStringLiteral("reattach"), id, QStringLiteral("Virtual core pointer")});
+    EXPECT_TRUE(XSession::waitUntil([&] { return props()[kDeceleration] == "0.516667"; }))
+        << "plugged in again: " << props()[kDeceleration];
+    EXPECT_EQ(props()[kProfile], "-1");
+
+    service->setWanted(false);
+    EXPECT_EQ(props(), before) << "the values from before the module's first change";
 }

@@ -198,8 +198,8 @@ TEST_F(X11PointerDevicesTest, LibinputSpeedAndFlatProfile)
     EXPECT_EQ(now["Device Accel Profile"], "0");
 }
 
-// A device floated off its master leaves; attached again it comes back. Only a scheduled manager
-// hears of either.
+// A scheduled manager hears of the device there; floated off its master the device leaves,
+// attached again it comes back. Only a scheduled manager hears of any of it.
 TEST_F(X11PointerDevicesTest, DevicesLeavingAndComingBackReachScheduledManagers)
 {
     auto manager = devices->createManager();
@@ -215,6 +215,12 @@ TEST_F(X11PointerDevicesTest, DevicesLeavingAndComingBackReachScheduledManagers)
     idle->setDeviceMatchingCallback([&](const HIDDeviceRef &) { ++idleHeard; });
     idle->setDeviceRemovalCallback([&](const HIDDeviceRef &) { ++idleHeard; });
     manager->schedule();
+    manager->schedule(); // once is enough
+    EXPECT_TRUE(heard.isEmpty()) << "never inside schedule()";
+    // As a HID manager, the newly scheduled one hears of the device already there.
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; })) << heard.join(u' ').toStdString();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("+Xvfb mouse")});
+    heard.clear();
 
     ASSERT_EQ(xinput({QStringLiteral("float"), id()}), 0);
     ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; })) << heard.join(u' ').toStdString();
