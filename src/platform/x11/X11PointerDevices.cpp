@@ -15,11 +15,13 @@ namespace {
 
 const QString kResolution = QStringLiteral("HIDPointerResolution");
 const QString kLinear = QStringLiteral("HIDUseLinearScalingMouseAcceleration");
+const QString kNatural = QStringLiteral("NaturalScrolling");
 
 constexpr const char *kLibinputSpeed = "libinput Accel Speed";
 constexpr const char *kLibinputProfiles = "libinput Accel Profile Enabled";
 constexpr const char *kServerDeceleration = "Device Accel Constant Deceleration";
 constexpr const char *kServerProfile = "Device Accel Profile";
+constexpr const char *kLibinputNatural = "libinput Natural Scrolling Enabled";
 
 // The server's profiles: 0 classic, −1 none.
 constexpr qint32 kServerClassic = 0;
@@ -143,6 +145,8 @@ public:
             return resolution();
         if (key == kLinear)
             return linear();
+        if (key == kNatural)
+            return natural();
         return {};
     }
 
@@ -155,6 +159,8 @@ public:
             return setResolution(*number);
         if (key == kLinear)
             return setLinear(*number != 0);
+        if (key == kNatural)
+            return setNatural(*number != 0);
         return false;
     }
 
@@ -267,6 +273,24 @@ private:
             return core->write(id, kServerProfile, *profile);
         }
         return false;
+    }
+
+    // libinput's one switch for both scroll axes; other drivers have none.
+    QVariant natural() const
+    {
+        const auto value = core->read(id, kLibinputNatural);
+        if (!value || value->format != 8 || value->items < 1)
+            return {};
+        return qint64(value->bytes.at(0) != 0 ? 1 : 0);
+    }
+
+    bool setNatural(bool on) const
+    {
+        auto value = core->read(id, kLibinputNatural);
+        if (!value || value->format != 8 || value->items < 1)
+            return false;
+        value->bytes[0] = on ? 1 : 0;
+        return core->write(id, kLibinputNatural, *value);
     }
 
     static X11NativeValue floatValue(xcb_atom_t floatAtom, float value)

@@ -25,6 +25,8 @@
 //   does, 1 standing for the resolution of speed 0.5;
 // - "HIDUseLinearScalingMouseAcceleration": 1 while libinput's flat profile, or the server's
 //   profile without acceleration (−1), is in force; written 0 it selects adaptive or classic.
+// - "NaturalScrolling": libinput's "libinput Natural Scrolling Enabled", 1 or 0, one switch for
+//   both scroll axes; absent on a device of another driver.
 // A value that a read handed out and that is written back puts the device's own value back
 // exactly, so a restore never drifts through the scale's rounding. Devices that come and go are
 // heard from the server's hierarchy events; a manager newly scheduled hears of those already

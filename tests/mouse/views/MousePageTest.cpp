@@ -202,9 +202,12 @@ TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
     page->show();
     settle();
     const QString note = mousePageTexts(page->findChild<QWidget *>(QStringLiteral("simulationNote")));
-    EXPECT_TRUE(note.contains(QStringLiteral("kaydırma ve yan tuş ayarları benzetilen oturumda çalışır")))
-        << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("yan tuş ayarları benzetilen oturumda çalışır"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("imleç hızı ve ivmesi onlara uygulanır"))) << note.toStdString();
+    // The scroll direction is the driver's own switch; the desktop's settings may write over ours.
+    EXPECT_TRUE(note.contains(QStringLiteral("libinput sürücüsüyle çalışanlara dikey kaydırma yönü de")))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("Masaüstünün kendi fare ayarları"))) << note.toStdString();
     EXPECT_FALSE(note.contains(QStringLiteral("cihazlar ve ayarlar benzetilen"))) << note.toStdString();
     EXPECT_EQ(mousePageTexts(page->emptyPanel()), QStringLiteral("Bağlı fare ya da trackpad bulunamadı."));
 

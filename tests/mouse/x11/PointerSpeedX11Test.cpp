@@ -19,6 +19,7 @@ namespace {
 
 const char *const kProfile = "Device Accel Profile";
 const char *const kDeceleration = "Device Accel Constant Deceleration";
+const char *const kNatural = "libinput Natural Scrolling Enabled";
 
 class PointerSpeedX11Test : public TempHomeTest
 {
@@ -49,6 +50,8 @@ protected:
     {
         service.reset();
         if (mouseID > 0) {
+            XSession::run(QStringLiteral("xinput"),
+                          {QStringLiteral("delete-prop"), QString::number(mouseID), QLatin1String(kNatural)});
             setProp(kProfile, QStringLiteral("0"));
             setProp(kDeceleration, QStringLiteral("1"));
         }
@@ -171,4 +174,23 @@ TEST_F(PointerSpeedX11Test, StoredSettingsReachThePointersPresentAtStartAndOnesP
 
     service->setWanted(false);
     EXPECT_EQ(props(), before) << "the values from before the module's first change";
+}
+
+// A libinput mouse (its natural scrolling planted on Xvfb's mouse, on as a desktop may set it):
+// with the module on, the mouse's reversal scrolls it in Windows' direction; off, its own again.
+TEST_F(PointerSpeedX11Test, AMouseScrollsInWindowsDirectionWhileTheModuleIsOn)
+{
+    ASSERT_EQ(XSession::run(QStringLiteral("xinput"),
+                            {QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
+                             QString::number(mouseID), QLatin1String(kNatural), QStringLiteral("1")})
+                  .size(),
+              0);
+    ASSERT_EQ(props()[kNatural], "1");
+    service = std::make_unique<MouseService>(taps, *devices, *devices, Defaults::standard());
+    service->setWanted(true);
+    EXPECT_TRUE(XSession::waitUntil([&] { return props()[kNatural] == "0"; })) << props()[kNatural];
+    EXPECT_EQ(props()[kDeceleration], "1.700000") << "speed is not managed by default";
+
+    service->setWanted(false);
+    EXPECT_EQ(props()[kNatural], "1");
 }

@@ -44,7 +44,8 @@ protected:
             {QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Profile"), QStringLiteral("0")});
         xinput({QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Constant Deceleration"),
                 QStringLiteral("1")});
-        for (const char *name : {"libinput Accel Speed", "libinput Accel Profile Enabled"})
+        for (const char *name :
+             {"libinput Accel Speed", "libinput Accel Profile Enabled", "libinput Natural Scrolling Enabled"})
             xinput({QStringLiteral("delete-prop"), id(), QLatin1String(name)});
     }
 
@@ -196,6 +197,28 @@ TEST_F(X11PointerDevicesTest, LibinputSpeedAndFlatProfile)
     // The libinput properties win over the server's, which stay untouched.
     EXPECT_EQ(now["Device Accel Constant Deceleration"], "1.000000");
     EXPECT_EQ(now["Device Accel Profile"], "0");
+}
+
+// libinput's natural scrolling (planted on Xvfb's mouse) reads and writes as 1 or 0; a device
+// without it has no such switch and refuses a write.
+TEST_F(X11PointerDevicesTest, LibinputNaturalScrolling)
+{
+    const QString natural = QStringLiteral("NaturalScrolling");
+    const HIDServiceRef service = mouse();
+    ASSERT_TRUE(service);
+    EXPECT_FALSE(service->property(natural).isValid());
+    EXPECT_FALSE(service->setProperty(natural, qint64(0)));
+    EXPECT_EQ(props().count("libinput Natural Scrolling Enabled"), 0u) << "nothing is created";
+
+    ASSERT_EQ(xinput({QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"), id(),
+                      QStringLiteral("libinput Natural Scrolling Enabled"), QStringLiteral("1")}),
+              0);
+    EXPECT_EQ(service->property(natural), QVariant(qint64(1)));
+    EXPECT_TRUE(service->setProperty(natural, qint64(0)));
+    EXPECT_EQ(props()["libinput Natural Scrolling Enabled"], "0");
+    EXPECT_EQ(service->property(natural), QVariant(qint64(0)));
+    EXPECT_TRUE(service->setProperty(natural, qint64(1)));
+    EXPECT_EQ(props()["libinput Natural Scrolling Enabled"], "1");
 }
 
 // A scheduled manager hears of the device there; floated off its master the device leaves,
