@@ -521,9 +521,9 @@ QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QStrin
         });
         // ~/.jdks: the JDKs an IDE downloads for the user here, as it does into the user's
         // JavaVirtualMachines on the other system.
-        for (const QString &folder : {s.root(QStringLiteral("Library/Java/JavaVirtualMachines")),
-                                      s.home(QStringLiteral("Library/Java/JavaVirtualMachines")),
-                                      s.home(QStringLiteral(".jdks"))})
+        for (const QString &folder :
+             {s.root(QStringLiteral("Library/Java/JavaVirtualMachines")),
+              s.home(QStringLiteral("Library/Java/JavaVirtualMachines")), s.home(QStringLiteral(".jdks"))})
             s.jdkFolder(folder, SdkTool::jvm, QStringLiteral("JDK"), false);
         s.jdkFolder(s.home(QStringLiteral(".sdkman/candidates/java")), SdkTool::sdkman,
                     QStringLiteral("SDKMAN!"), true);

@@ -138,7 +138,8 @@ TEST(SdkDefault, CommandsAndVersionFiles)
     for (const auto &c : cases)
         EXPECT_EQ(SdkDefault::command(c.install), c.command) << qPrintable(c.command.value_or("-"));
     EXPECT_EQ(SdkDefault::commandLead(cases[3].install), QStringLiteral("Ya da SDKMAN! ile:"));
-    EXPECT_EQ(SdkDefault::commandLead(cases[10].install), QStringLiteral("Ya da tüm sistem için (yönetici):"));
+    EXPECT_EQ(SdkDefault::commandLead(cases[10].install),
+              QStringLiteral("Ya da tüm sistem için (yönetici):"));
 
     EXPECT_EQ(SdkDefault::versionFile(sdkInstall(SdkLanguage::java, "1.8.0_392", SdkTool::jvm, "/h", "/b")),
               (std::pair<QString, QString>{".java-version", "8\n"}));

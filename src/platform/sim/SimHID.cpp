@@ -46,8 +46,8 @@ public:
         SimHID *const w = world;
         const QList<std::shared_ptr<Device>> present = w->m_devices;
         for (const auto &device : present)
-            if (std::find(w->m_managers.begin(), w->m_managers.end(), this) != w->m_managers.end() && scheduled
-                && matched && matches(*device))
+            if (std::find(w->m_managers.begin(), w->m_managers.end(), this) != w->m_managers.end() &&
+                scheduled && matched && matches(*device))
                 matched(device);
     }
     void unschedule() override { scheduled = false; }

@@ -1,10 +1,13 @@
 #include "platform/x11/X11PointerDevices.h"
 
+#include "platform/FileSystem.h"
 #include "platform/PointerScale.h"
+#include "platform/SettingsFile.h"
 #include "platform/x11/X11InputXcb.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
@@ -32,6 +35,41 @@ constexpr int kLibinputFlat = 1;
 
 // A property's value as the server holds it; properties of pointers are a few items.
 constexpr uint32_t kPropertyWords = 64;
+
+// How the kernel's input device behind a driver's "Device Node" is attached, as the HID registry's
+// "Transport" names it: the bus in /sys/class/input/eventN/device/id/bustype. Empty when unknown.
+QString x11PointerTransport(const QByteArray &deviceNode)
+{
+    static const QRegularExpression eventNode(QStringLiteral("^/dev/input/(event\\d+)$"));
+    const QRegularExpressionMatch match = eventNode.match(QString::fromUtf8(deviceNode));
+    if (!match.hasMatch())
+        return {};
+    const SettingsFile::ReadResult read = SettingsFile::readBounded(
+        FileSystem::systemPath(QStringLiteral("/sys/class/input/") + match.captured(1) +
+                               QStringLiteral("/device/id/bustype")),
+        64, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
+        return {};
+    bool ok = false;
+    const uint bus = read.bytes.trimmed().toUInt(&ok, 16);
+    if (!ok)
+        return {};
+    // linux/input.h's bus numbers.
+    switch (bus) {
+    case 0x03:
+        return QStringLiteral("USB");
+    case 0x05:
+        return QStringLiteral("Bluetooth");
+    case 0x11:
+        return QStringLiteral("PS/2");
+    case 0x18:
+        return QStringLiteral("I2C");
+    case 0x1C:
+        return QStringLiteral("SPI");
+    default:
+        return {};
+    }
+}
 
 // The resolution that a deceleration of 1, the server's default, stands for.
 double x11MidResolution()
@@ -141,6 +179,8 @@ public:
             return productID->first;
         if (key == QLatin1String("ProductID") && productID)
             return productID->second;
+        if (key == QLatin1String("Transport") && !transport.isEmpty())
+            return transport;
         if (key == kResolution)
             return resolution();
         if (key == kLinear)
@@ -168,6 +208,7 @@ public:
     quint16 id;
     QString name;
     std::optional<std::pair<qint64, qint64>> productID;
+    QString transport;
     bool touchpad = false;
 
 private:
@@ -442,18 +483,18 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
     QList<std::shared_ptr<Pointer>> pointers;
     xcb_connection_t *conn = m_core->conn.get();
     const char *const xtest = "XTEST Device", *const product = "Device Product ID",
-                      *const tapping = "libinput Tapping Enabled";
-    m_core->conn.askAtoms({xtest, product, tapping});
+                      *const tapping = "libinput Tapping Enabled", *const node = "Device Node";
+    m_core->conn.askAtoms({xtest, product, tapping, node});
     auto reply = xcbReply(xcb_input_xi_query_device_reply(
         conn, xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!reply)
         return pointers;
-    // A new device's three properties are asked for with every other new device's, then read;
+    // A new device's four properties are asked for with every other new device's, then read;
     // the list keeps the server's order.
     struct Asked
     {
         std::shared_ptr<Pointer> pointer;
-        std::optional<xcb_input_xi_get_property_cookie_t> xtest, product, tapping;
+        std::optional<xcb_input_xi_get_property_cookie_t> xtest, product, tapping, node;
     };
     std::vector<Asked> asked;
     for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem;
@@ -472,12 +513,12 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
             continue;
         }
         asked.push_back({std::make_shared<Pointer>(m_core, id, name), m_core->ask(id, xtest),
-                         m_core->ask(id, product), m_core->ask(id, tapping)});
+                         m_core->ask(id, product), m_core->ask(id, tapping), m_core->ask(id, node)});
         pointers << asked.back().pointer;
     }
     for (Asked &a : asked) {
         if (m_core->take(a.xtest)) {
-            for (const auto &cookie : {a.product, a.tapping})
+            for (const auto &cookie : {a.product, a.tapping, a.node})
                 if (cookie)
                     xcb_discard_reply(conn, cookie->sequence);
             pointers.removeOne(a.pointer);
@@ -492,6 +533,13 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
         }
         // Only touchpads tap.
         a.pointer->touchpad = m_core->take(a.tapping).has_value();
+        if (const auto path = m_core->take(a.node);
+            path && path->type == XCB_ATOM_STRING && path->format == 8) {
+            QByteArray text = path->bytes;
+            if (const qsizetype end = text.indexOf('\0'); end >= 0)
+                text.truncate(end);
+            a.pointer->transport = x11PointerTransport(text);
+        }
     }
     return pointers;
 }

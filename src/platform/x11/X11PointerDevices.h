@@ -17,6 +17,8 @@
 // master is left out (it only carries synthetic input) and so are floating devices. Properties:
 // - "Product": the device's name; "VendorID" and "ProductID": the driver's "Device Product ID"
 //   when it gives one, else absent, so the device is then matched by name and location;
+// - "Transport": USB, Bluetooth, PS/2, I2C or SPI, the kernel's bus of the driver's "Device
+//   Node" (/sys/class/input/eventN/device/id/bustype); absent when neither tells;
 // - "LocationID": the XInput device id, the device's place in the server for as long as it stays
 //   attached (a device plugged in again may get another id);
 // - "HIDPointerResolution": the device's acceleration on the pointer scale (PointerScale), as a

@@ -202,7 +202,8 @@ TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
     page->show();
     settle();
     const QString note = mousePageTexts(page->findChild<QWidget *>(QStringLiteral("simulationNote")));
-    EXPECT_TRUE(note.contains(QStringLiteral("yan tuş ayarları benzetilen oturumda çalışır"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("yan tuş ayarları benzetilen oturumda çalışır")))
+        << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("imleç hızı ve ivmesi onlara uygulanır"))) << note.toStdString();
     // The scroll direction is the driver's own switch; the desktop's settings may write over ours.
     EXPECT_TRUE(note.contains(QStringLiteral("libinput sürücüsüyle çalışanlara dikey kaydırma yönü de")))

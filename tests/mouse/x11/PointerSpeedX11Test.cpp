@@ -167,7 +167,8 @@ TEST_F(PointerSpeedX11Test, StoredSettingsReachThePointersPresentAtStartAndOnesP
     ASSERT_TRUE(XSession::waitUntil([&] { return service->devices().isEmpty(); }));
     setProp(kProfile, QStringLiteral("0"));
     setProp(kDeceleration, QStringLiteral("1"));
-    XSession::run(QStringLiteral("xinput"), {QStringLiteral("reattach"), id, QStringLiteral("Virtual core pointer")});
+    XSession::run(QStringLiteral("xinput"),
+                  {QStringLiteral("reattach"), id, QStringLiteral("Virtual core pointer")});
     EXPECT_TRUE(XSession::waitUntil([&] { return props()[kDeceleration] == "0.516667"; }))
         << "plugged in again: " << props()[kDeceleration];
     EXPECT_EQ(props()[kProfile], "-1");
@@ -180,11 +181,12 @@ TEST_F(PointerSpeedX11Test, StoredSettingsReachThePointersPresentAtStartAndOnesP
 // with the module on, the mouse's reversal scrolls it in Windows' direction; off, its own again.
 TEST_F(PointerSpeedX11Test, AMouseScrollsInWindowsDirectionWhileTheModuleIsOn)
 {
-    ASSERT_EQ(XSession::run(QStringLiteral("xinput"),
-                            {QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
-                             QString::number(mouseID), QLatin1String(kNatural), QStringLiteral("1")})
-                  .size(),
-              0);
+    ASSERT_EQ(
+        XSession::run(QStringLiteral("xinput"),
+                      {QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
+                       QString::number(mouseID), QLatin1String(kNatural), QStringLiteral("1")})
+            .size(),
+        0);
     ASSERT_EQ(props()[kNatural], "1");
     service = std::make_unique<MouseService>(taps, *devices, *devices, Defaults::standard());
     service->setWanted(true);

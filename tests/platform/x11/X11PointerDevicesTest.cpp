@@ -3,12 +3,19 @@
 #include "platform/x11/X11PointerDevices.h"
 
 #include "X11TestDisplay.h"
+#include "platform/FileSystem.h"
 #include "platform/PointerScale.h"
+#include "platform/x11/XcbConnection.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <xcb/xinput.h>
 
 namespace {
 
@@ -44,8 +51,8 @@ protected:
             {QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Profile"), QStringLiteral("0")});
         xinput({QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Constant Deceleration"),
                 QStringLiteral("1")});
-        for (const char *name :
-             {"libinput Accel Speed", "libinput Accel Profile Enabled", "libinput Natural Scrolling Enabled"})
+        for (const char *name : {"libinput Accel Speed", "libinput Accel Profile Enabled",
+                                 "libinput Natural Scrolling Enabled", "Device Node"})
             xinput({QStringLiteral("delete-prop"), id(), QLatin1String(name)});
     }
 
@@ -210,8 +217,8 @@ TEST_F(X11PointerDevicesTest, LibinputNaturalScrolling)
     EXPECT_FALSE(service->setProperty(natural, qint64(0)));
     EXPECT_EQ(props().count("libinput Natural Scrolling Enabled"), 0u) << "nothing is created";
 
-    ASSERT_EQ(xinput({QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"), id(),
-                      QStringLiteral("libinput Natural Scrolling Enabled"), QStringLiteral("1")}),
+    ASSERT_EQ(xinput({QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
+                      id(), QStringLiteral("libinput Natural Scrolling Enabled"), QStringLiteral("1")}),
               0);
     EXPECT_EQ(service->property(natural), QVariant(qint64(1)));
     EXPECT_TRUE(service->setProperty(natural, qint64(0)));
@@ -219,6 +226,57 @@ TEST_F(X11PointerDevicesTest, LibinputNaturalScrolling)
     EXPECT_EQ(service->property(natural), QVariant(qint64(0)));
     EXPECT_TRUE(service->setProperty(natural, qint64(1)));
     EXPECT_EQ(props()["libinput Natural Scrolling Enabled"], "1");
+}
+
+// A driver's "Device Node" (planted as a string on Xvfb's mouse) leads to the kernel's bus: the
+// device's transport. A node that is no event device, or a bus not known, tells nothing.
+TEST_F(X11PointerDevicesTest, TransportIsTheKernelsBusOfTheDeviceNode)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    FileSystem::setSystemRoot(root.path());
+    const auto bus = [&](const char *event, const QByteArray &value) {
+        const QString folder = root.path() + QStringLiteral("/sys/class/input/") + QLatin1String(event) +
+                               QStringLiteral("/device/id");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/bustype"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(value);
+    };
+    bus("event7", "0003\n");
+    bus("event8", "0005\n");
+    bus("event9", "0011\n");
+    bus("event10", "0019\n");
+    XcbConnection conn(display.nameBytes());
+    ASSERT_TRUE(conn.isValid());
+    const auto plant = [&](const QByteArray &node) {
+        const QByteArray value = node + '\0';
+        std::free(xcb_request_check(conn.get(), xcb_input_xi_change_property_checked(
+                                                    conn.get(), quint16(mouseID), XCB_PROP_MODE_REPLACE, 8,
+                                                    conn.atom("Device Node"), XCB_ATOM_STRING,
+                                                    quint32(value.size()), value.constData())));
+    };
+    const struct
+    {
+        QByteArray node;
+        QVariant transport;
+    } cases[] = {
+        {"/dev/input/event7", QStringLiteral("USB")},
+        {"/dev/input/event8", QStringLiteral("Bluetooth")},
+        {"/dev/input/event9", QStringLiteral("PS/2")},
+        {"/dev/input/event10", QVariant()},
+        {"/dev/input/event11", QVariant()},
+        {"/dev/input/../event7", QVariant()},
+    };
+    for (const auto &c : cases) {
+        plant(c.node);
+        std::unique_ptr<X11PointerDevices> fresh(X11PointerDevices::open(display.nameBytes()));
+        ASSERT_TRUE(fresh);
+        ASSERT_EQ(fresh->services().size(), 1);
+        EXPECT_EQ(fresh->services().first()->property(QStringLiteral("Transport")), c.transport)
+            << c.node.constData();
+    }
+    FileSystem::setSystemRoot(QString());
 }
 
 // A scheduled manager hears of the device there; floated off its master the device leaves,
