@@ -36,6 +36,9 @@ constexpr int kLibinputFlat = 1;
 // A property's value as the server holds it; properties of pointers are a few items.
 constexpr uint32_t kPropertyWords = 64;
 
+// A sysfs attribute claims a whole page whatever it holds (4 KiB, 64 KiB on some machines).
+constexpr qint64 kSysfsAttributeLimit = 64 * 1024;
+
 // How the kernel's input device behind a driver's "Device Node" is attached, as the HID registry's
 // "Transport" names it: the bus in /sys/class/input/eventN/device/id/bustype. Empty when unknown.
 QString x11PointerTransport(const QByteArray &deviceNode)
@@ -47,7 +50,7 @@ QString x11PointerTransport(const QByteArray &deviceNode)
     const SettingsFile::ReadResult read = SettingsFile::readBounded(
         FileSystem::systemPath(QStringLiteral("/sys/class/input/") + match.captured(1) +
                                QStringLiteral("/device/id/bustype")),
-        64, SettingsFile::Links::follow);
+        kSysfsAttributeLimit, SettingsFile::Links::follow);
     if (read.state != SettingsFile::State::read)
         return {};
     bool ok = false;
