@@ -53,9 +53,8 @@ QString simulationText(bool realPointers)
             "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine izin "
             "vermez; satır adımı, kaydırma hızı, yumuşak kaydırma ve yan tuş ayarları benzetilen oturumda "
             "çalışır. Cihazlar bu oturumun gerçek işaretçileridir: imleç hızı ve ivmesi onlara uygulanır, "
-            "libinput sürücüsüyle çalışanlara dikey kaydırma yönü de (yatay yön onunla birlikte döner). "
-            "Masaüstünün kendi fare ayarları (GNOME, Xfce, KDE…) cihaz takılınca ya da orada "
-            "değiştirilince bunların üzerine yazabilir.");
+            "libinput'ta kaydırma yönü de (iki eksen birlikte). Masaüstünün kendi fare ayarları (GNOME, "
+            "Xfce…) bunların üzerine yazabilir.");
     return QStringLiteral(
         "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine "
         "izin vermez; buradaki cihazlar ve ayarlar benzetilen oturumda çalışır.");

@@ -206,7 +206,7 @@ TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
         << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("imleç hızı ve ivmesi onlara uygulanır"))) << note.toStdString();
     // The scroll direction is the driver's own switch; the desktop's settings may write over ours.
-    EXPECT_TRUE(note.contains(QStringLiteral("libinput sürücüsüyle çalışanlara dikey kaydırma yönü de")))
+    EXPECT_TRUE(note.contains(QStringLiteral("libinput'ta kaydırma yönü de (iki eksen birlikte)")))
         << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("Masaüstünün kendi fare ayarları"))) << note.toStdString();
     EXPECT_FALSE(note.contains(QStringLiteral("cihazlar ve ayarlar benzetilen"))) << note.toStdString();
@@ -214,6 +214,8 @@ TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
 
     plug(1133, 16511, 7, QStringLiteral("MX Master 3"), QStringLiteral("USB"));
     EXPECT_EQ(page->cards().size(), 1);
+    // For a person to read the note about the session's own pointers.
+    page->grab().toImage().save(WindowShots::path(QStringLiteral("mouse-session-pointers.png")));
     page.reset();
     service.reset();
 }

@@ -181,6 +181,10 @@ TEST_F(PointerSpeedX11Test, StoredSettingsReachThePointersPresentAtStartAndOnesP
 // with the module on, the mouse's reversal scrolls it in Windows' direction; off, its own again.
 TEST_F(PointerSpeedX11Test, AMouseScrollsInWindowsDirectionWhileTheModuleIsOn)
 {
+    // xinput plants a property only under a name the server knows; asking for it makes it known.
+    ASSERT_EQ(devices->services().size(), 1);
+    EXPECT_FALSE(
+        devices->services().first()->property(PointerController::naturalScrollingProperty).isValid());
     ASSERT_EQ(
         XSession::run(QStringLiteral("xinput"),
                       {QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
