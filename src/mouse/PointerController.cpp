@@ -77,7 +77,9 @@ void PointerController::applyWindowsScrolling(const PointingDeviceInfo &device)
             continue;
         if (!m_scrollOriginals.contains(key))
             m_scrollOriginals.insert(key, own);
-        service->setProperty(naturalScrollingProperty, QVariant::fromValue(qint64(0)));
+        // Every slider step saves the book: a device already there is not written again.
+        if (HIDProperty::integer(own) != 0)
+            service->setProperty(naturalScrollingProperty, QVariant::fromValue(qint64(0)));
     }
 }
 

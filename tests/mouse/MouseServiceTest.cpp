@@ -430,6 +430,9 @@ TEST_F(MouseServiceTest, ScrollReversalIsTheDevicesOwnSwitchWhereItHasOne)
         EXPECT_EQ(mouse->property(natural), QVariant(qint64(1)));
         service->update(device, [](MouseDeviceSettings &s) { s.reverseVertical = true; });
         EXPECT_EQ(mouse->property(natural), QVariant(qint64(0)));
+        const int writes = mouse->writes;
+        service->update(device, [](MouseDeviceSettings &s) { s.scrollSpeed = 1.2; });
+        EXPECT_EQ(mouse->writes, writes) << "already in Windows' direction";
         const PointingDeviceInfo trackpad = service->devices().at(2);
         service->update(trackpad, [](MouseDeviceSettings &s) { s.reverseVertical = true; });
         EXPECT_EQ(pad->property(natural), QVariant(qint64(0)));
