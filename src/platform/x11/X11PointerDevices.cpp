@@ -184,6 +184,8 @@ public:
             return productID->second;
         if (key == QLatin1String("Transport") && !transport.isEmpty())
             return transport;
+        if (key == QLatin1String("Built-In") && touchpad)
+            return true;
         if (key == kResolution)
             return resolution();
         if (key == kLinear)

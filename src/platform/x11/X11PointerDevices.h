@@ -19,6 +19,8 @@
 //   when it gives one, else absent, so the device is then matched by name and location;
 // - "Transport": USB, Bluetooth, PS/2, I2C or SPI, the kernel's bus of the driver's "Device
 //   Node" (/sys/class/input/eventN/device/id/bustype); absent when neither tells;
+// - "Built-In": true for a touchpad (a device with libinput's tapping switch), so that one whose
+//   name does not say so ("Synaptics TM3276-022", "bcm5974") is still a trackpad; else absent;
 // - "LocationID": the XInput device id, the device's place in the server for as long as it stays
 //   attached (a device plugged in again may get another id);
 // - "HIDPointerResolution": the device's acceleration on the pointer scale (PointerScale), as a

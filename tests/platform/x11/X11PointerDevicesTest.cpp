@@ -51,8 +51,9 @@ protected:
             {QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Profile"), QStringLiteral("0")});
         xinput({QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Constant Deceleration"),
                 QStringLiteral("1")});
-        for (const char *name : {"libinput Accel Speed", "libinput Accel Profile Enabled",
-                                 "libinput Natural Scrolling Enabled", "Device Node"})
+        for (const char *name :
+             {"libinput Accel Speed", "libinput Accel Profile Enabled", "libinput Natural Scrolling Enabled",
+              "Device Node", "libinput Tapping Enabled"})
             xinput({QStringLiteral("delete-prop"), id(), QLatin1String(name)});
     }
 
@@ -277,6 +278,30 @@ TEST_F(X11PointerDevicesTest, TransportIsTheKernelsBusOfTheDeviceNode)
             << c.node.constData();
     }
     FileSystem::setSystemRoot(QString());
+}
+
+// A device with libinput's tapping switch is a touchpad: the digitizer's usage, and built in, so
+// that the kind follows even where its name says nothing of a touchpad.
+TEST_F(X11PointerDevicesTest, ADeviceThatTapsIsABuiltInTouchpad)
+{
+    const HIDServiceRef plain = mouse();
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->property(QStringLiteral("Built-In")).isValid());
+    XcbConnection conn(display.nameBytes());
+    ASSERT_TRUE(conn.isValid());
+    ASSERT_NE(conn.atom("libinput Tapping Enabled"), xcb_atom_t(XCB_ATOM_NONE));
+    ASSERT_EQ(
+        xinput({QStringLiteral("set-prop"), id(), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
+                QStringLiteral("libinput Tapping Enabled"), QStringLiteral("1")}),
+        0);
+    std::unique_ptr<X11PointerDevices> fresh(X11PointerDevices::open(display.nameBytes()));
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(fresh->services().size(), 1);
+    EXPECT_EQ(fresh->services().first()->property(QStringLiteral("Built-In")), QVariant(true));
+    auto manager = fresh->createManager();
+    manager->setDeviceMatching(
+        {{{QStringLiteral("DeviceUsagePage"), 13}, {QStringLiteral("DeviceUsage"), 5}}});
+    EXPECT_EQ(manager->devices().size(), 1);
 }
 
 // A scheduled manager hears of the device there; floated off its master the device leaves,
