@@ -51,8 +51,10 @@ QString simulationText(bool realPointers)
     if (realPointers)
         return QStringLiteral(
             "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine izin "
-            "vermez; kaydırma ve yan tuş ayarları benzetilen oturumda çalışır. Cihazlar bu oturumun gerçek "
-            "işaretçileridir; imleç hızı ve ivmesi onlara uygulanır.");
+            "vermez; satır adımı, kaydırma hızı, yumuşak kaydırma ve yan tuş ayarları benzetilen oturumda "
+            "çalışır. Cihazlar bu oturumun gerçek işaretçileridir: imleç hızı ve ivmesi onlara uygulanır, "
+            "libinput'ta kaydırma yönü de (iki eksen birlikte). Masaüstünün kendi fare ayarları (GNOME, "
+            "Xfce…) bunların üzerine yazabilir.");
     return QStringLiteral(
         "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine "
         "izin vermez; buradaki cihazlar ve ayarlar benzetilen oturumda çalışır.");

@@ -199,6 +199,12 @@ void MouseService::applyPointerSettings()
             m_pointer.apply(device, s.pointerSpeed, s.disableAcceleration);
         else
             m_pointer.restore(device);
+        // The device's own scroll direction, where its driver has one: reversal on is Windows'
+        // direction; off leaves the device as it was.
+        if (s.reverseVertical)
+            m_pointer.applyWindowsScrolling(device);
+        else
+            m_pointer.restoreScrolling(device);
     }
 }
 

@@ -67,18 +67,55 @@ void PointerController::restore(const PointingDeviceInfo &device)
     }
 }
 
+void PointerController::applyWindowsScrolling(const PointingDeviceInfo &device)
+{
+    const QString key = device.key();
+    for (const HIDServiceRef &service : services(device)) {
+        const QVariant own = service->property(naturalScrollingProperty);
+        // A device without the switch is left alone.
+        if (!own.isValid())
+            continue;
+        if (!m_scrollOriginals.contains(key))
+            m_scrollOriginals.insert(key, own);
+        // Every slider step saves the book: a device already there is not written again.
+        if (HIDProperty::integer(own) != 0)
+            service->setProperty(naturalScrollingProperty, QVariant::fromValue(qint64(0)));
+    }
+}
+
+void PointerController::restoreScrolling(const PointingDeviceInfo &device)
+{
+    const auto it = m_scrollOriginals.find(device.key());
+    if (it == m_scrollOriginals.end())
+        return;
+    const QVariant own = *it;
+    m_scrollOriginals.erase(it);
+    for (const HIDServiceRef &service : services(device))
+        if (service->property(naturalScrollingProperty).isValid())
+            service->setProperty(naturalScrollingProperty, own);
+}
+
 void PointerController::restoreAll()
 {
-    if (m_originals.isEmpty())
+    if (m_originals.isEmpty() && m_scrollOriginals.isEmpty())
         return;
     const QList<PointingDeviceInfo> connected = m_devices ? m_devices() : QList<PointingDeviceInfo>{};
-    const QStringList keys = m_originals.keys();
-    for (const QString &key : keys) {
-        const auto device = std::find_if(connected.cbegin(), connected.cend(),
-                                         [&](const PointingDeviceInfo &info) { return info.key() == key; });
+    const auto find = [&](const QString &key) {
+        return std::find_if(connected.cbegin(), connected.cend(),
+                            [&](const PointingDeviceInfo &info) { return info.key() == key; });
+    };
+    for (const QString &key : m_originals.keys()) {
+        const auto device = find(key);
         if (device != connected.cend())
             restore(*device);
         else
             m_originals.remove(key); // the device is gone
+    }
+    for (const QString &key : m_scrollOriginals.keys()) {
+        const auto device = find(key);
+        if (device != connected.cend())
+            restoreScrolling(*device);
+        else
+            m_scrollOriginals.remove(key);
     }
 }

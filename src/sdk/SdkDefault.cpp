@@ -197,15 +197,27 @@ std::optional<QString> command(const SdkInstall &install)
         return QStringLiteral("rbenv global ") + version;
     case SdkTool::rvm:
         return QStringLiteral("rvm --default use ") + version;
+    case SdkTool::package:
+        // /usr/bin/java, which desktop programs and services run, follows the alternatives.
+        if (install.lang == SdkLanguage::java)
+            return QStringLiteral("sudo update-alternatives --set java ") +
+                   ShellWord::quote(install.binDir + QStringLiteral("/java"));
+        break;
     case SdkTool::jvm:
     case SdkTool::framework:
     case SdkTool::official:
     case SdkTool::goSdk:
-    case SdkTool::package:
     case SdkTool::path:
         break;
     }
     return std::nullopt;
+}
+
+QString commandLead(const SdkInstall &install)
+{
+    if (install.tool == SdkTool::package)
+        return QStringLiteral("Ya da tüm sistem için (yönetici):");
+    return QStringLiteral("Ya da ") + SdkTools::rawValue(install.tool) + QStringLiteral(" ile:");
 }
 
 std::pair<QString, QString> versionFile(const SdkInstall &install)

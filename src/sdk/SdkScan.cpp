@@ -519,8 +519,11 @@ QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QStrin
             const QString home = sdkJoin(keg, QStringLiteral("libexec/openjdk.jdk/Contents/Home"));
             s.add(version, homebrew, SdkTool::homebrew, home, sdkJoin(home, QStringLiteral("bin")), formula);
         });
-        for (const QString &folder : {s.root(QStringLiteral("Library/Java/JavaVirtualMachines")),
-                                      s.home(QStringLiteral("Library/Java/JavaVirtualMachines"))})
+        // ~/.jdks: the JDKs an IDE downloads for the user here, as it does into the user's
+        // JavaVirtualMachines on the other system.
+        for (const QString &folder :
+             {s.root(QStringLiteral("Library/Java/JavaVirtualMachines")),
+              s.home(QStringLiteral("Library/Java/JavaVirtualMachines")), s.home(QStringLiteral(".jdks"))})
             s.jdkFolder(folder, SdkTool::jvm, QStringLiteral("JDK"), false);
         s.jdkFolder(s.home(QStringLiteral(".sdkman/candidates/java")), SdkTool::sdkman,
                     QStringLiteral("SDKMAN!"), true);

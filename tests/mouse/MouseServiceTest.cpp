@@ -400,6 +400,56 @@ TEST_F(MouseServiceTest, OffOrQuittingRestoresPointersAndRemovesTheTap)
     }
 }
 
+// Where a device has its own scroll direction switch (libinput's natural scrolling), reversal on
+// is Windows' direction set on the device; off, the module off or quitting give its own value back.
+// A device without the switch gets no write; a trackpad's defaults leave it untouched.
+TEST_F(MouseServiceTest, ScrollReversalIsTheDevicesOwnSwitchWhereItHasOne)
+{
+    const QString natural = PointerController::naturalScrollingProperty;
+    plugMouse(1, 2, 3, QStringLiteral("Fare"));
+    plugMouse(4, 5, 6, QStringLiteral("Yedek fare"));
+    plugTrackpad();
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quitting" : "module off");
+        const auto mouse = hid.serviceList().at(0);
+        const auto plain = hid.serviceList().at(1);
+        const auto pad = hid.serviceList().at(2);
+        mouse->properties.insert(natural, qint64(1));
+        pad->properties.insert(natural, qint64(1));
+        const int plainWrites = plain->writes;
+
+        start(); // the mouse defaults reverse
+        EXPECT_EQ(mouse->property(natural), QVariant(qint64(0))) << "Windows' direction on the device";
+        EXPECT_EQ(pad->property(natural), QVariant(qint64(1))) << "trackpad defaults: the system's own";
+        EXPECT_FALSE(plain->property(natural).isValid());
+        EXPECT_EQ(plain->writes, plainWrites);
+
+        const PointingDeviceInfo device = service->devices().at(0);
+        ASSERT_EQ(device.name, QStringLiteral("Fare"));
+        service->update(device, [](MouseDeviceSettings &s) { s.reverseVertical = false; });
+        EXPECT_EQ(mouse->property(natural), QVariant(qint64(1)));
+        service->update(device, [](MouseDeviceSettings &s) { s.reverseVertical = true; });
+        EXPECT_EQ(mouse->property(natural), QVariant(qint64(0)));
+        const int writes = mouse->writes;
+        service->update(device, [](MouseDeviceSettings &s) { s.scrollSpeed = 1.2; });
+        EXPECT_EQ(mouse->writes, writes) << "already in Windows' direction";
+        const PointingDeviceInfo trackpad = service->devices().at(2);
+        service->update(trackpad, [](MouseDeviceSettings &s) { s.reverseVertical = true; });
+        EXPECT_EQ(pad->property(natural), QVariant(qint64(0)));
+
+        if (quit)
+            service->applicationWillTerminate();
+        else
+            service->setWanted(false);
+        EXPECT_EQ(mouse->property(natural), QVariant(qint64(1)));
+        EXPECT_EQ(pad->property(natural), QVariant(qint64(1)));
+        EXPECT_TRUE(service->pointer().scrollOriginals().isEmpty());
+        service->reset(device);
+        service->reset(trackpad);
+        service.reset();
+    }
+}
+
 TEST_F(MouseServiceTest, RestoringAllDropsUnpluggedDevices)
 {
     start();

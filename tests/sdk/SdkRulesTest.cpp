@@ -128,9 +128,18 @@ TEST(SdkDefault, CommandsAndVersionFiles)
         {sdkInstall(SdkLanguage::python, "3.12; rm -rf ~", SdkTool::pyenv, "/h", "/b"),
          "pyenv global '3.12; rm -rf ~'"},
         {sdkInstall(SdkLanguage::go, "1.21", SdkTool::goSdk, "/h", "/b"), std::nullopt},
+        // The distribution's JDK: the system's java is chosen through its alternatives.
+        {sdkInstall(SdkLanguage::java, "17.0.9", SdkTool::package, "/usr/lib/jvm/java-17-openjdk-amd64",
+                    "/usr/lib/jvm/java-17-openjdk-amd64/bin", QString("openjdk-17-jdk-headless")),
+         "sudo update-alternatives --set java /usr/lib/jvm/java-17-openjdk-amd64/bin/java"},
+        {sdkInstall(SdkLanguage::node, "18.19.0", SdkTool::package, "/usr", "/usr/bin", QString("nodejs")),
+         std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SdkDefault::command(c.install), c.command) << qPrintable(c.command.value_or("-"));
+    EXPECT_EQ(SdkDefault::commandLead(cases[3].install), QStringLiteral("Ya da SDKMAN! ile:"));
+    EXPECT_EQ(SdkDefault::commandLead(cases[10].install),
+              QStringLiteral("Ya da tüm sistem için (yönetici):"));
 
     EXPECT_EQ(SdkDefault::versionFile(sdkInstall(SdkLanguage::java, "1.8.0_392", SdkTool::jvm, "/h", "/b")),
               (std::pair<QString, QString>{".java-version", "8\n"}));

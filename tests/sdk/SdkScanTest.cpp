@@ -59,17 +59,24 @@ TEST_F(SdkScanTest, EveryLanguageFromItsSources)
         "Matching Java Virtual Machines (2):\n    21.0.2 (arm64) \"Homebrew\" - \"OpenJDK 21.0.2\" " + brew +
         "/opt/openjdk@21/libexec/openjdk.jdk/Contents/Home\n    22 (x86) " + root() + "/jdk22\n/no version\n";
     dir(root() + "/jdk22");
+    // A JDK an IDE downloaded into ~/.jdks, its home the folder itself.
+    writeFile(home() + "/.jdks/corretto-21.0.5/release",
+              "JAVA_VERSION=\"21.0.5\"\nIMPLEMENTOR=\"Amazon.com Inc.\"\n");
+    dir(home() + "/.jdks/corretto-21.0.5/bin");
     EXPECT_EQ(listed(SdkLanguage::java, listing),
-              (QStringList{"22[JVM klasörü]", "21.0.4[JVM klasörü] temurin-21.jdk",
-                           "21.0.2[Homebrew] openjdk@21", "21.0.1[Homebrew] openjdk@21",
-                           "17.0.9-tem[SDKMAN!] 17.0.9-tem", "latest[SDKMAN!] latest",
-                           "bare.jdk[JVM klasörü] bare.jdk"}));
+              (QStringList{"22[JVM klasörü]", "21.0.5[JVM klasörü] corretto-21.0.5",
+                           "21.0.4[JVM klasörü] temurin-21.jdk", "21.0.2[Homebrew] openjdk@21",
+                           "21.0.1[Homebrew] openjdk@21", "17.0.9-tem[SDKMAN!] 17.0.9-tem",
+                           "latest[SDKMAN!] latest", "bare.jdk[JVM klasörü] bare.jdk"}));
     const auto java = SdkScan::installs(SdkLanguage::java, roots(), listing);
     const auto keg =
         std::find_if(java.begin(), java.end(), [](const SdkInstall &i) { return i.version == "21.0.2"; });
     EXPECT_EQ(keg->home, brew + "/opt/openjdk@21/libexec/openjdk.jdk/Contents/Home");
-    EXPECT_EQ(java.at(1).vendor, "Eclipse Adoptium");
-    EXPECT_EQ(java.at(1).home, jvm);
+    EXPECT_EQ(java.at(1).vendor, "Amazon.com Inc.");
+    EXPECT_EQ(java.at(1).home, home() + "/.jdks/corretto-21.0.5");
+    EXPECT_EQ(java.at(1).binDir, home() + "/.jdks/corretto-21.0.5/bin");
+    EXPECT_EQ(java.at(2).vendor, "Eclipse Adoptium");
+    EXPECT_EQ(java.at(2).home, jvm);
 
     // Node: nvm with leading v, aliases skipped; fnm's nested bin.
     for (const char *name : {"v20.11.0", "v18.19.1", "current", "system"})

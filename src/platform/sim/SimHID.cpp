@@ -34,7 +34,22 @@ public:
     void setDeviceMatchingCallback(DeviceCallback callback) override { matched = std::move(callback); }
     void setDeviceRemovalCallback(DeviceCallback callback) override { removed = std::move(callback); }
     void setInputValueCallback(ValueCallback callback) override { input = std::move(callback); }
-    void schedule() override { scheduled = true; }
+    // As a HID manager does, a newly scheduled one hears of the devices already there.
+    void schedule() override
+    {
+        if (scheduled)
+            return;
+        scheduled = true;
+        if (!world)
+            return;
+        // A callback may drop this manager.
+        SimHID *const w = world;
+        const QList<std::shared_ptr<Device>> present = w->m_devices;
+        for (const auto &device : present)
+            if (std::find(w->m_managers.begin(), w->m_managers.end(), this) != w->m_managers.end() &&
+                scheduled && matched && matches(*device))
+                matched(device);
+    }
     void unschedule() override { scheduled = false; }
     bool open() override
     {

@@ -1,10 +1,13 @@
 #include "platform/x11/X11PointerDevices.h"
 
+#include "platform/FileSystem.h"
 #include "platform/PointerScale.h"
+#include "platform/SettingsFile.h"
 #include "platform/x11/X11InputXcb.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
@@ -15,11 +18,13 @@ namespace {
 
 const QString kResolution = QStringLiteral("HIDPointerResolution");
 const QString kLinear = QStringLiteral("HIDUseLinearScalingMouseAcceleration");
+const QString kNatural = QStringLiteral("NaturalScrolling");
 
 constexpr const char *kLibinputSpeed = "libinput Accel Speed";
 constexpr const char *kLibinputProfiles = "libinput Accel Profile Enabled";
 constexpr const char *kServerDeceleration = "Device Accel Constant Deceleration";
 constexpr const char *kServerProfile = "Device Accel Profile";
+constexpr const char *kLibinputNatural = "libinput Natural Scrolling Enabled";
 
 // The server's profiles: 0 classic, −1 none.
 constexpr qint32 kServerClassic = 0;
@@ -30,6 +35,44 @@ constexpr int kLibinputFlat = 1;
 
 // A property's value as the server holds it; properties of pointers are a few items.
 constexpr uint32_t kPropertyWords = 64;
+
+// A sysfs attribute claims a whole page whatever it holds (4 KiB, 64 KiB on some machines).
+constexpr qint64 kSysfsAttributeLimit = 64 * 1024;
+
+// How the kernel's input device behind a driver's "Device Node" is attached, as the HID registry's
+// "Transport" names it: the bus in /sys/class/input/eventN/device/id/bustype. Empty when unknown.
+QString x11PointerTransport(const QByteArray &deviceNode)
+{
+    static const QRegularExpression eventNode(QStringLiteral("^/dev/input/(event\\d+)$"));
+    const QRegularExpressionMatch match = eventNode.match(QString::fromUtf8(deviceNode));
+    if (!match.hasMatch())
+        return {};
+    const SettingsFile::ReadResult read = SettingsFile::readBounded(
+        FileSystem::systemPath(QStringLiteral("/sys/class/input/") + match.captured(1) +
+                               QStringLiteral("/device/id/bustype")),
+        kSysfsAttributeLimit, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
+        return {};
+    bool ok = false;
+    const uint bus = read.bytes.trimmed().toUInt(&ok, 16);
+    if (!ok)
+        return {};
+    // linux/input.h's bus numbers.
+    switch (bus) {
+    case 0x03:
+        return QStringLiteral("USB");
+    case 0x05:
+        return QStringLiteral("Bluetooth");
+    case 0x11:
+        return QStringLiteral("PS/2");
+    case 0x18:
+        return QStringLiteral("I2C");
+    case 0x1C:
+        return QStringLiteral("SPI");
+    default:
+        return {};
+    }
+}
 
 // The resolution that a deceleration of 1, the server's default, stands for.
 double x11MidResolution()
@@ -139,10 +182,16 @@ public:
             return productID->first;
         if (key == QLatin1String("ProductID") && productID)
             return productID->second;
+        if (key == QLatin1String("Transport") && !transport.isEmpty())
+            return transport;
+        if (key == QLatin1String("Built-In") && touchpad)
+            return true;
         if (key == kResolution)
             return resolution();
         if (key == kLinear)
             return linear();
+        if (key == kNatural)
+            return natural();
         return {};
     }
 
@@ -155,6 +204,8 @@ public:
             return setResolution(*number);
         if (key == kLinear)
             return setLinear(*number != 0);
+        if (key == kNatural)
+            return setNatural(*number != 0);
         return false;
     }
 
@@ -162,6 +213,7 @@ public:
     quint16 id;
     QString name;
     std::optional<std::pair<qint64, qint64>> productID;
+    QString transport;
     bool touchpad = false;
 
 private:
@@ -269,6 +321,24 @@ private:
         return false;
     }
 
+    // libinput's one switch for both scroll axes; other drivers have none.
+    QVariant natural() const
+    {
+        const auto value = core->read(id, kLibinputNatural);
+        if (!value || value->format != 8 || value->items < 1)
+            return {};
+        return qint64(value->bytes.at(0) != 0 ? 1 : 0);
+    }
+
+    bool setNatural(bool on) const
+    {
+        auto value = core->read(id, kLibinputNatural);
+        if (!value || value->format != 8 || value->items < 1)
+            return false;
+        value->bytes[0] = on ? 1 : 0;
+        return core->write(id, kLibinputNatural, *value);
+    }
+
     static X11NativeValue floatValue(xcb_atom_t floatAtom, float value)
     {
         X11NativeValue native;
@@ -297,7 +367,16 @@ public:
     void setDeviceMatchingCallback(DeviceCallback callback) override { matched = std::move(callback); }
     void setDeviceRemovalCallback(DeviceCallback callback) override { removed = std::move(callback); }
     void setInputValueCallback(ValueCallback) override {}
-    void schedule() override { scheduled = true; }
+    // As a HID manager does, a newly scheduled one hears of the devices already there, on a later
+    // turn of the loop: a module started at login sets up the pointers present then.
+    void schedule() override
+    {
+        if (scheduled)
+            return;
+        scheduled = true;
+        if (system)
+            system->announcePresent(this);
+    }
     void unschedule() override { scheduled = false; }
     // Other programs' raw input is not ours to watch.
     bool open() override { return false; }
@@ -332,6 +411,8 @@ public:
     DeviceCallback matched;
     DeviceCallback removed;
     bool scheduled = false;
+    // Tells this manager's latest scheduling from an earlier one, or from a manager at its address.
+    quint64 serial = 0;
 };
 
 class X11PointerDevices::Client final : public HIDEventSystemClient
@@ -407,18 +488,18 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
     QList<std::shared_ptr<Pointer>> pointers;
     xcb_connection_t *conn = m_core->conn.get();
     const char *const xtest = "XTEST Device", *const product = "Device Product ID",
-                      *const tapping = "libinput Tapping Enabled";
-    m_core->conn.askAtoms({xtest, product, tapping});
+                      *const tapping = "libinput Tapping Enabled", *const node = "Device Node";
+    m_core->conn.askAtoms({xtest, product, tapping, node});
     auto reply = xcbReply(xcb_input_xi_query_device_reply(
         conn, xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!reply)
         return pointers;
-    // A new device's three properties are asked for with every other new device's, then read;
+    // A new device's four properties are asked for with every other new device's, then read;
     // the list keeps the server's order.
     struct Asked
     {
         std::shared_ptr<Pointer> pointer;
-        std::optional<xcb_input_xi_get_property_cookie_t> xtest, product, tapping;
+        std::optional<xcb_input_xi_get_property_cookie_t> xtest, product, tapping, node;
     };
     std::vector<Asked> asked;
     for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem;
@@ -437,12 +518,12 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
             continue;
         }
         asked.push_back({std::make_shared<Pointer>(m_core, id, name), m_core->ask(id, xtest),
-                         m_core->ask(id, product), m_core->ask(id, tapping)});
+                         m_core->ask(id, product), m_core->ask(id, tapping), m_core->ask(id, node)});
         pointers << asked.back().pointer;
     }
     for (Asked &a : asked) {
         if (m_core->take(a.xtest)) {
-            for (const auto &cookie : {a.product, a.tapping})
+            for (const auto &cookie : {a.product, a.tapping, a.node})
                 if (cookie)
                     xcb_discard_reply(conn, cookie->sequence);
             pointers.removeOne(a.pointer);
@@ -457,6 +538,13 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
         }
         // Only touchpads tap.
         a.pointer->touchpad = m_core->take(a.tapping).has_value();
+        if (const auto path = m_core->take(a.node);
+            path && path->type == XCB_ATOM_STRING && path->format == 8) {
+            QByteArray text = path->bytes;
+            if (const qsizetype end = text.indexOf('\0'); end >= 0)
+                text.truncate(end);
+            a.pointer->transport = x11PointerTransport(text);
+        }
     }
     return pointers;
 }
@@ -475,6 +563,24 @@ void X11PointerDevices::dispatchPending(xcb_generic_event_t *queued)
     }
     if (changed)
         hierarchyChanged();
+}
+
+void X11PointerDevices::announcePresent(Manager *manager)
+{
+    const quint64 serial = manager->serial = ++m_serials;
+    QMetaObject::invokeMethod(
+        this,
+        [this, manager, serial] {
+            // Only the manager that asked, still scheduled; it may create or drop managers.
+            const auto live = [&] {
+                return std::find(m_managers.begin(), m_managers.end(), manager) != m_managers.end() &&
+                       manager->serial == serial && manager->scheduled && manager->matched;
+            };
+            for (const auto &pointer : std::as_const(m_known))
+                if (live() && manager->matches(*pointer))
+                    manager->matched(pointer);
+        },
+        Qt::QueuedConnection);
 }
 
 void X11PointerDevices::hierarchyChanged()

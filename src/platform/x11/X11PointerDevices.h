@@ -17,6 +17,10 @@
 // master is left out (it only carries synthetic input) and so are floating devices. Properties:
 // - "Product": the device's name; "VendorID" and "ProductID": the driver's "Device Product ID"
 //   when it gives one, else absent, so the device is then matched by name and location;
+// - "Transport": USB, Bluetooth, PS/2, I2C or SPI, the kernel's bus of the driver's "Device
+//   Node" (/sys/class/input/eventN/device/id/bustype); absent when neither tells;
+// - "Built-In": true for a touchpad (a device with libinput's tapping switch), so that one whose
+//   name does not say so ("Synaptics TM3276-022", "bcm5974") is still a trackpad; else absent;
 // - "LocationID": the XInput device id, the device's place in the server for as long as it stays
 //   attached (a device plugged in again may get another id);
 // - "HIDPointerResolution": the device's acceleration on the pointer scale (PointerScale), as a
@@ -25,10 +29,13 @@
 //   does, 1 standing for the resolution of speed 0.5;
 // - "HIDUseLinearScalingMouseAcceleration": 1 while libinput's flat profile, or the server's
 //   profile without acceleration (−1), is in force; written 0 it selects adaptive or classic.
+// - "NaturalScrolling": libinput's "libinput Natural Scrolling Enabled", 1 or 0, one switch for
+//   both scroll axes; absent on a device of another driver.
 // A value that a read handed out and that is written back puts the device's own value back
 // exactly, so a restore never drifts through the scale's rounding. Devices that come and go are
-// heard from the server's hierarchy events. No manager opens: the raw input of other programs'
-// devices is not attributed here. Main thread only.
+// heard from the server's hierarchy events; a manager newly scheduled hears of those already
+// there. No manager opens: the raw input of other programs' devices is not attributed here. Main
+// thread only.
 class X11PointerDevices final : public QObject, public HIDSystem, public HIDEventSystem
 {
 public:
@@ -56,8 +63,11 @@ private:
     explicit X11PointerDevices(std::shared_ptr<Core> core, QObject *parent);
     QList<std::shared_ptr<Pointer>> list() const;
     void hierarchyChanged();
+    // The devices attached now reach `manager`'s matching callback on a later turn of the loop.
+    void announcePresent(Manager *manager);
 
     std::shared_ptr<Core> m_core;
     std::vector<Manager *> m_managers;
     QList<std::shared_ptr<Pointer>> m_known;
+    quint64 m_serials = 0;
 };

@@ -264,9 +264,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
     auto *line = new QHBoxLayout(commandRow);
     line->setContentsMargins(18, 8, 18, 8);
     line->setSpacing(Spacing::s);
-    auto *lead = new KitLabel(QStringLiteral("Ya da ") + SdkTools::rawValue(defaultInstall->tool) +
-                                  QStringLiteral(" ile:"),
-                              commandRow);
+    auto *lead = new KitLabel(SdkDefault::commandLead(*defaultInstall), commandRow);
     lead->points(11).tone(KitLabel::Tone::secondary);
     lead->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(lead);

@@ -202,14 +202,20 @@ TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
     page->show();
     settle();
     const QString note = mousePageTexts(page->findChild<QWidget *>(QStringLiteral("simulationNote")));
-    EXPECT_TRUE(note.contains(QStringLiteral("kaydırma ve yan tuş ayarları benzetilen oturumda çalışır")))
+    EXPECT_TRUE(note.contains(QStringLiteral("yan tuş ayarları benzetilen oturumda çalışır")))
         << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("imleç hızı ve ivmesi onlara uygulanır"))) << note.toStdString();
+    // The scroll direction is the driver's own switch; the desktop's settings may write over ours.
+    EXPECT_TRUE(note.contains(QStringLiteral("libinput'ta kaydırma yönü de (iki eksen birlikte)")))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("Masaüstünün kendi fare ayarları"))) << note.toStdString();
     EXPECT_FALSE(note.contains(QStringLiteral("cihazlar ve ayarlar benzetilen"))) << note.toStdString();
     EXPECT_EQ(mousePageTexts(page->emptyPanel()), QStringLiteral("Bağlı fare ya da trackpad bulunamadı."));
 
     plug(1133, 16511, 7, QStringLiteral("MX Master 3"), QStringLiteral("USB"));
     EXPECT_EQ(page->cards().size(), 1);
+    // For a person to read the note about the session's own pointers.
+    page->grab().toImage().save(WindowShots::path(QStringLiteral("mouse-session-pointers.png")));
     page.reset();
     service.reset();
 }

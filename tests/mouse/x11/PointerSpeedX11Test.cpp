@@ -2,6 +2,7 @@
 // module, judged by `xinput list-props`.
 #include "TempHome.h"
 #include "XSession.h"
+#include "mouse/MousePrefs.h"
 #include "mouse/MouseService.h"
 #include "mouse/PointerController.h"
 #include "platform/AccessibilityTrust.h"
@@ -18,6 +19,7 @@ namespace {
 
 const char *const kProfile = "Device Accel Profile";
 const char *const kDeceleration = "Device Accel Constant Deceleration";
+const char *const kNatural = "libinput Natural Scrolling Enabled";
 
 class PointerSpeedX11Test : public TempHomeTest
 {
@@ -48,6 +50,8 @@ protected:
     {
         service.reset();
         if (mouseID > 0) {
+            XSession::run(QStringLiteral("xinput"),
+                          {QStringLiteral("delete-prop"), QString::number(mouseID), QLatin1String(kNatural)});
             setProp(kProfile, QStringLiteral("0"));
             setProp(kDeceleration, QStringLiteral("1"));
         }
@@ -136,4 +140,63 @@ TEST_F(PointerSpeedX11Test, TheServiceListsTheSessionsPointerAndRestoresItWhenSw
     EXPECT_EQ(props()[kProfile], "-1");
     service->update(device, [](MouseDeviceSettings &s) { s.managePointer = false; });
     EXPECT_EQ(props(), before);
+}
+
+// At login the module starts with its stored settings and without its page: the session's
+// pointers present then get their managed speed, as does a pointer that leaves and comes back
+// with the server's values.
+TEST_F(PointerSpeedX11Test, StoredSettingsReachThePointersPresentAtStartAndOnesPluggedInLater)
+{
+    MouseSettingsBook book;
+    MouseDeviceSettings managed = MouseDeviceSettings::defaults(PointingKind::mouse);
+    managed.managePointer = true;
+    managed.pointerSpeed = 1.0;
+    managed.disableAcceleration = true;
+    book.perDevice.insert(QStringLiteral("0:0:Xvfb mouse"), managed);
+    MousePrefs::book.write(Defaults::standard(), book);
+
+    service = std::make_unique<MouseService>(taps, *devices, *devices, Defaults::standard());
+    service->setWanted(true);
+    EXPECT_TRUE(XSession::waitUntil([&] { return props()[kDeceleration] == "0.516667"; }))
+        << "at start: " << props()[kDeceleration];
+    EXPECT_EQ(props()[kProfile], "-1");
+
+    // Unplugged, its values back to the server's own, and plugged in again.
+    const QString id = QString::number(mouseID);
+    XSession::run(QStringLiteral("xinput"), {QStringLiteral("float"), id});
+    ASSERT_TRUE(XSession::waitUntil([&] { return service->devices().isEmpty(); }));
+    setProp(kProfile, QStringLiteral("0"));
+    setProp(kDeceleration, QStringLiteral("1"));
+    XSession::run(QStringLiteral("xinput"),
+                  {QStringLiteral("reattach"), id, QStringLiteral("Virtual core pointer")});
+    EXPECT_TRUE(XSession::waitUntil([&] { return props()[kDeceleration] == "0.516667"; }))
+        << "plugged in again: " << props()[kDeceleration];
+    EXPECT_EQ(props()[kProfile], "-1");
+
+    service->setWanted(false);
+    EXPECT_EQ(props(), before) << "the values from before the module's first change";
+}
+
+// A libinput mouse (its natural scrolling planted on Xvfb's mouse, on as a desktop may set it):
+// with the module on, the mouse's reversal scrolls it in Windows' direction; off, its own again.
+TEST_F(PointerSpeedX11Test, AMouseScrollsInWindowsDirectionWhileTheModuleIsOn)
+{
+    // xinput plants a property only under a name the server knows; asking for it makes it known.
+    ASSERT_EQ(devices->services().size(), 1);
+    EXPECT_FALSE(
+        devices->services().first()->property(PointerController::naturalScrollingProperty).isValid());
+    ASSERT_EQ(
+        XSession::run(QStringLiteral("xinput"),
+                      {QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
+                       QString::number(mouseID), QLatin1String(kNatural), QStringLiteral("1")})
+            .size(),
+        0);
+    ASSERT_EQ(props()[kNatural], "1");
+    service = std::make_unique<MouseService>(taps, *devices, *devices, Defaults::standard());
+    service->setWanted(true);
+    EXPECT_TRUE(XSession::waitUntil([&] { return props()[kNatural] == "0"; })) << props()[kNatural];
+    EXPECT_EQ(props()[kDeceleration], "1.700000") << "speed is not managed by default";
+
+    service->setWanted(false);
+    EXPECT_EQ(props()[kNatural], "1");
 }

@@ -3,12 +3,19 @@
 #include "platform/x11/X11PointerDevices.h"
 
 #include "X11TestDisplay.h"
+#include "platform/FileSystem.h"
 #include "platform/PointerScale.h"
+#include "platform/x11/XcbConnection.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <xcb/xinput.h>
 
 namespace {
 
@@ -44,7 +51,9 @@ protected:
             {QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Profile"), QStringLiteral("0")});
         xinput({QStringLiteral("set-prop"), id(), QStringLiteral("Device Accel Constant Deceleration"),
                 QStringLiteral("1")});
-        for (const char *name : {"libinput Accel Speed", "libinput Accel Profile Enabled"})
+        for (const char *name :
+             {"libinput Accel Speed", "libinput Accel Profile Enabled", "libinput Natural Scrolling Enabled",
+              "Device Node", "libinput Tapping Enabled"})
             xinput({QStringLiteral("delete-prop"), id(), QLatin1String(name)});
     }
 
@@ -198,8 +207,105 @@ TEST_F(X11PointerDevicesTest, LibinputSpeedAndFlatProfile)
     EXPECT_EQ(now["Device Accel Profile"], "0");
 }
 
-// A device floated off its master leaves; attached again it comes back. Only a scheduled manager
-// hears of either.
+// libinput's natural scrolling (planted on Xvfb's mouse) reads and writes as 1 or 0; a device
+// without it has no such switch and refuses a write.
+TEST_F(X11PointerDevicesTest, LibinputNaturalScrolling)
+{
+    const QString natural = QStringLiteral("NaturalScrolling");
+    const HIDServiceRef service = mouse();
+    ASSERT_TRUE(service);
+    EXPECT_FALSE(service->property(natural).isValid());
+    EXPECT_FALSE(service->setProperty(natural, qint64(0)));
+    EXPECT_EQ(props().count("libinput Natural Scrolling Enabled"), 0u) << "nothing is created";
+
+    ASSERT_EQ(xinput({QStringLiteral("set-prop"), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
+                      id(), QStringLiteral("libinput Natural Scrolling Enabled"), QStringLiteral("1")}),
+              0);
+    EXPECT_EQ(service->property(natural), QVariant(qint64(1)));
+    EXPECT_TRUE(service->setProperty(natural, qint64(0)));
+    EXPECT_EQ(props()["libinput Natural Scrolling Enabled"], "0");
+    EXPECT_EQ(service->property(natural), QVariant(qint64(0)));
+    EXPECT_TRUE(service->setProperty(natural, qint64(1)));
+    EXPECT_EQ(props()["libinput Natural Scrolling Enabled"], "1");
+}
+
+// A driver's "Device Node" (planted as a string on Xvfb's mouse) leads to the kernel's bus: the
+// device's transport. A node that is no event device, or a bus not known, tells nothing.
+TEST_F(X11PointerDevicesTest, TransportIsTheKernelsBusOfTheDeviceNode)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    FileSystem::setSystemRoot(root.path());
+    const auto bus = [&](const char *event, const QByteArray &value) {
+        const QString folder = root.path() + QStringLiteral("/sys/class/input/") + QLatin1String(event) +
+                               QStringLiteral("/device/id");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/bustype"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(value);
+    };
+    bus("event7", "0003\n");
+    bus("event8", "0005\n");
+    bus("event9", "0011\n");
+    bus("event10", "0019\n");
+    XcbConnection conn(display.nameBytes());
+    ASSERT_TRUE(conn.isValid());
+    const auto plant = [&](const QByteArray &node) {
+        const QByteArray value = node + '\0';
+        std::free(xcb_request_check(conn.get(), xcb_input_xi_change_property_checked(
+                                                    conn.get(), quint16(mouseID), XCB_PROP_MODE_REPLACE, 8,
+                                                    conn.atom("Device Node"), XCB_ATOM_STRING,
+                                                    quint32(value.size()), value.constData())));
+    };
+    const struct
+    {
+        QByteArray node;
+        QVariant transport;
+    } cases[] = {
+        {"/dev/input/event7", QStringLiteral("USB")},
+        {"/dev/input/event8", QStringLiteral("Bluetooth")},
+        {"/dev/input/event9", QStringLiteral("PS/2")},
+        {"/dev/input/event10", QVariant()},
+        {"/dev/input/event11", QVariant()},
+        {"/dev/input/../event7", QVariant()},
+    };
+    for (const auto &c : cases) {
+        plant(c.node);
+        std::unique_ptr<X11PointerDevices> fresh(X11PointerDevices::open(display.nameBytes()));
+        ASSERT_TRUE(fresh);
+        ASSERT_EQ(fresh->services().size(), 1);
+        EXPECT_EQ(fresh->services().first()->property(QStringLiteral("Transport")), c.transport)
+            << c.node.constData();
+    }
+    FileSystem::setSystemRoot(QString());
+}
+
+// A device with libinput's tapping switch is a touchpad: the digitizer's usage, and built in, so
+// that the kind follows even where its name says nothing of a touchpad.
+TEST_F(X11PointerDevicesTest, ADeviceThatTapsIsABuiltInTouchpad)
+{
+    const HIDServiceRef plain = mouse();
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->property(QStringLiteral("Built-In")).isValid());
+    XcbConnection conn(display.nameBytes());
+    ASSERT_TRUE(conn.isValid());
+    ASSERT_NE(conn.atom("libinput Tapping Enabled"), xcb_atom_t(XCB_ATOM_NONE));
+    ASSERT_EQ(
+        xinput({QStringLiteral("set-prop"), id(), QStringLiteral("--type=int"), QStringLiteral("--format=8"),
+                QStringLiteral("libinput Tapping Enabled"), QStringLiteral("1")}),
+        0);
+    std::unique_ptr<X11PointerDevices> fresh(X11PointerDevices::open(display.nameBytes()));
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(fresh->services().size(), 1);
+    EXPECT_EQ(fresh->services().first()->property(QStringLiteral("Built-In")), QVariant(true));
+    auto manager = fresh->createManager();
+    manager->setDeviceMatching(
+        {{{QStringLiteral("DeviceUsagePage"), 13}, {QStringLiteral("DeviceUsage"), 5}}});
+    EXPECT_EQ(manager->devices().size(), 1);
+}
+
+// A scheduled manager hears of the device there; floated off its master the device leaves,
+// attached again it comes back. Only a scheduled manager hears of any of it.
 TEST_F(X11PointerDevicesTest, DevicesLeavingAndComingBackReachScheduledManagers)
 {
     auto manager = devices->createManager();
@@ -215,6 +321,12 @@ TEST_F(X11PointerDevicesTest, DevicesLeavingAndComingBackReachScheduledManagers)
     idle->setDeviceMatchingCallback([&](const HIDDeviceRef &) { ++idleHeard; });
     idle->setDeviceRemovalCallback([&](const HIDDeviceRef &) { ++idleHeard; });
     manager->schedule();
+    manager->schedule(); // once is enough
+    EXPECT_TRUE(heard.isEmpty()) << "never inside schedule()";
+    // As a HID manager, the newly scheduled one hears of the device already there.
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; })) << heard.join(u' ').toStdString();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("+Xvfb mouse")});
+    heard.clear();
 
     ASSERT_EQ(xinput({QStringLiteral("float"), id()}), 0);
     ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; })) << heard.join(u' ').toStdString();
