@@ -33,6 +33,10 @@ QStringList fmTopLevelIds(const QList<FmAction> &actions)
 
 const QString fmRuntimeGroup = QStringLiteral("runtime");
 const QString fmLevelZeroKey = QStringLiteral("items-level-zero-order");
+// caja-actions keeps the level-zero order only in its manual mode; its default sorts every menu by
+// name (the applications of "Birlikte Aç" after "Diğer…").
+const QString fmOrderModeKey = QStringLiteral("items-list-order-mode");
+const QString fmManualOrder = QStringLiteral("ManualOrder");
 
 // The file to read and replace: a link's target, so a link the user made stays one.
 QString fmCajaSettingsTarget()
@@ -48,6 +52,7 @@ struct FmCajaSettings
 {
     std::optional<QByteArray> bytes; // none: there is no file
     QStringList levelZero;
+    bool orderModeSet = false; // a mode of the user's, which stays
 };
 
 // nullopt when the file is there but cannot be read (it is never written over then).
@@ -61,6 +66,7 @@ std::optional<FmCajaSettings> fmReadCajaSettings(const QString &path)
     if (read.state == SettingsFile::State::read) {
         settings.bytes = read.bytes;
         settings.levelZero = fmKeyFileValueList(read.bytes, fmRuntimeGroup, fmLevelZeroKey);
+        settings.orderModeSet = fmKeyFileHasKey(read.bytes, fmRuntimeGroup, fmOrderModeKey);
     }
     return settings;
 }
@@ -215,15 +221,26 @@ QStringList fmKeyFileValueList(const QByteArray &text, const QString &group, con
     return items;
 }
 
+bool fmKeyFileHasKey(const QByteArray &text, const QString &group, const QString &key)
+{
+    return fmFindKey(text, group, key).valueBegin >= 0;
+}
+
 QByteArray fmWithKeyFileList(const QByteArray &text, const QString &group, const QString &key,
                              const QStringList &values)
 {
-    const QByteArray value = values.isEmpty() ? QByteArray() : (values.join(QLatin1Char(';')) + QLatin1Char(';')).toUtf8();
+    const QString value = values.isEmpty() ? QString() : values.join(QLatin1Char(';')) + QLatin1Char(';');
+    return fmWithKeyFileValue(text, group, key, value);
+}
+
+QByteArray fmWithKeyFileValue(const QByteArray &text, const QString &group, const QString &key, const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
     const FmKeyLine found = fmFindKey(text, group, key);
     QByteArray out = text;
     if (found.valueBegin >= 0)
-        return out.replace(found.valueBegin, found.valueEnd - found.valueBegin, value);
-    const QByteArray line = key.toUtf8() + '=' + value;
+        return out.replace(found.valueBegin, found.valueEnd - found.valueBegin, bytes);
+    const QByteArray line = key.toUtf8() + '=' + bytes;
     if (found.groupEnd >= 0)
         return out.insert(found.groupEnd, "\n" + line);
     if (!out.isEmpty() && !out.endsWith('\n'))
@@ -328,7 +345,8 @@ void FileManagerActionsFormat::write(const QList<FmAction> &actions, const QStri
     // The user's own items keep their places; ours follow them. Ours already listed, in whatever
     // order the user gave them there, stay as they are.
     const QStringList top = fmTopLevelIds(actions);
-    if (fmSameIds(fmOurs(settings->levelZero), top) && (settings->bytes || top.isEmpty()))
+    if (fmSameIds(fmOurs(settings->levelZero), top) && (settings->bytes || top.isEmpty()) &&
+        (settings->orderModeSet || top.isEmpty()))
         return;
     const QStringList wanted = fmWithoutOurs(settings->levelZero) + top;
     if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0700)) {
@@ -336,8 +354,10 @@ void FileManagerActionsFormat::write(const QList<FmAction> &actions, const QStri
         return;
     }
     const int mode = fmMode(path);
-    const QByteArray bytes =
+    QByteArray bytes =
         fmWithKeyFileList(settings->bytes.value_or(QByteArray()), fmRuntimeGroup, fmLevelZeroKey, wanted);
+    if (!settings->orderModeSet)
+        bytes = fmWithKeyFileValue(bytes, fmRuntimeGroup, fmOrderModeKey, fmManualOrder);
     if (const auto failed = out.batch.add(path, bytes, mode < 0 ? 0644 : mode))
         out.result.errors.append(failed->message);
 }
@@ -371,7 +391,10 @@ ActionsState FileManagerActionsFormat::state(const QList<FmAction> &actions, con
     if (files != ActionsState::registered || !fmCajaPresent())
         return files;
     const std::optional<FmCajaSettings> settings = fmReadCajaSettings(fmCajaSettingsTarget());
-    return settings && fmSameIds(fmOurs(settings->levelZero), fmTopLevelIds(actions)) ? files : ActionsState::stale;
+    const QStringList top = fmTopLevelIds(actions);
+    return settings && fmSameIds(fmOurs(settings->levelZero), top) && (settings->orderModeSet || top.isEmpty())
+               ? files
+               : ActionsState::stale;
 }
 
 // --- Dolphin ------------------------------------------------------------------------------

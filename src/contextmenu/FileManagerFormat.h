@@ -229,3 +229,7 @@ QStringList fmKeyFileValueList(const QByteArray &text, const QString &group, con
 // every other byte as it was.
 QByteArray fmWithKeyFileList(const QByteArray &text, const QString &group, const QString &key,
                              const QStringList &values);
+// The same for one value, written as given (no escapes added).
+QByteArray fmWithKeyFileValue(const QByteArray &text, const QString &group, const QString &key, const QString &value);
+// Whether the group holds the key.
+bool fmKeyFileHasKey(const QByteArray &text, const QString &group, const QString &key);

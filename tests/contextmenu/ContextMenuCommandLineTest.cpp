@@ -8,6 +8,7 @@
 #include "shared/ContextMenuConfig.h"
 #include "shared/UserTemplates.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -126,6 +127,12 @@ TEST_F(ContextMenuCommandLineRun, AControlCharacterInATemplateNameKeepsThunarsFi
 // Caja without caja-actions shows none of the actions: written all the same, and said on stderr.
 TEST_F(ContextMenuCommandLineRun, RegisterSaysWhenCajaLacksCajaActions)
 {
+    // Caja loads extensions only from the library folder it was built with: no fixture can hide one.
+    for (const QString &folder : QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-*")}, QDir::Dirs))
+        if (!QDir(QStringLiteral("/usr/lib/%1/caja/extensions-2.0").arg(folder))
+                 .entryList({QStringLiteral("libcaja-actions*.so")}, QDir::Files)
+                 .isEmpty())
+            GTEST_SKIP() << "caja-actions is installed on this machine";
     QProcessEnvironment env = desktop();
     writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
     const ProgramRun registered = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);

@@ -737,6 +737,20 @@ TEST_F(FileManagerActionsTest, CajaActionsListsOurSubmenusOnItsTopLevel)
     std::sort(fresh.begin(), fresh.end());
     EXPECT_EQ(fresh, topLevelIds(fma));
     EXPECT_TRUE(read(conf).startsWith("[runtime]\nitems-level-zero-order=tessaran-"));
+
+    // caja-actions keeps a written order only in its manual mode (by default it sorts every menu by
+    // name, "Diğer…" before the applications): without a mode of the user's, the manual one is
+    // set, and a list of ours without it is stale; a mode the user chose stays.
+    EXPECT_TRUE(read(conf).endsWith(";\nitems-list-order-mode=ManualOrder\n")) << read(conf).toStdString();
+    const QByteArray listOnly = QByteArray(read(conf)).replace("items-list-order-mode=ManualOrder\n", "");
+    writeFile(conf, listOnly);
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::stale);
+    const QByteArray ascending = "[runtime]\nitems-list-order-mode=AscendingOrder\n";
+    writeFile(conf, ascending);
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    EXPECT_TRUE(read(conf).startsWith(QByteArray(ascending + "items-level-zero-order=tessaran-"))) << read(conf).toStdString();
+    EXPECT_FALSE(read(conf).contains("ManualOrder"));
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::registered);
 }
 
 // Without Caja, caja-actions' settings are not made.
