@@ -185,6 +185,9 @@ TEST_F(PermissionsDesktopPageTest, TheDesktopsSwitchesThatOverrideEveryGrantAreS
     EXPECT_EQ(note("kTCCServiceCamera"),
               "Kamera GNOME'un gizlilik ayarlarında kapalı: hiçbir uygulamanın kamera izni şu an geçerli değil.");
     EXPECT_EQ(page->detailPane()->findChildren<PermissionEntryRow *>().size(), 1) << "the grant is still listed";
+    page->resize(860, 560);
+    settle();
+    PageAudit::shoot(*page, "permissions-camera-switched-off-860x560");
     EXPECT_EQ(note("kTCCServiceMicrophone"), QString());
     EXPECT_EQ(note("Location"), QString());
     // The application's own page says which of its grants is not honoured.
@@ -193,6 +196,7 @@ TEST_F(PermissionsDesktopPageTest, TheDesktopsSwitchesThatOverrideEveryGrantAreS
     const QList<QLabel *> appNotes = page->detailPane()->findChildren<QLabel *>("switchedOffNote");
     ASSERT_EQ(appNotes.size(), 1);
     EXPECT_TRUE(appNotes.first()->text().startsWith("Kamera ")) << appNotes.first()->text().toStdString();
+    PageAudit::shoot(*page, "permissions-app-camera-switched-off-860x560");
 
     // Switched by the desktop: the page follows at its next read.
     ASSERT_TRUE(set("org.gnome.desktop.privacy", "disable-camera", "false"));
