@@ -3,6 +3,7 @@
 #include "app/CommandRunner.h"
 #include "permissions/PermissionsFlags.h"
 #include "permissions/PortalEntries.h"
+#include "permissions/PrivacySwitches.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "platform/AccessibilityTrust.h"
@@ -176,6 +177,7 @@ void PermissionsStore::reload()
     if (!m_fullDiskAccess) {
         m_entries.clear();
         m_notShown = 0;
+        m_switchedOff.clear();
         m_loaded = true;
         Q_EMIT changed();
         return;
@@ -224,6 +226,7 @@ PermissionsStore::ReadOutcome PermissionsStore::readDesktopStore()
     else
         outcome.entries = PortalEntries::fromGrants(read.grants);
     outcome.notShown = read.notShown;
+    outcome.switchedOff = PrivacySwitches::switchedOff();
     return outcome;
 }
 
@@ -233,6 +236,7 @@ void PermissionsStore::publishRead(ReadOutcome outcome)
     m_userError = std::move(outcome.userError);
     m_systemError = std::move(outcome.systemError);
     m_notShown = outcome.notShown;
+    m_switchedOff = std::move(outcome.switchedOff);
     m_loading = false;
     m_loaded = true;
     Q_EMIT changed();

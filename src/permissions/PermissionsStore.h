@@ -58,6 +58,9 @@ public:
     const std::optional<TCCReadError> &systemError() const { return m_systemError; }
     // Resources of the desktop's store that the last read left out, past its limit.
     qsizetype notShown() const { return m_notShown; }
+    // Services whose desktop-wide switch is off, read with the desktop's store: none of their
+    // grants is honoured.
+    const QStringList &switchedOff() const { return m_switchedOff; }
     const QList<OwnPermission> &own() const { return m_own; }
     const std::optional<QString> &message() const { return m_message; }
     // The page clears the message when the user dismisses it.
@@ -122,6 +125,7 @@ private:
         std::optional<TCCReadError> userError;
         std::optional<TCCReadError> systemError;
         qsizetype notShown = 0;
+        QStringList switchedOff;
     };
     static ReadOutcome readDatabases(const QString &userPath, const std::optional<QString> &systemPath);
     static ReadOutcome readDesktopStore();
@@ -135,6 +139,7 @@ private:
     std::optional<TCCReadError> m_userError;
     std::optional<TCCReadError> m_systemError;
     qsizetype m_notShown = 0;
+    QStringList m_switchedOff;
     QList<OwnPermission> m_own;
     std::optional<QString> m_message;
     QHash<QString, QString> m_names;

@@ -244,6 +244,21 @@ XdgDirs XdgDirs::fromEnvironment()
     XdgDirs dirs;
     dirs.dataHome = AppPaths::dataHome(home);
     dirs.dataDirs = deEnvList("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+    // Flatpak's applications are seen through its export folders, which its login script adds
+    // to XDG_DATA_DIRS; a session started without that script (a bare X session) lacks them. They
+    // go last: there the desktop's own defaults never saw them.
+    QStringList listed;
+    for (const QString &dir : std::as_const(dirs.dataDirs))
+        listed.append(QDir::cleanPath(dir));
+    const QString userExports = dirs.dataHome + QStringLiteral("/flatpak/exports/share");
+    for (const QString &exports :
+         {userExports, FileSystem::systemPath(QStringLiteral("/var/lib/flatpak/exports/share"))}) {
+        const QString clean = QDir::cleanPath(exports);
+        if (!listed.contains(clean) && QFileInfo(clean).isDir()) {
+            dirs.dataDirs.append(clean);
+            listed.append(clean);
+        }
+    }
     dirs.configHome = AppPaths::configHome(home);
     dirs.configDirs = deEnvList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
     for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))

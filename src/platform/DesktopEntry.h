@@ -7,7 +7,8 @@
 
 // The freedesktop search folders for data and configuration, read from XDG_DATA_HOME,
 // XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS and XDG_CURRENT_DESKTOP (with the documented
-// defaults under the home folder). Tests build their own.
+// defaults under the home folder), and Flatpak's export folders where XDG_DATA_DIRS leaves them
+// out. Tests build their own.
 struct XdgDirs
 {
     QString dataHome;

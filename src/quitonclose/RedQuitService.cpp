@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "platform/EventTaps.h"
 #include "platform/LaunchArgs.h"
+#include "platform/TrayIcons.h"
 #include "quitonclose/RedQuitFlags.h"
 #include "quitonclose/RedQuitPrefs.h"
 
@@ -247,6 +248,10 @@ void RedQuitService::runCheck(AppWatcher &watcher, CloseCause cause)
     if (!policy().shouldQuit(app.bundleID, standard, cause))
         return;
     if (drawsDesktop(app.pid))
+        return;
+    // A program with a tray icon lives on there: its closed window was a settings or main window
+    // the user opens again from the icon.
+    if (TrayIcons::owners(desktop()).contains(app.pid))
         return;
     const QString name = app.localizedName.value_or(QStringLiteral("Uygulama"));
     if (m_env.dryRun.value_or(dryRunFlag())) {

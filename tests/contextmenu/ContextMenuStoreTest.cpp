@@ -293,6 +293,23 @@ TEST_F(ContextMenuStoreTest, DerivationFindsTheDesktopsApplications)
     EXPECT_EQ(store.config().vscodePath, std::nullopt);
 }
 
+// A Flatpak's editor counts though the session never added Flatpak's folders to XDG_DATA_DIRS
+// (a session started without its login script).
+TEST_F(ContextMenuStoreTest, AFlatpaksApplicationMakesItsTypesAvailable)
+{
+    XdgDirs::setOverride(std::nullopt);
+    writeScript(programs() + QStringLiteral("/flatpak"), "exit 0\n");
+    writeFile(root() + QStringLiteral("/var/lib/flatpak/exports/share/applications/org.example.Words.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Kelime\n"
+              "Exec=flatpak run --branch=stable --command=words org.example.Words %F\n"
+              "MimeType=application/vnd.openxmlformats-officedocument.wordprocessingml.document;\n");
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+    const DetectedType &word = detectedType(store, QStringLiteral("docx"));
+    EXPECT_TRUE(word.available);
+    EXPECT_EQ(word.app, QStringLiteral("Kelime"));
+    EXPECT_TRUE(ids(store.config().newEntries).contains(QStringLiteral("docx|")));
+}
+
 TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
 {
     workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),

@@ -5,6 +5,7 @@
 #include "platform/LookupMemo.h"
 #include "platform/MimeApps.h"
 
+#include <QDir>
 #include <QFile>
 #include <cstdio>
 
@@ -149,6 +150,44 @@ TEST_F(DesktopEntryTest, OnlyUsableEntriesAreOffered)
         if (e.isUsable())
             usable.append(e.id);
     EXPECT_EQ(usable, QStringList{"good.desktop"});
+}
+
+// A session started without Flatpak's login script has its export folders nowhere in
+// XDG_DATA_DIRS: they join after the listed ones when they exist, once.
+TEST_F(DesktopEntryTest, FlatpakExportFoldersJoinTheDataFoldersTheSessionLeftOut)
+{
+    const QString userExports = home() + QStringLiteral("/.local/share/flatpak/exports/share");
+    const QString systemExports = root() + QStringLiteral("/var/lib/flatpak/exports/share");
+    const QString a = scratch() + QStringLiteral("/a"), b = scratch() + QStringLiteral("/b");
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    const auto dataDirs = [](const QByteArray &variable) {
+        if (variable.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", variable);
+        return XdgDirs::fromEnvironment().dataDirs;
+    };
+    const QByteArray ab = QFile::encodeName(a + u':' + b);
+
+    EXPECT_EQ(dataDirs(ab), (QStringList{a, b})); // no Flatpak here
+    QDir().mkpath(systemExports);
+    EXPECT_EQ(dataDirs(ab), (QStringList{a, b, systemExports}));
+    QDir().mkpath(userExports);
+    EXPECT_EQ(dataDirs(ab), (QStringList{a, b, userExports, systemExports}));
+    // Listed already (the login script writes them first, a trailing "/" or not): kept where they are.
+    EXPECT_EQ(dataDirs(QFile::encodeName(userExports + QStringLiteral("/:") + a)),
+              (QStringList{userExports + u'/', a, systemExports}));
+    EXPECT_EQ(dataDirs(QByteArray()),
+              (QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share"), userExports, systemExports}));
+    qputenv("XDG_DATA_DIRS", saved);
+
+    // What the folders hold is then found as any other application.
+    app(userExports, QStringLiteral("org.example.Words.desktop"));
+    XdgDirs::setOverride(std::nullopt);
+    const std::optional<DesktopEntry> found =
+        DesktopEntry::find(QStringLiteral("org.example.Words.desktop"), XdgDirs::current());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, userExports + QStringLiteral("/applications/org.example.Words.desktop"));
 }
 
 TEST_F(DesktopEntryTest, IdsComeFromSubfoldersAndTheUserCopyWins)

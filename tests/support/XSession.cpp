@@ -889,7 +889,21 @@ void Client::readLines()
             m_closed.append(id);
         else if (parts[0] == "asked")
             m_asked.append(id);
+        else if (parts[0] == "docked")
+            m_docked.append(id);
     }
+}
+
+bool Client::waitDocked(int timeoutMs)
+{
+    return waitUntil(
+        [this] {
+            m_process->waitForReadyRead(10);
+            readLines();
+            return !m_docked.isEmpty() || m_process->state() == QProcess::NotRunning;
+        },
+        timeoutMs) &&
+           !m_docked.isEmpty();
 }
 
 bool Client::waitReady(int timeoutMs)

@@ -127,6 +127,8 @@ public:
     // Whether the client (with --asks) heard a close request for the window.
     bool waitAsked(quint32 window, int timeoutMs = 20000);
     bool waitFinished(int timeoutMs = 20000);
+    // Whether the system tray took the client's icon (with --tray-icon); waits for it.
+    bool waitDocked(int timeoutMs = 20000);
     QProcess &process() { return *m_process; }
 
 private:
@@ -135,6 +137,7 @@ private:
     QList<quint32> m_windows;
     QList<quint32> m_closed;
     QList<quint32> m_asked;
+    QList<quint32> m_docked;
     int m_expected = 0;
     QByteArray m_buffer;
 };

@@ -20,6 +20,8 @@
 //     --color RRGGBB         the windows that follow are painted in this colour
 //     --strut-top <n>        the windows that follow keep n pixels at the top of the screen
 //     --strut-legacy         … told by _NET_WM_STRUT alone, as older docks do
+//     --tray-icon            an XEmbed icon (_XEMBED_INFO, no _NET_WM_PID) docked in the screen's
+//                            system tray once one runs: prints "docked <hex id>" when the tray took it
 //
 // Prints "window <hex id>" once a window is mapped, "closed <hex id>" when one is gone. Commands
 // on standard input: "open <title>", "close <hex id>", "title <hex id> <title>", "quit".
@@ -187,6 +189,46 @@ void askedToClose(xcb_window_t w)
     std::fflush(stdout);
 }
 
+// The system tray protocol: the icon asks the owner of _NET_SYSTEM_TRAY_S<n> to dock it, waiting
+// for a tray to come when none runs yet.
+xcb_window_t trayIcon = XCB_WINDOW_NONE;
+bool trayAsked = false;
+
+void makeTrayIcon()
+{
+    trayIcon = xcb_generate_id(c);
+    const uint32_t values[] = {0x3366ccu, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, trayIcon, screen->root, 0, 0, 22, 22, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const uint32_t info[] = {0, 1}; // version 0, XEMBED_MAPPED
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, trayIcon, atom("_XEMBED_INFO"), atom("_XEMBED_INFO"), 32, 2, info);
+    xcb_flush(c);
+}
+
+void askTray(int screenNumber)
+{
+    if (trayIcon == XCB_WINDOW_NONE || trayAsked)
+        return;
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber);
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(name.c_str())), nullptr);
+    const xcb_window_t tray = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(owner);
+    if (tray == XCB_WINDOW_NONE)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = tray;
+    message.type = atom("_NET_SYSTEM_TRAY_OPCODE");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 0; // SYSTEM_TRAY_REQUEST_DOCK
+    message.data.data32[2] = trayIcon;
+    xcb_send_event(c, 0, tray, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+    trayAsked = true;
+}
+
 void command(const std::string &line)
 {
     if (line.rfind("open ", 0) == 0) {
@@ -258,6 +300,8 @@ int main(int argc, char **argv)
             settings.strutTop = std::atoi(next().c_str());
         } else if (a == "--strut-legacy") {
             settings.strutLegacy = true;
+        } else if (a == "--tray-icon") {
+            makeTrayIcon();
         } else if (a == "--window") {
             openWindow(next());
         } else {
@@ -279,6 +323,14 @@ int main(int argc, char **argv)
                 if (found != windows.end() && !found->second.mapped) {
                     found->second.mapped = true;
                     std::printf("window 0x%x\n", map->window);
+                    std::fflush(stdout);
+                }
+                break;
+            }
+            case XCB_REPARENT_NOTIFY: {
+                const auto *reparent = reinterpret_cast<xcb_reparent_notify_event_t *>(event);
+                if (reparent->window == trayIcon && reparent->parent != screen->root) {
+                    std::printf("docked 0x%x\n", trayIcon);
                     std::fflush(stdout);
                 }
                 break;
@@ -312,8 +364,10 @@ int main(int argc, char **argv)
         // Events that came in with a reply sit in xcb's queue, where poll() cannot see them:
         // they were handled above, before waiting.
         xcb_flush(c);
+        askTray(screenNumber);
         pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {0, POLLIN, 0}};
-        ::poll(fds, stdinOpen ? 2 : 1, -1);
+        // Until a tray takes the icon, look for one now and then.
+        ::poll(fds, stdinOpen ? 2 : 1, trayIcon != XCB_WINDOW_NONE && !trayAsked ? 50 : -1);
         if (stdinOpen && (fds[1].revents & (POLLIN | POLLHUP))) {
             char buffer[4096];
             const ssize_t n = ::read(0, buffer, sizeof buffer);

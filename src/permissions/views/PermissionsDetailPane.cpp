@@ -2,6 +2,7 @@
 
 #include "permissions/PermissionsStore.h"
 #include "permissions/PortalEntries.h"
+#include "permissions/PrivacySwitches.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/AppIcon.h"
@@ -148,6 +149,19 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     QVBoxLayout *v =
         detailPageLayout(content, new AppIcon(store.icon(g.id), !g.isBundle, 40), title, id, button);
     v->addWidget(rowsPanel(g.entries, false));
+    // A grant the desktop's own switch overrides reads as given: say it is not honoured.
+    QStringList said;
+    for (const TCCEntry &e : g.entries) {
+        if (said.contains(e.service) || !store.readsDesktopStore() || !store.switchedOff().contains(e.service))
+            continue;
+        said.append(e.service);
+        if (const auto text = PrivacySwitches::note(e.service)) {
+            auto *note = new KitLabel(*text);
+            note->points(11).tone(KitLabel::Tone::secondary).wrap();
+            note->setObjectName(QStringLiteral("switchedOffNote"));
+            v->addWidget(note);
+        }
+    }
     if (!g.isBundle) {
         auto *note = new KitLabel(QStringLiteral(
             "Komut satırı aracı: izinleri yalnız Ayarlar'dan kaldırılabilir (tccutil paket kimliği ister)."));
@@ -185,6 +199,16 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
     QVBoxLayout *v =
         detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);
 
+    if (const auto off = PrivacySwitches::note(info.id);
+        off && desktopStore && m_page.store().switchedOff().contains(info.id)) {
+        // Every grant below is overridden by the desktop's own switch.
+        auto *panel = new ::Panel(18);
+        panel->setObjectName(QStringLiteral("switchedOffNote"));
+        auto *text = new KitLabel(*off);
+        text->points(12).tone(KitLabel::Tone::secondary).wrap();
+        panel->addWidget(text);
+        v->addWidget(panel);
+    }
     if (desktopStore && !PortalEntries::keyFor(info.id)) {
         // A catalog service this desktop keeps no answers for: say so rather than "nobody asked".
         auto *panel = new ::Panel(18);

@@ -6,6 +6,7 @@
 #include "platform/x11/X11DesktopCapture.h"
 #include "platform/x11/X11DesktopParts.h"
 #include "platform/x11/X11DesktopState.h"
+#include "platform/x11/X11TrayIcons.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -429,6 +430,16 @@ QImage X11Desktop::iconForFile(const QString &path) const
 QString X11Desktop::displayNameAtPath(const QString &path) const
 {
     return m_apps->displayNameAtPath(path);
+}
+
+QSet<qint32> X11Desktop::trayIconOwners() const
+{
+    if (m_state->failed())
+        return {};
+    QSet<qint32> owners = X11TrayIcons::owners(m_state->connection());
+    // Events that came with the replies are not told of by the descriptor again.
+    m_state->drainQueued();
+    return owners;
 }
 
 bool X11Desktop::openURL(const QUrl &url)

@@ -64,6 +64,8 @@ public:
     int announcements() const { return m_announcements; }
     int entryIconLookups() const;
     bool connectionFailed() const;
+    // The processes with an icon in the screen's system tray (X11TrayIcons).
+    QSet<qint32> trayIconOwners() const;
 
     // --- Desktop ---
     QList<RunningApplication> runningApplications() const override;

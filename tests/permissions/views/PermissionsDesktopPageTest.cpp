@@ -12,11 +12,13 @@
 #include "platform/AppPaths.h"
 #include "platform/Pasteboard.h"
 #include "platform/PortalPermissions.h"
+#include "platform/ToolPaths.h"
 #include "permissions/views/PermissionsToolbar.h"
 #include <QCheckBox>
 #include "ui/Appearance.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -120,6 +122,100 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     // devices table and the location's one, 12 past the cut.
     EXPECT_EQ(page->notShownNote()->text(),
               "Liste eksik: izin deposundaki 12 kaynak daha gösterilmiyor (ilk 4096 kaynak okunur).");
+}
+
+// GNOME's own switches override every grant of their kind: where their schemas are installed
+// (here the fixture's, read by the real gsettings on its keyfile backend) the page says a switch
+// is off; without the schemas it says nothing.
+TEST_F(PermissionsDesktopPageTest, TheDesktopsSwitchesThatOverrideEveryGrantAreSaid)
+{
+    if (!PermissionStoreBus::installed())
+        GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)";
+    const QString gsettings = TestSupport::hostProgram("gsettings");
+    const QString compiler = TestSupport::hostProgram("glib-compile-schemas");
+    ASSERT_FALSE(gsettings.isEmpty() || compiler.isEmpty()) << "libglib2.0-bin is not installed";
+    PermissionStoreBus bus(scratch(), AppPaths::dataHome());
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.set("devices", "camera", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("devices", "microphone", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("location", "location", "org.example.Maps", {"EXACT", "1700000000"}));
+
+    // The keys as gsettings-desktop-schemas installs them (the location is off until turned on).
+    const QString schemas = scratch() + "/schemas";
+    writeFile(schemas + "/privacy.gschema.xml",
+              "<schemalist>"
+              "<schema id=\"org.gnome.desktop.privacy\" path=\"/org/gnome/desktop/privacy/\">"
+              "<key name=\"disable-camera\" type=\"b\"><default>false</default></key>"
+              "<key name=\"disable-microphone\" type=\"b\"><default>false</default></key></schema>"
+              "<schema id=\"org.gnome.system.location\" path=\"/org/gnome/system/location/\">"
+              "<key name=\"enabled\" type=\"b\"><default>false</default></key></schema>"
+              "</schemalist>\n");
+    QProcess compile;
+    compile.start(compiler, {schemas});
+    ASSERT_TRUE(compile.waitForFinished(30000) && compile.exitCode() == 0);
+    struct Unset
+    {
+        ~Unset()
+        {
+            qunsetenv("GSETTINGS_SCHEMA_DIR");
+            qunsetenv("GSETTINGS_BACKEND");
+        }
+    } unset;
+    qputenv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(schemas));
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+    ToolPaths::set("gsettings", gsettings);
+    const auto set = [&](const char *schema, const char *key, const char *value) {
+        QProcess process;
+        process.start(gsettings, {"set", schema, key, value});
+        return process.waitForFinished(30000) && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(set("org.gnome.desktop.privacy", "disable-camera", "true"));
+    ASSERT_TRUE(set("org.gnome.system.location", "enabled", "true"));
+
+    auto page = openPage();
+    const auto note = [&](const QString &service) -> QString {
+        page->setView(PermView::service);
+        page->setServiceSel(service);
+        auto *panel = page->detailPane()->findChild<QWidget *>("switchedOffNote");
+        if (!panel)
+            return {};
+        auto *label = panel->findChild<QLabel *>();
+        return label ? label->text() : QStringLiteral("?");
+    };
+    EXPECT_EQ(note("kTCCServiceCamera"),
+              "Kamera GNOME'un gizlilik ayarlarında kapalı: hiçbir uygulamanın kamera izni şu an geçerli değil.");
+    EXPECT_EQ(page->detailPane()->findChildren<PermissionEntryRow *>().size(), 1) << "the grant is still listed";
+    page->resize(860, 560);
+    settle();
+    PageAudit::shoot(*page, "permissions-camera-switched-off-860x560");
+    EXPECT_EQ(note("kTCCServiceMicrophone"), QString());
+    EXPECT_EQ(note("Location"), QString());
+    // The application's own page says which of its grants is not honoured.
+    page->setView(PermView::app);
+    page->setAppSel("org.example.Cam");
+    const QList<QLabel *> appNotes = page->detailPane()->findChildren<QLabel *>("switchedOffNote");
+    ASSERT_EQ(appNotes.size(), 1);
+    EXPECT_TRUE(appNotes.first()->text().startsWith("Kamera ")) << appNotes.first()->text().toStdString();
+    PageAudit::shoot(*page, "permissions-app-camera-switched-off-860x560");
+
+    // Switched by the desktop: the page follows at its next read.
+    ASSERT_TRUE(set("org.gnome.desktop.privacy", "disable-camera", "false"));
+    ASSERT_TRUE(set("org.gnome.desktop.privacy", "disable-microphone", "true"));
+    ASSERT_TRUE(set("org.gnome.system.location", "enabled", "false"));
+    page->reloadAll();
+    settle();
+    EXPECT_EQ(note("kTCCServiceCamera"), QString());
+    EXPECT_TRUE(note("kTCCServiceMicrophone").startsWith("Mikrofon "));
+    EXPECT_EQ(note("Location"),
+              "Konum hizmetleri GNOME'un gizlilik ayarlarında kapalı: hiçbir uygulamanın konum izni şu an geçerli "
+              "değil.");
+
+    // No schema, no switch: nothing is said.
+    qputenv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(scratch() + "/no-schemas"));
+    page->reloadAll();
+    settle();
+    for (const char *service : {"kTCCServiceCamera", "kTCCServiceMicrophone", "Location"})
+        EXPECT_EQ(note(service), QString()) << service;
 }
 
 TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAndLinks)

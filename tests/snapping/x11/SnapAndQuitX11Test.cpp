@@ -11,6 +11,8 @@
 #include "snapping/SnapService.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QScopeGuard>
 
 #include <QFile>
 
@@ -245,6 +247,51 @@ TEST_F(WindowsX11Test, QuitOnCloseSparesAProgramThatDrawsPartOfTheDesktop)
         EXPECT_TRUE(desktop->windowInfo(part).has_value());
         EXPECT_FALSE(service.lastAction().has_value());
     }
+}
+
+// A program with an icon in the system tray (a real tray, trayer, took its XEmbed icon) lives on
+// there when its window closes; the same program without the icon is quit.
+TEST_F(WindowsX11Test, QuitOnCloseSparesAProgramWithATrayIcon)
+{
+    const QString trayer = TestSupport::hostProgram(QStringLiteral("trayer"));
+    if (trayer.isEmpty())
+        GTEST_SKIP() << "trayer is not installed";
+    QProcess tray;
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--widthtype"),
+                        QStringLiteral("request")});
+    ASSERT_TRUE(tray.waitForStarted());
+    const auto endTray = qScopeGuard([&] {
+        ::kill(pid_t(tray.processId()), SIGTERM);
+        tray.waitForFinished();
+    });
+    const auto running = startService();
+    RedQuitService &service = *running;
+
+    XSession::Client withIcon({.windowClass = QStringLiteral("Pano"),
+                               .titles = {QStringLiteral("Ayarlar")},
+                               .extra = {QStringLiteral("--tray-icon")}});
+    ASSERT_TRUE(withIcon.waitReady());
+    ASSERT_TRUE(withIcon.waitDocked()) << tray.readAllStandardError().toStdString();
+    EXPECT_TRUE(desktop->trayIconOwners().contains(qint32(withIcon.pid())));
+    const quint32 settings = withIcon.windows()[0];
+    ASSERT_TRUE(listed(settings));
+    ASSERT_TRUE(XSession::waitUntil([&] { return service.watchers().count(qint32(withIcon.pid())) > 0; }));
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(settings)});
+    ASSERT_TRUE(withIcon.waitClosed(settings));
+    XSession::waitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(withIcon.running());
+    EXPECT_FALSE(service.lastAction().has_value());
+
+    // Without an icon, the same window closing ends the program.
+    XSession::Client without({.windowClass = QStringLiteral("Pano"), .titles = {QStringLiteral("Ayarlar")}});
+    ASSERT_TRUE(without.waitReady());
+    EXPECT_FALSE(desktop->trayIconOwners().contains(qint32(without.pid())));
+    const quint32 window = without.windows()[0];
+    ASSERT_TRUE(listed(window));
+    ASSERT_TRUE(XSession::waitUntil([&] { return service.watchers().count(qint32(without.pid())) > 0; }));
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(window)});
+    EXPECT_TRUE(without.waitFinished());
+    EXPECT_TRUE(withIcon.running());
 }
 
 TEST_P(WindowsEveryWM, SnapActionsPlaceTheFrontmostWindowsOuterFrameInTheWorkAreaLeftByAPanel)
