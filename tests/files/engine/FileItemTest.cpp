@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QSet>
 #include <QThread>
 
@@ -127,6 +128,54 @@ TEST_F(FileItemTest, ReadsAFolderIntoItemsOnceOnTheMainThread)
 
     EXPECT_TRUE(fiFind(items, ".gizli")->isHidden);
     EXPECT_FALSE(doc->isHidden);
+}
+
+// A folder's ".hidden" file hides the names it lists, one a line, as it does in the other file
+// managers: GLib's own file information (through gio) says the same of every entry.
+TEST_F(FileItemTest, NamesAFoldersHiddenFileListsAreHidden)
+{
+    const QByteArray odd = QFile::encodeName(scratch()) + "/eski-\xff";
+    for (const QByteArray &dir : {QFile::encodeName(folder()), odd}) {
+        ASSERT_EQ(::mkdir(dir.constData(), 0755), 0);
+        for (const char *name : {"/açık.txt", "/gizli not.txt", "/.nokta", "/yedek.txt~"})
+            ASSERT_FALSE(FileSystem::createExclusiveNative(QByteArray(dir + name), "x"));
+        ASSERT_EQ(::mkdir(QByteArray(dir + "/taslaklar").constData(), 0755), 0);
+        ASSERT_FALSE(FileSystem::createExclusiveNative(dir + "/.hidden", "gizli not.txt\ntaslaklar\n\nolmayan\n"));
+
+        const auto result = DirectoryReader::readNow(FileSystem::urlFromNative(dir));
+        ASSERT_TRUE(std::holds_alternative<QList<FileItemPtr>>(result));
+        QSet<QString> hidden;
+        for (const FileItemPtr &item : std::get<QList<FileItemPtr>>(result)) {
+            if (item->isHidden)
+                hidden.insert(item->name);
+            // One item read on its own says the same.
+            EXPECT_EQ(FileItem(item->url()).isHidden, item->isHidden) << item->name.toStdString();
+        }
+        EXPECT_EQ(hidden, (QSet<QString>{"gizli not.txt", "taslaklar", ".nokta", ".hidden"}));
+    }
+
+    const QString gio = TestSupport::hostProgram(QStringLiteral("gio"));
+    if (!gio.isEmpty()) {
+        for (const QString name : {"açık.txt", "gizli not.txt", "taslaklar", ".nokta"}) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+            process.setProcessEnvironment(environment);
+            process.start(gio, {"info", "-a", "standard::is-hidden", folder() + "/" + name});
+            ASSERT_TRUE(process.waitForFinished(30000));
+            const bool gioHidden = process.readAllStandardOutput().contains("standard::is-hidden: TRUE");
+            EXPECT_EQ(FileItem(QUrl::fromLocalFile(folder() + "/" + name)).isHidden, gioHidden) << name.toStdString();
+        }
+    }
+
+    // A ".hidden" that is no regular file neither hangs the read nor hides anything.
+    const QString fifo = scratch() + QStringLiteral("/boru");
+    QDir().mkpath(fifo);
+    writeFile(fifo + QStringLiteral("/a.txt"), "x");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + QStringLiteral("/.hidden")).constData(), 0644), 0);
+    const auto piped = DirectoryReader::readNow(QUrl::fromLocalFile(fifo));
+    ASSERT_TRUE(std::holds_alternative<QList<FileItemPtr>>(piped));
+    EXPECT_FALSE(fiFind(std::get<QList<FileItemPtr>>(piped), "a.txt")->isHidden);
 }
 
 TEST_F(FileItemTest, ListingErrorsAndEmptyFolders)
