@@ -1,14 +1,24 @@
 #include "platform/Thumbnails.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/IniText.h"
+#include "platform/Process.h"
 #include "platform/SettingsFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <array>
 #include <atomic>
@@ -122,6 +132,125 @@ QByteArray thTextChunk(const QByteArray &key, const QByteArray &value)
     return be(quint32(body.size() - 4)) + body + be(thCrc32(body));
 }
 
+// The desktop's thumbnailers ("<data folder>/thumbnailers/*.thumbnailer"): the programs that the
+// other file managers run for documents, videos and the like. The first folder in precedence
+// order that has a file of a name wins, and the first entry for a type.
+struct ThThumbnailer
+{
+    QStringList exec;
+};
+
+QHash<QString, ThThumbnailer> thThumbnailers()
+{
+    const XdgDirs dirs = XdgDirs::current();
+    QStringList folders{dirs.dataHome + QStringLiteral("/thumbnailers")};
+    for (const QString &dir : dirs.dataDirs)
+        folders.append(dir + QStringLiteral("/thumbnailers"));
+    // Read again only when a folder changed (a thumbnailer installed meanwhile).
+    QString stamp;
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfo info(folder);
+        stamp += folder + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
+    }
+    static QMutex mutex;
+    static QString knownStamp;
+    static QHash<QString, ThThumbnailer> known;
+    QMutexLocker lock(&mutex);
+    if (stamp == knownStamp)
+        return known;
+    QHash<QString, ThThumbnailer> byType;
+    QSet<QString> seenNames;
+    for (const QString &folder : std::as_const(folders)) {
+        const QStringList names = QDir(folder).entryList({QStringLiteral("*.thumbnailer")}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            if (seenNames.contains(name))
+                continue;
+            seenNames.insert(name);
+            const SettingsFile::ReadResult read = SettingsFile::readBounded(folder + QLatin1Char('/') + name, 64 * 1024,
+                                                                            SettingsFile::Links::follow);
+            if (read.state != SettingsFile::State::read)
+                continue;
+            const QString group = QStringLiteral("Thumbnailer Entry");
+            const std::optional<QString> tryExec = IniText::lastValue(read.bytes, group, QStringLiteral("TryExec"));
+            const std::optional<QString> exec = IniText::lastValue(read.bytes, group, QStringLiteral("Exec"));
+            const std::optional<QString> types = IniText::lastValue(read.bytes, group, QStringLiteral("MimeType"));
+            if (!exec || !types || (tryExec && findExecutable(*tryExec).isEmpty()))
+                continue;
+            const std::optional<QStringList> command = DesktopEntry::splitExec(*exec);
+            if (!command || command->isEmpty() || findExecutable(command->constFirst()).isEmpty())
+                continue;
+            for (const QString &type : types->split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!byType.contains(type.trimmed()))
+                    byType.insert(type.trimmed(), ThThumbnailer{*command});
+        }
+    }
+    knownStamp = stamp;
+    known = byType;
+    return known;
+}
+
+// Runs the desktop's thumbnailer for the file's type (at most 20 seconds, no shell) and reads the
+// image it wrote; null when there is none or it fails.
+QImage thRunThumbnailer(const QByteArray &nativePath, int pixels)
+{
+    const QHash<QString, ThThumbnailer> thumbnailers = thThumbnailers();
+    if (thumbnailers.isEmpty())
+        return {};
+    const QString path = QFile::decodeName(nativePath);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    const ThThumbnailer *found = nullptr;
+    for (const QString &name : QStringList{type.name()} + type.aliases())
+        if (const auto it = thumbnailers.constFind(name); it != thumbnailers.constEnd() && !found)
+            found = &*it;
+    if (!found)
+        return {};
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/tessaran-thumbnail-XXXXXX"));
+    if (!scratch.isValid())
+        return {};
+    const QString output = scratch.path() + QStringLiteral("/out.png");
+    QStringList arguments;
+    for (const QString &argument : found->exec.mid(1)) {
+        QString expanded;
+        for (qsizetype i = 0; i < argument.size(); ++i) {
+            if (argument[i] != QLatin1Char('%') || i + 1 == argument.size()) {
+                expanded += argument[i];
+                continue;
+            }
+            switch (argument[++i].unicode()) {
+            case 'i':
+                expanded += path;
+                break;
+            case 'u':
+                expanded += QString::fromLatin1(ThumbnailStore::fileUri(nativePath));
+                break;
+            case 'o':
+                expanded += output;
+                break;
+            case 's':
+                expanded += QString::number(pixels);
+                break;
+            case '%':
+                expanded += QLatin1Char('%');
+                break;
+            default:
+                break;
+            }
+        }
+        arguments.append(expanded);
+    }
+    auto process = Process::spawn({findExecutable(found->exec.constFirst()), arguments, std::nullopt, {}, true});
+    if (!process)
+        return {};
+    if (process->waitCollecting(20, Process::discardingReader(), Process::discardingReader(), 2, 1)
+        || process->endedBySignal() || process->terminationStatus() != 0)
+        return {};
+    const SettingsFile::ReadResult read = SettingsFile::readBounded(output, 32 * 1024 * 1024);
+    QImage image;
+    if (read.state != SettingsFile::State::read || !image.loadFromData(read.bytes))
+        return {};
+    return thFit(image, pixels);
+}
+
 } // namespace
 
 namespace ThumbnailStore {
@@ -214,7 +343,9 @@ std::shared_ptr<ThumbnailGenerator::Request> ThumbnailGenerator::generate(const 
             } else {
                 // Made at the size of the cache's folder, so that it serves the others as well.
                 const int filed = std::max(pixels, thFlavors[thFlavorFor(pixels)].pixels);
-                const QImage made = thReadImage(native, filed);
+                QImage made = thReadImage(native, filed);
+                if (made.isNull() && !request->cancelled)
+                    made = thRunThumbnailer(native, filed);
                 if (!made.isNull() && !request->cancelled) {
                     ThumbnailStore::store(native, modified, qint64(st.st_size), pixels, made);
                     image = thFit(made, pixels);

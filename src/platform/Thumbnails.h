@@ -11,8 +11,8 @@
 
 // Thumbnails of files, shared with the desktop's other programs through the freedesktop.org
 // thumbnail cache ($XDG_CACHE_HOME/thumbnails): a thumbnail found there for the file's URI and
-// modification time is taken as it is; one made here (from an image Qt can read, scaled on a
-// background queue) is written there for the others.
+// modification time is taken as it is; one made here (from an image Qt can read, else by the
+// desktop's thumbnailer for the file's type, on a background queue) is written there for the others.
 class ThumbnailGenerator
 {
 public:

@@ -155,6 +155,8 @@ TEST_F(FileItemTest, NamesAFoldersHiddenFileListsAreHidden)
         }
         EXPECT_EQ(hidden, (QSet<QString>{"gizli not.txt", "taslaklar", ".nokta", ".hidden"}));
     }
+    // Qt cannot remove what it cannot name.
+    std::filesystem::remove_all(std::filesystem::path(odd.toStdString()));
 
     const QString gio = TestSupport::hostProgram(QStringLiteral("gio"));
     if (!gio.isEmpty()) {
@@ -485,6 +487,44 @@ TEST_F(FileItemTest, ThumbnailsAreSharedThroughTheDesktopsCache)
     // A FIFO under an image's name gives nothing and holds nothing up.
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder() + QStringLiteral("/boru.png")).constData(), 0644), 0);
     EXPECT_TRUE(fiGenerate(generator, folder() + QStringLiteral("/boru.png"), 64, 1).isNull());
+}
+
+// A file Qt cannot read gets its thumbnail from the desktop's thumbnailer for its type, run as
+// the other file managers run it (%s %u %o %i), and that thumbnail is filed in the shared cache.
+TEST_F(FileItemTest, ThumbnailsOfOtherTypesComeFromTheDesktopsThumbnailers)
+{
+    QDir().mkpath(folder());
+    QImage made(300, 300, QImage::Format_RGB32);
+    made.fill(Qt::green);
+    const QString picture = scratch() + QStringLiteral("/made.png");
+    ASSERT_TRUE(made.save(picture, "PNG"));
+    const QString args = scratch() + QStringLiteral("/args");
+    const QString tool = writeScript(programs() + QStringLiteral("/belge-thumbnailer"),
+                                     "printf '%s\\n' \"$@\" > '" + QFile::encodeName(args) + "'\ncp '"
+                                         + QFile::encodeName(picture) + "' \"$4\"\n");
+    writeFile(home() + QStringLiteral("/.local/share/thumbnailers/belge.thumbnailer"),
+              "[Thumbnailer Entry]\nTryExec=" + QFile::encodeName(tool) + "\nExec=" + QFile::encodeName(tool)
+                  + " -s %s %u %o %i\nMimeType=application/pdf;\n");
+    // A thumbnailer whose program is missing is passed over.
+    writeFile(home() + QStringLiteral("/.local/share/thumbnailers/yok.thumbnailer"),
+              "[Thumbnailer Entry]\nTryExec=/yok/program\nExec=/yok/program %u %o\nMimeType=text/plain;\n");
+
+    const QString document = writeFile(folder() + QStringLiteral("/rapor ğ.pdf"), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    ThumbnailGenerator generator;
+    const QImage shown = fiGenerate(generator, document, 64, 2);
+    EXPECT_EQ(shown.size(), QSize(128, 128));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::green));
+    const QByteArray native = QFile::encodeName(document);
+    QFile argsFile(args);
+    ASSERT_TRUE(argsFile.open(QIODevice::ReadOnly));
+    const QStringList got = QString::fromUtf8(argsFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(got.size(), 5);
+    EXPECT_EQ(got.mid(0, 3), (QStringList{"-s", "128", QString::fromLatin1(ThumbnailStore::fileUri(native))}));
+    EXPECT_TRUE(got[3].endsWith(QStringLiteral(".png"))) << got[3].toStdString();
+    EXPECT_EQ(got[4], document);
+    EXPECT_TRUE(QFileInfo(ThumbnailStore::pathFor(native, 128)).isFile());
+
+    EXPECT_TRUE(fiGenerate(generator, writeFile(folder() + QStringLiteral("/not.txt"), "hello"), 64, 2).isNull());
 }
 
 // A large folder is read on several threads and its names are numbered there: the items keep
