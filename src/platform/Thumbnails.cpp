@@ -257,20 +257,7 @@ namespace ThumbnailStore {
 
 QByteArray fileUri(const QByteArray &nativePath)
 {
-    // GLib's g_filename_to_uri: these stay, every other byte is written %XX in capitals.
-    static const QByteArray kept = QByteArrayLiteral("!$&'()*+,-./:=@_~");
-    QByteArray uri = QByteArrayLiteral("file://");
-    for (const char c : nativePath) {
-        const uchar u = uchar(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || kept.contains(c)) {
-            uri.append(c);
-        } else {
-            uri.append('%');
-            uri.append("0123456789ABCDEF"[u >> 4]);
-            uri.append("0123456789ABCDEF"[u & 15]);
-        }
-    }
-    return uri;
+    return FileSystem::glibFileUri(nativePath);
 }
 
 QString pathFor(const QByteArray &nativePath, int pixels)

@@ -8,6 +8,7 @@
 #include "files/engine/VolumeStore.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/GtkBookmarks.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
@@ -17,12 +18,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -404,6 +407,38 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
     Defaults again(d.domain(), d.folder());
     FilesSettings reread(again, notifications);
     EXPECT_EQ(QuickAccessStore(reread).paths(), (QStringList{"/b", "/a"}));
+}
+
+// Pinned folders are GTK bookmarks as well, so every file dialog lists them: a pin adds its line
+// once, an unpin drops it (its label too), and the user's other lines stay as they were.
+TEST_F(ServicesTest, PinnedFoldersAreGtkBookmarks)
+{
+    const QString bookmarks = home() + QStringLiteral("/.config/gtk-3.0/bookmarks");
+    writeFile(bookmarks, "sftp://sunucu/srv Sunucu\nfile:///veri/Proje%20X Proje\n");
+    QuickAccessStore qa(settings);
+    EXPECT_TRUE(qa.paths().isEmpty()); // nothing is pinned by default
+    qa.pin({QUrl::fromLocalFile("/veri/a b;ğ[1]"), QUrl::fromLocalFile("/veri/Proje X")});
+    QFile file(bookmarks);
+    const auto lines = [&] {
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return bytes;
+    };
+    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\nfile:///veri/Proje%20X Proje\nfile:///veri/a%20b%3B%C4%9F%5B1%5D\n");
+    EXPECT_EQ(GtkBookmarks::folders(), (QList<QByteArray>{"/veri/Proje X", "/veri/a b;\xc4\x9f[1]"}));
+    qa.unpin("/veri/Proje X");
+    qa.pin({QUrl::fromLocalFile("/veri/a b;ğ[1]")}, 0); // moved only: the file is left alone
+    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\nfile:///veri/a%20b%3B%C4%9F%5B1%5D\n");
+    qa.unpin("/veri/a b;ğ[1]");
+    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\n");
+
+    // A bookmarks file that is no regular file is neither waited on nor replaced.
+    ASSERT_TRUE(QFile::remove(bookmarks));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bookmarks).constData(), 0644), 0);
+    qa.pin({QUrl::fromLocalFile("/veri/c")});
+    EXPECT_EQ(qa.paths(), QStringList{"/veri/c"});
+    EXPECT_FALSE(QFileInfo(bookmarks).isFile());
 }
 
 namespace {
