@@ -541,6 +541,32 @@ TEST_F(ServicesTest, RootVolumeName)
     EXPECT_EQ(VolumeStore(notifications).rootVolumeName(), "Dosya Sistemi");
 }
 
+// GNOME's Files (3.30 to 43) offers its files as text alone: its cut pastes here as a move, its
+// copy as a copy, and other text is no files.
+TEST_F(ServicesTest, ClipboardReadsTheFilesOfGnomeFilesText)
+{
+    Pasteboard &board = facilities.pasteboard;
+    FilesClipboard clipboard(board, notifications);
+    const QUrl a = QUrl::fromLocalFile("/x/a b.txt");
+    const QUrl b = QUrl::fromLocalFile("/x/ğ.txt");
+    board.clearContents();
+    board.setData("x-special/nautilus-clipboard\ncut\n" + a.toEncoded() + "\n" + b.toEncoded() + "\n", Pasteboard::typeString);
+    FilesClipboard::Contents contents = clipboard.read();
+    EXPECT_EQ(contents.urls, (QList<QUrl>{a, b}));
+    EXPECT_TRUE(contents.isCut);
+    EXPECT_TRUE(contents.isForeign);
+
+    board.clearContents();
+    board.setData("x-special/nautilus-clipboard\ncopy\n" + a.toEncoded() + "\n", Pasteboard::typeString);
+    contents = clipboard.read();
+    EXPECT_EQ(contents.urls, QList<QUrl>{a});
+    EXPECT_FALSE(contents.isCut);
+
+    board.clearContents();
+    board.setData("cut\n" + a.toEncoded(), Pasteboard::typeString);
+    EXPECT_FALSE(clipboard.canPaste());
+}
+
 TEST_F(ServicesTest, ClipboardCutsAndOutsideChanges)
 {
     Pasteboard &board = facilities.pasteboard;
