@@ -198,6 +198,58 @@ TEST_F(ServicesTest, VolumesFromMountInfo)
     EXPECT_EQ(e[0].detailText(), "");
 }
 
+// The kind of each disk as the kernel's device tree tells it: a stick on USB and a card in an SD
+// slot are ejectable media (udisks says so although the slot calls its medium fixed), an eMMC
+// chip on the same bus and a SATA disk are internal.
+TEST_F(ServicesTest, VolumesTellRemovableMediaByTheirBus)
+{
+    const QString sys = scratch() + "/sys";
+    struct Disk
+    {
+        const char *numbers;
+        const char *mountPoint;
+        const char *partition; // under sys/devices
+        const char *type;      // the card's own type file, beside its block folder
+    };
+    const Disk disks[] = {
+        {"179:1", "/media/u/KART", "platform/sdhci/mmc_host/mmc0/mmc0:aaaa/block/mmcblk0/mmcblk0p1", "SD"},
+        {"179:9", "/media/u/emmc", "platform/sdhci/mmc_host/mmc1/mmc1:0001/block/mmcblk1/mmcblk1p1", "MMC"},
+        {"8:17", "/media/u/USB", "pci0000:00/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb/sdb1", nullptr},
+        {"8:1", "/media/u/disk", "pci0000:00/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda1", nullptr},
+    };
+    QByteArray mountinfo;
+    int id = 30;
+    for (const Disk &d : disks) {
+        const QString partition = sys + "/devices/" + d.partition;
+        const QString disk = QFileInfo(partition).path();
+        ASSERT_TRUE(QDir().mkpath(partition));
+        writeFile(disk + "/removable", "0\n");
+        if (d.type) {
+            const QString card = QFileInfo(QFileInfo(disk).path()).path(); // mmcN:xxxx
+            writeFile(card + "/type", QByteArray(d.type) + "\n");
+            ASSERT_TRUE(QFile::link(card, disk + "/device"));
+        }
+        QDir().mkpath(sys + "/dev/block");
+        ASSERT_TRUE(QFile::link(partition, sys + "/dev/block/" + d.numbers));
+        mountinfo += QByteArray::number(id++) + " 22 " + d.numbers + " / " + d.mountPoint + " rw - ext4 /dev/x"
+                     + QByteArray(d.numbers).replace(':', '_') + " rw\n";
+    }
+    Volumes::Sources sources;
+    sources.mountInfoPath = writeFile(scratch() + "/mountinfo", mountinfo);
+    sources.sysfsRoot = sys;
+    sources.labelFolder = scratch() + "/nolabels";
+    sources.blkidCacheFile = scratch() + "/noblkid.tab";
+    sources.superblockLabel = [](const QString &) { return std::optional<QString>(); };
+    sources.statvfs = [](const QString &) { return std::optional<Volumes::Capacity>(); };
+    QMap<QString, QString> symbols;
+    for (const VolumeInfo &v : VolumeStore::volumesFrom(Volumes::mountedVolumes(sources)))
+        symbols.insert(v.url.toLocalFile(), v.symbol());
+    EXPECT_EQ(symbols, (QMap<QString, QString>{{"/media/u/KART", "externaldrive.fill"},
+                                               {"/media/u/emmc", "internaldrive"},
+                                               {"/media/u/USB", "externaldrive.fill"},
+                                               {"/media/u/disk", "internaldrive"}}));
+}
+
 TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
 {
     Dispatch::setMain(nullptr); // scans post from worker threads
