@@ -19,6 +19,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <array>
 #include <atomic>
@@ -251,6 +252,17 @@ QImage thRunThumbnailer(const QByteArray &nativePath, int pixels)
     return thFit(image, pixels);
 }
 
+// Never destroyed: a quit does not wait for the thumbnailers still queued.
+QThreadPool &thThumbnailerPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
 } // namespace
 
 namespace ThumbnailStore {
@@ -319,27 +331,40 @@ std::shared_ptr<ThumbnailGenerator::Request> ThumbnailGenerator::generate(const 
 {
     auto request = std::make_shared<ThGenRequest>();
     Dispatch::globalAsync([path, edge, scale, request, completion = std::move(completion)] {
-        QImage image;
         const int pixels = std::max(1, int(edge * std::max(scale, 1.0)));
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
-        if (!request->cancelled && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-            const qint64 modified = qint64(st.st_mtim.tv_sec);
-            if (const std::optional<QImage> cached = ThumbnailStore::lookUp(native, modified, qint64(st.st_size), pixels)) {
-                image = *cached;
-            } else {
-                // Made at the size of the cache's folder, so that it serves the others as well.
-                const int filed = std::max(pixels, thFlavors[thFlavorFor(pixels)].pixels);
-                QImage made = thReadImage(native, filed);
-                if (made.isNull() && !request->cancelled)
-                    made = thRunThumbnailer(native, filed);
-                if (!made.isNull() && !request->cancelled) {
-                    ThumbnailStore::store(native, modified, qint64(st.st_size), pixels, made);
-                    image = thFit(made, pixels);
-                }
-            }
+        if (request->cancelled || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            completion(QImage());
+            return;
         }
-        completion(request->cancelled ? QImage() : image);
+        const qint64 modified = qint64(st.st_mtim.tv_sec);
+        const qint64 size = qint64(st.st_size);
+        if (const std::optional<QImage> cached = ThumbnailStore::lookUp(native, modified, size, pixels)) {
+            completion(request->cancelled ? QImage() : *cached);
+            return;
+        }
+        // Made at the size of the cache's folder, so that it serves the others as well.
+        const int filed = std::max(pixels, thFlavors[thFlavorFor(pixels)].pixels);
+        const auto finish = [=](const QImage &made) {
+            if (made.isNull() || request->cancelled) {
+                completion(QImage());
+                return;
+            }
+            ThumbnailStore::store(native, modified, size, pixels, made);
+            completion(thFit(made, pixels));
+        };
+        const QImage made = thReadImage(native, filed);
+        if (!made.isNull() || request->cancelled) {
+            finish(made);
+            return;
+        }
+        // The desktop's thumbnailers are programs that may take seconds each: they run two at a
+        // time on threads of their own, so that a folder of videos never holds up the shared
+        // pool (the folder reads among its work). A request cancelled while it waits runs none.
+        thThumbnailerPool().start([native, filed, request, finish] {
+            finish(request->cancelled ? QImage() : thRunThumbnailer(native, filed));
+        });
     });
     return request;
 }

@@ -18,7 +18,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -525,6 +527,38 @@ TEST_F(FileItemTest, ThumbnailsOfOtherTypesComeFromTheDesktopsThumbnailers)
     EXPECT_TRUE(QFileInfo(ThumbnailStore::pathFor(native, 128)).isFile());
 
     EXPECT_TRUE(fiGenerate(generator, writeFile(folder() + QStringLiteral("/not.txt"), "hello"), 64, 2).isNull());
+}
+
+// Thumbnailers that take their time hold up none of the shared pool's other work (folder reads
+// among it), however many files wait for them.
+TEST_F(FileItemTest, SlowThumbnailersLeaveTheSharedPoolFree)
+{
+    QDir().mkpath(folder());
+    QImage made(64, 64, QImage::Format_RGB32);
+    made.fill(Qt::green);
+    const QString picture = scratch() + QStringLiteral("/made.png");
+    ASSERT_TRUE(made.save(picture, "PNG"));
+    const QString release = scratch() + QStringLiteral("/release");
+    const QString tool = writeScript(programs() + QStringLiteral("/yavas-thumbnailer"),
+                                     "while [ ! -e '" + QFile::encodeName(release) + "' ]; do sleep 0.05; done\ncp '"
+                                         + QFile::encodeName(picture) + "' \"$2\"\n");
+    writeFile(home() + QStringLiteral("/.local/share/thumbnailers/yavas.thumbnailer"),
+              "[Thumbnailer Entry]\nExec=" + QFile::encodeName(tool) + " %i %o\nMimeType=application/pdf;\n");
+    ThumbnailGenerator generator;
+    const int count = QThreadPool::globalInstance()->maxThreadCount() + 2;
+    auto done = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < count; ++i)
+        generator.generate(writeFile(folder() + QStringLiteral("/belge%1.pdf").arg(i), "%PDF-1.4\n"), 64, 1,
+                           [done](const QImage &image) {
+                               if (!image.isNull())
+                                   ++*done;
+                           });
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    // Queued after them all: it runs while every thumbnailer still waits.
+    Dispatch::globalAsync([ran] { *ran = true; });
+    EXPECT_TRUE(TestWait::until([&] { return ran->load(); }, 15000));
+    writeFile(release, "");
+    EXPECT_TRUE(TestWait::until([&] { return done->load() == count; }, 60000)) << done->load();
 }
 
 // A large folder is read on several threads and its names are numbered there: the items keep
