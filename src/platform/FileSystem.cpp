@@ -514,6 +514,24 @@ bool isExecutableFile(const QString &path)
     return ::access(name.constData(), X_OK) == 0;
 }
 
+QByteArray glibFileUri(const QByteArray &path)
+{
+    // These stay, every other byte is written %XX in capitals.
+    static const QByteArray kept = QByteArrayLiteral("!$&'()*+,-./:=@_~");
+    QByteArray uri = QByteArrayLiteral("file://");
+    for (const char c : path) {
+        const uchar u = uchar(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || kept.contains(c)) {
+            uri.append(c);
+        } else {
+            uri.append('%');
+            uri.append("0123456789ABCDEF"[u >> 4]);
+            uri.append("0123456789ABCDEF"[u & 15]);
+        }
+    }
+    return uri;
+}
+
 std::optional<QByteArray> readAll(const QString &path)
 {
     SettingsFile::ReadResult read = SettingsFile::readBounded(path, SettingsFile::settingsLimit, SettingsFile::Links::follow);

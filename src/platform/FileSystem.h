@@ -119,6 +119,9 @@ bool linklessVolume();
 // of such a URL is only for display (its invalid bytes become U+FFFD).
 QByteArray nativePath(const QUrl &url);
 QUrl urlFromNative(const QByteArray &path);
+// "file://" and the path escaped as GLib escapes it (g_filename_to_uri): the form the desktop's
+// shared files (the thumbnail cache's names, GTK's bookmarks) hold and compare.
+QByteArray glibFileUri(const QByteArray &path);
 // A path's bytes with ".", ".." and repeated slashes resolved by their text alone (no link is
 // followed), always absolute: "/a/./b/../c" gives "/a/c"; ".." past the root stays at "/".
 QByteArray cleanNativePath(const QByteArray &path);

@@ -1,10 +1,32 @@
 #include "platform/Thumbnails.h"
 
+#include "platform/AppPaths.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/IniText.h"
+#include "platform/Process.h"
+#include "platform/SettingsFile.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
+#include <array>
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,27 +39,332 @@ public:
 
 std::atomic<ThumbnailGenerator *> g_thumbnailOverride{nullptr};
 
+struct ThFlavor
+{
+    const char *folder;
+    int pixels;
+};
+constexpr std::array<ThFlavor, 4> thFlavors{{{"normal", 128}, {"large", 256}, {"x-large", 512}, {"xx-large", 1024}}};
+
+size_t thFlavorFor(int pixels)
+{
+    for (size_t i = 0; i < thFlavors.size(); ++i)
+        if (pixels <= thFlavors[i].pixels)
+            return i;
+    return thFlavors.size() - 1;
+}
+
+QString thCacheFolder()
+{
+    return AppPaths::cacheHome() + QStringLiteral("/thumbnails");
+}
+
+QString thFileName(const QByteArray &nativePath)
+{
+    return QString::fromLatin1(
+               QCryptographicHash::hash(ThumbnailStore::fileUri(nativePath), QCryptographicHash::Md5).toHex())
+           + QStringLiteral(".png");
+}
+
+QImage thFit(const QImage &image, int pixels)
+{
+    if (image.width() <= pixels && image.height() <= pixels)
+        return image;
+    return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Reads a regular file only: a FIFO or a device under an image's name never holds the queue.
+QImage thReadImage(const QByteArray &nativePath, int pixels)
+{
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image;
+    if (reader.canRead())
+        image = reader.read();
+    return image.isNull() ? image : thFit(image, pixels);
+}
+
+// The signature and the IHDR chunk, which comes first and always has 13 bytes of data.
+constexpr qsizetype thPngHeaderEnd = 8 + 4 + 4 + 13 + 4;
+
+quint32 thCrc32(const QByteArray &bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes)
+        crc = table[(crc ^ uchar(c)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// An uncompressed tEXt chunk: the cache's readers (GLib's among them) look only at these, and Qt
+// would write a long value compressed.
+QByteArray thTextChunk(const QByteArray &key, const QByteArray &value)
+{
+    const QByteArray body = QByteArrayLiteral("tEXt") + key + '\0' + value;
+    const auto be = [](quint32 v) {
+        const char out[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(out, 4);
+    };
+    return be(quint32(body.size() - 4)) + body + be(thCrc32(body));
+}
+
+// The desktop's thumbnailers ("<data folder>/thumbnailers/*.thumbnailer"): the programs that the
+// other file managers run for documents, videos and the like. The first folder in precedence
+// order that has a file of a name wins, and the first entry for a type.
+struct ThThumbnailer
+{
+    QStringList exec;
+};
+
+QHash<QString, ThThumbnailer> thThumbnailers()
+{
+    const XdgDirs dirs = XdgDirs::current();
+    QStringList folders{dirs.dataHome + QStringLiteral("/thumbnailers")};
+    for (const QString &dir : dirs.dataDirs)
+        folders.append(dir + QStringLiteral("/thumbnailers"));
+    // Read again only when a folder changed (a thumbnailer installed meanwhile).
+    QString stamp;
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfo info(folder);
+        stamp += folder + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
+    }
+    static QMutex mutex;
+    static QString knownStamp;
+    static QHash<QString, ThThumbnailer> known;
+    QMutexLocker lock(&mutex);
+    if (stamp == knownStamp)
+        return known;
+    QHash<QString, ThThumbnailer> byType;
+    QSet<QString> seenNames;
+    for (const QString &folder : std::as_const(folders)) {
+        const QStringList names = QDir(folder).entryList({QStringLiteral("*.thumbnailer")}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            if (seenNames.contains(name))
+                continue;
+            seenNames.insert(name);
+            const SettingsFile::ReadResult read = SettingsFile::readBounded(folder + QLatin1Char('/') + name, 64 * 1024,
+                                                                            SettingsFile::Links::follow);
+            if (read.state != SettingsFile::State::read)
+                continue;
+            const QString group = QStringLiteral("Thumbnailer Entry");
+            const std::optional<QString> tryExec = IniText::lastValue(read.bytes, group, QStringLiteral("TryExec"));
+            const std::optional<QString> exec = IniText::lastValue(read.bytes, group, QStringLiteral("Exec"));
+            const std::optional<QString> types = IniText::lastValue(read.bytes, group, QStringLiteral("MimeType"));
+            if (!exec || !types || (tryExec && findExecutable(*tryExec).isEmpty()))
+                continue;
+            const std::optional<QStringList> command = DesktopEntry::splitExec(*exec);
+            if (!command || command->isEmpty() || findExecutable(command->constFirst()).isEmpty())
+                continue;
+            for (const QString &type : types->split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!byType.contains(type.trimmed()))
+                    byType.insert(type.trimmed(), ThThumbnailer{*command});
+        }
+    }
+    knownStamp = stamp;
+    known = byType;
+    return known;
+}
+
+// Runs the desktop's thumbnailer for the file's type (at most 20 seconds, no shell) and reads the
+// image it wrote; null when there is none or it fails.
+QImage thRunThumbnailer(const QByteArray &nativePath, int pixels)
+{
+    const QHash<QString, ThThumbnailer> thumbnailers = thThumbnailers();
+    if (thumbnailers.isEmpty())
+        return {};
+    const QString path = QFile::decodeName(nativePath);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    const ThThumbnailer *found = nullptr;
+    for (const QString &name : QStringList{type.name()} + type.aliases())
+        if (const auto it = thumbnailers.constFind(name); it != thumbnailers.constEnd() && !found)
+            found = &*it;
+    if (!found)
+        return {};
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/tessaran-thumbnail-XXXXXX"));
+    if (!scratch.isValid())
+        return {};
+    const QString output = scratch.path() + QStringLiteral("/out.png");
+    QStringList arguments;
+    for (const QString &argument : found->exec.mid(1)) {
+        QString expanded;
+        for (qsizetype i = 0; i < argument.size(); ++i) {
+            if (argument[i] != QLatin1Char('%') || i + 1 == argument.size()) {
+                expanded += argument[i];
+                continue;
+            }
+            switch (argument[++i].unicode()) {
+            case 'i':
+                expanded += path;
+                break;
+            case 'u':
+                expanded += QString::fromLatin1(ThumbnailStore::fileUri(nativePath));
+                break;
+            case 'o':
+                expanded += output;
+                break;
+            case 's':
+                expanded += QString::number(pixels);
+                break;
+            case '%':
+                expanded += QLatin1Char('%');
+                break;
+            default:
+                break;
+            }
+        }
+        arguments.append(expanded);
+    }
+    auto process = Process::spawn({findExecutable(found->exec.constFirst()), arguments, std::nullopt, {}, true});
+    if (!process)
+        return {};
+    if (process->waitCollecting(20, Process::discardingReader(), Process::discardingReader(), 2, 1)
+        || process->endedBySignal() || process->terminationStatus() != 0)
+        return {};
+    const SettingsFile::ReadResult read = SettingsFile::readBounded(output, 32 * 1024 * 1024);
+    QImage image;
+    if (read.state != SettingsFile::State::read || !image.loadFromData(read.bytes))
+        return {};
+    return thFit(image, pixels);
+}
+
+// Never destroyed: a quit does not wait for the thumbnailers still queued.
+QThreadPool &thThumbnailerPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
 } // namespace
+
+namespace ThumbnailStore {
+
+QByteArray fileUri(const QByteArray &nativePath)
+{
+    return FileSystem::glibFileUri(nativePath);
+}
+
+QString pathFor(const QByteArray &nativePath, int pixels)
+{
+    return thCacheFolder() + QLatin1Char('/') + QLatin1String(thFlavors[thFlavorFor(pixels)].folder) + QLatin1Char('/')
+           + thFileName(nativePath);
+}
+
+std::optional<QImage> lookUp(const QByteArray &nativePath, qint64 modifiedSeconds, qint64 size, int pixels)
+{
+    const QString uri = QString::fromLatin1(fileUri(nativePath));
+    const QString name = thFileName(nativePath);
+    for (size_t i = thFlavorFor(pixels); i < thFlavors.size(); ++i) {
+        const QString path = thCacheFolder() + QLatin1Char('/') + QLatin1String(thFlavors[i].folder) + QLatin1Char('/') + name;
+        const SettingsFile::ReadResult read = SettingsFile::readBounded(path, 16 * 1024 * 1024);
+        if (read.state != SettingsFile::State::read)
+            continue;
+        QImage image;
+        if (!image.loadFromData(read.bytes, "PNG"))
+            continue;
+        // A thumbnail of an older state of the file, or of another file, is not this file's.
+        const QString thumbSize = image.text(QStringLiteral("Thumb::Size"));
+        if (image.text(QStringLiteral("Thumb::URI")) != uri
+            || image.text(QStringLiteral("Thumb::MTime")) != QString::number(modifiedSeconds)
+            || (!thumbSize.isEmpty() && thumbSize != QString::number(size)))
+            continue;
+        return thFit(image, pixels);
+    }
+    return std::nullopt;
+}
+
+void store(const QByteArray &nativePath, qint64 modifiedSeconds, qint64 size, int pixels, const QImage &image)
+{
+    const QByteArray cache = QFile::encodeName(thCacheFolder()) + '/';
+    if (image.isNull() || nativePath.startsWith(cache))
+        return;
+    const QString path = pathFor(nativePath, pixels);
+    const QString folder = path.section(QLatin1Char('/'), 0, -2);
+    if (FileSystem::makePath(thCacheFolder(), 0700) || FileSystem::makePath(folder, 0700))
+        return;
+    QImage filed = thFit(image, thFlavors[thFlavorFor(pixels)].pixels);
+    filed.setText(QString(), QString()); // none of the source's own texts
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!filed.save(&buffer, "PNG") || bytes.size() < thPngHeaderEnd)
+        return;
+    const QByteArray texts = thTextChunk("Thumb::URI", fileUri(nativePath))
+                             + thTextChunk("Thumb::MTime", QByteArray::number(modifiedSeconds))
+                             + thTextChunk("Thumb::Size", QByteArray::number(size))
+                             + thTextChunk("Software", "Tessaran");
+    FileSystem::atomicWriteUnsynced(path, bytes.insert(thPngHeaderEnd, texts), 0600);
+}
+
+} // namespace ThumbnailStore
 
 std::shared_ptr<ThumbnailGenerator::Request> ThumbnailGenerator::generate(const QString &path, double edge,
                                                                           double scale, Completion completion)
 {
     auto request = std::make_shared<ThGenRequest>();
     Dispatch::globalAsync([path, edge, scale, request, completion = std::move(completion)] {
-        QImage image;
-        if (!request->cancelled) {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const int pixels = std::max(1, int(edge * std::max(scale, 1.0)));
-            const QSize full = reader.size();
-            if (full.isValid())
-                reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-            if (reader.canRead())
-                image = reader.read();
-            if (!image.isNull() && (image.width() > pixels || image.height() > pixels))
-                image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const int pixels = std::max(1, int(edge * std::max(scale, 1.0)));
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (request->cancelled || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            completion(QImage());
+            return;
         }
-        completion(request->cancelled ? QImage() : image);
+        const qint64 modified = qint64(st.st_mtim.tv_sec);
+        const qint64 size = qint64(st.st_size);
+        if (const std::optional<QImage> cached = ThumbnailStore::lookUp(native, modified, size, pixels)) {
+            completion(request->cancelled ? QImage() : *cached);
+            return;
+        }
+        // Made at the size of the cache's folder, so that it serves the others as well.
+        const int filed = std::max(pixels, thFlavors[thFlavorFor(pixels)].pixels);
+        const auto finish = [=](const QImage &made) {
+            if (made.isNull() || request->cancelled) {
+                completion(QImage());
+                return;
+            }
+            ThumbnailStore::store(native, modified, size, pixels, made);
+            completion(thFit(made, pixels));
+        };
+        const QImage made = thReadImage(native, filed);
+        if (!made.isNull() || request->cancelled) {
+            finish(made);
+            return;
+        }
+        // The desktop's thumbnailers are programs that may take seconds each: they run two at a
+        // time on threads of their own, so that a folder of videos never holds up the shared
+        // pool (the folder reads among its work). A request cancelled while it waits runs none.
+        thThumbnailerPool().start([native, filed, request, finish] {
+            finish(request->cancelled ? QImage() : thRunThumbnailer(native, filed));
+        });
     });
     return request;
 }

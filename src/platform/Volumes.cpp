@@ -76,6 +76,20 @@ std::optional<bool> volRemovable(const QString &device)
     return std::nullopt;
 }
 
+// A card in an SD slot: the kernel calls its medium fixed, but udisks and the desktops treat it
+// as removable media. An eMMC chip sits on the same bus as type "MMC" and is built in.
+bool volIsSdCard(const QString &device)
+{
+    if (!device.contains(QLatin1String("/mmc")))
+        return false;
+    for (const QString &folder : {device, QFileInfo(device).path()}) {
+        QFile file(folder + QStringLiteral("/device/type"));
+        if (file.open(QIODevice::ReadOnly))
+            return file.read(16).trimmed() == "SD";
+    }
+    return false;
+}
+
 QString volLinkedLabel(const Volumes::Sources &sources, const QString &source)
 {
     const QDir labels(sources.labelFolder);
@@ -257,7 +271,7 @@ QList<Values> mountedVolumes(const Sources &sources)
         const QString device = m.source.startsWith(QLatin1String("/dev/")) ? volSysfsDevice(sources, m) : QString();
         v.isRemovable = volRemovable(device);
         const bool usb = device.contains(QLatin1String("/usb"));
-        v.isEjectable = usb || v.isRemovable.value_or(false);
+        v.isEjectable = usb || v.isRemovable.value_or(false) || volIsSdCard(device);
         if (!device.isEmpty())
             v.isInternal = !*v.isEjectable;
         // Only the volumes the file manager shows are probed: a slow disk mounted elsewhere never

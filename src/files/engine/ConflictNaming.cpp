@@ -82,8 +82,9 @@ std::optional<QString> validate(const QString &name)
         return QStringLiteral("“") + trimmed + QStringLiteral("” ad olarak kullanılamaz.");
     if (name.contains(QLatin1Char('/')))
         return QStringLiteral("Ad “/” karakterini içeremez.");
-    if (name.contains(QLatin1Char(':')))
-        return QStringLiteral("Ad “:” karakterini içeremez.");
+    // The system call would end the name there and give the item another name than the one asked.
+    if (name.contains(QChar(0)))
+        return QStringLiteral("Ad NUL karakteri içeremez.");
     if (name.toUtf8().size() > 255)
         return QStringLiteral("Ad çok uzun (en çok 255 bayt).");
     return std::nullopt;

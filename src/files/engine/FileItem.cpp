@@ -5,9 +5,11 @@
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
 #include "platform/ContentTypes.h"
+#include "platform/SettingsFile.h"
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +27,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +77,22 @@ FiType fiTypeForName(const QString &name)
         cache.insert(key, type);
     }
     return type;
+}
+
+// The names a folder's ".hidden" file lists, one a line: the other file managers and the file
+// dialogs hide them as they hide dot names. `folder` is the folder's path ending in "/".
+QSet<QByteArray> fiHiddenNames(const QString &folder)
+{
+    constexpr qint64 limit = 1024 * 1024;
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(folder + QStringLiteral(".hidden"), limit, SettingsFile::Links::follow);
+    QSet<QByteArray> names;
+    if (read.state != SettingsFile::State::read)
+        return names;
+    for (const QByteArray &line : read.bytes.split('\n'))
+        if (!line.isEmpty())
+            names.insert(line);
+    return names;
 }
 
 // The values of `entry`, a path or a name inside the open folder `folder` (AT_FDCWD for a path):
@@ -298,7 +317,19 @@ std::optional<FileItem::Values> FileItem::Values::read(const QString &path)
 std::optional<FileItem::Values> FileItem::Values::read(const QByteArray &path)
 {
     const QString shown = QFile::decodeName(path);
-    return fiReadValues(AT_FDCWD, path.constData(), [&] { return shown; }, shown.section(QLatin1Char('/'), -1));
+    std::optional<Values> values =
+        fiReadValues(AT_FDCWD, path.constData(), [&] { return shown; }, shown.section(QLatin1Char('/'), -1));
+    const qsizetype slash = path.lastIndexOf('/');
+    if (values && !*values->isHidden && slash >= 0 && slash + 1 < path.size()) {
+        // The folder through the descriptor's link: its path need not be UTF-8.
+        const int folder = ::open(slash == 0 ? "/" : path.left(slash).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (folder >= 0) {
+            values->isHidden = fiHiddenNames(QStringLiteral("/proc/self/fd/%1/").arg(folder)).contains(path.mid(slash + 1));
+            ::close(folder);
+        }
+    }
+    return values;
 }
 
 std::optional<FileItem::Values> FileItem::Values::readAt(int folderFd, const char *entry, const QString &path,
@@ -409,6 +440,8 @@ Result readNow(const QUrl &folder)
     const QByteArray nativePrefix = native.endsWith('/') ? native : native + '/';
     const bool plainFolder = FileSystem::isPlainName(native);
     const int folderFd = ::dirfd(dir);
+    // Read through the open folder, whose path need not be UTF-8.
+    const QSet<QByteArray> hiddenNames = fiHiddenNames(QStringLiteral("/proc/self/fd/%1/").arg(folderFd));
 
     // Listing a folder is serial, but each entry's status call and item are not: the names come
     // in batches, and helper threads make the items of one batch while the next is read. Each
@@ -435,6 +468,8 @@ Result readNow(const QUrl &folder)
                                    : FileSystem::urlFromNative(nativePrefix + bytes);
             batch.items[i] = std::make_shared<FileItem>(
                 folder, name, exact, fiReadValues(folderFd, raw, [&] { return folderPrefix + name; }, name));
+            if (!hiddenNames.isEmpty() && hiddenNames.contains(bytes))
+                batch.items[i]->isHidden = true;
         }
         std::vector<char>().swap(batch.names);
         std::vector<quint32>().swap(batch.starts);

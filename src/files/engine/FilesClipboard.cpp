@@ -37,6 +37,19 @@ QList<QUrl> copiedFileURLs(const QByteArray &copiedFiles)
     return urls;
 }
 
+// GNOME's Files (3.30 to 43) puts its files only as text: "x-special/nautilus-clipboard", then
+// "cut" or "copy", then one URI a line.
+std::optional<QByteArray> nautilusClipboard(const Pasteboard &board)
+{
+    const std::optional<QByteArray> text = board.data(Pasteboard::typeString);
+    if (!text || !text->startsWith("x-special/nautilus-clipboard"))
+        return std::nullopt;
+    QByteArray rest = text->mid(text->indexOf('\n') + 1);
+    if (!text->contains('\n'))
+        rest.clear();
+    return rest;
+}
+
 } // namespace
 
 FilesClipboard::FilesClipboard(Pasteboard &pasteboard, NotificationCenter &notifications)
@@ -61,7 +74,9 @@ FilesClipboard::Contents FilesClipboard::read() const
 {
     const Pasteboard &board = m_pasteboard;
     Contents contents{board.fileURLs()};
-    const std::optional<QByteArray> copiedFiles = board.data(gnomeCopiedFilesType);
+    std::optional<QByteArray> copiedFiles = board.data(gnomeCopiedFilesType);
+    if (!copiedFiles)
+        copiedFiles = nautilusClipboard(board);
     if (contents.urls.isEmpty() && copiedFiles)
         contents.urls = copiedFileURLs(*copiedFiles);
     if (board.data(cutType)) {

@@ -4,11 +4,13 @@
 #include "files/engine/PathResolver.h"
 #include "files/engine/VolumeStore.h"
 #include "platform/FileSystem.h"
+#include "platform/GtkBookmarks.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDirs.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -108,6 +110,17 @@ void QuickAccessStore::update(const QStringList &paths)
 {
     if (paths == m_paths)
         return;
+    // Pinned folders are GTK bookmarks too, so the file dialogs and the other file managers list
+    // them as well; an unpinned one leaves them.
+    QList<QByteArray> added;
+    QList<QByteArray> removed;
+    for (const QString &path : paths)
+        if (!m_paths.contains(path))
+            added.append(QFile::encodeName(path));
+    for (const QString &path : std::as_const(m_paths))
+        if (!paths.contains(path))
+            removed.append(QFile::encodeName(path));
+    GtkBookmarks::change(added, removed);
     m_paths = paths;
     m_settings.write(FilesPrefs::Settings::quickAccess, paths);
     m_settings.notifications().post(didChangeNotification);

@@ -476,12 +476,18 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
         std::lock_guard lock(m_lock);
         m_current = source; // shown by its name, decoded only when a snapshot asks
     }
-    if (kind == TransferKind::move && sameVolume) {
+    std::optional<FileError> renameError;
+    if (kind == TransferKind::move && sameVolume && !replacing)
+        renameError = FileOps::moveItem(source, target);
+    // One file system mounted at two places (a bind mount) is one device, yet no rename crosses
+    // from one mount to the other: such an item is copied and its source removed, as mv does.
+    const bool acrossMounts = renameError && renameError->posixCode() == EXDEV;
+    if (kind == TransferKind::move && sameVolume && !acrossMounts) {
         if (replacing) {
             if (!replaceItem(source, target, true, false))
                 return;
-        } else if (const auto error = FileOps::moveItem(source, target)) {
-            m_errors.append(FileErrorText::message(*error, tjDisplay(source)));
+        } else if (renameError) {
+            m_errors.append(FileErrorText::message(*renameError, tjDisplay(source)));
             return;
         }
         m_undoPairs.append({source, target});

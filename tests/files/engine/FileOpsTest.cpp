@@ -85,11 +85,19 @@ TEST_F(FileOpsTest, RenameUndoRedo)
     ops().errorCapture = QStringList();
     EXPECT_EQ(ops().rename(url("b.txt"), "c.txt"), std::nullopt);
     EXPECT_EQ(ops().rename(url("b.txt"), "x/y"), std::nullopt);
-    EXPECT_EQ(*ops().errorCapture,
-              (QStringList{"Aynı adla bir öğe zaten var.", "Ad “/” karakterini içeremez."}));
+    EXPECT_EQ(ops().rename(url("b.txt"), QStringLiteral("d") + QChar(0) + QStringLiteral(".txt")), std::nullopt);
+    EXPECT_EQ(*ops().errorCapture, (QStringList{"Aynı adla bir öğe zaten var.", "Ad “/” karakterini içeremez.",
+                                                "Ad NUL karakteri içeremez."}));
     EXPECT_TRUE(has("b.txt"));
+    EXPECT_FALSE(has("d"));
     EXPECT_EQ(QFile(dir + "/c.txt").size(), 1);
     EXPECT_TRUE(dialogs.alerts().isEmpty());
+
+    // A colon is an ordinary character of a name on this system, as in its other file managers.
+    ops().errorCapture = QStringList();
+    EXPECT_EQ(ops().rename(url("b.txt"), "10:30 toplantı.txt"), url("10:30 toplantı.txt"));
+    EXPECT_TRUE(has("10:30 toplantı.txt"));
+    EXPECT_TRUE(ops().errorCapture->isEmpty());
 }
 
 TEST_F(FileOpsTest, CaseOnlyRenameNeverReplacesAnotherItem)

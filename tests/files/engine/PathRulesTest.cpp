@@ -273,7 +273,10 @@ TEST(NameValidationTest, Messages)
         {QStringLiteral("\t"), QStringLiteral("Ad boş olamaz.")},
         {QStringLiteral(" .. "), QStringLiteral("“..” ad olarak kullanılamaz.")},
         {QStringLiteral("a/b:c"), QStringLiteral("Ad “/” karakterini içeremez.")},
-        {QStringLiteral("a:b"), QStringLiteral("Ad “:” karakterini içeremez.")},
+        // A colon is a name's own character here; only the bytes the system cannot name are refused.
+        {QStringLiteral("10:30 toplantı"), std::nullopt},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("Ad NUL karakteri içeremez.")},
+        {QStringLiteral("a/") + QChar(0), QStringLiteral("Ad “/” karakterini içeremez.")},
         {QString(128, QChar(0x00E7)), QStringLiteral("Ad çok uzun (en çok 255 bayt).")},
         {QString(255, QLatin1Char('a')), std::nullopt},
         {QStringLiteral(" a\n"), std::nullopt},

@@ -8,6 +8,7 @@
 #include "files/engine/VolumeStore.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/GtkBookmarks.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
@@ -17,12 +18,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,6 +196,58 @@ TEST_F(ServicesTest, VolumesFromMountInfo)
     EXPECT_EQ(e[0].symbol(), "externaldrive.fill");
     EXPECT_EQ(e[0].name, "e");
     EXPECT_EQ(e[0].detailText(), "");
+}
+
+// The kind of each disk as the kernel's device tree tells it: a stick on USB and a card in an SD
+// slot are ejectable media (udisks says so although the slot calls its medium fixed), an eMMC
+// chip on the same bus and a SATA disk are internal.
+TEST_F(ServicesTest, VolumesTellRemovableMediaByTheirBus)
+{
+    const QString sys = scratch() + "/sys";
+    struct Disk
+    {
+        const char *numbers;
+        const char *mountPoint;
+        const char *partition; // under sys/devices
+        const char *type;      // the card's own type file, beside its block folder
+    };
+    const Disk disks[] = {
+        {"179:1", "/media/u/KART", "platform/sdhci/mmc_host/mmc0/mmc0:aaaa/block/mmcblk0/mmcblk0p1", "SD"},
+        {"179:9", "/media/u/emmc", "platform/sdhci/mmc_host/mmc1/mmc1:0001/block/mmcblk1/mmcblk1p1", "MMC"},
+        {"8:17", "/media/u/USB", "pci0000:00/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb/sdb1", nullptr},
+        {"8:1", "/media/u/disk", "pci0000:00/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda1", nullptr},
+    };
+    QByteArray mountinfo;
+    int id = 30;
+    for (const Disk &d : disks) {
+        const QString partition = sys + "/devices/" + d.partition;
+        const QString disk = QFileInfo(partition).path();
+        ASSERT_TRUE(QDir().mkpath(partition));
+        writeFile(disk + "/removable", "0\n");
+        if (d.type) {
+            const QString card = QFileInfo(QFileInfo(disk).path()).path(); // mmcN:xxxx
+            writeFile(card + "/type", QByteArray(d.type) + "\n");
+            ASSERT_TRUE(QFile::link(card, disk + "/device"));
+        }
+        QDir().mkpath(sys + "/dev/block");
+        ASSERT_TRUE(QFile::link(partition, sys + "/dev/block/" + d.numbers));
+        mountinfo += QByteArray::number(id++) + " 22 " + d.numbers + " / " + d.mountPoint + " rw - ext4 /dev/x"
+                     + QByteArray(d.numbers).replace(':', '_') + " rw\n";
+    }
+    Volumes::Sources sources;
+    sources.mountInfoPath = writeFile(scratch() + "/mountinfo", mountinfo);
+    sources.sysfsRoot = sys;
+    sources.labelFolder = scratch() + "/nolabels";
+    sources.blkidCacheFile = scratch() + "/noblkid.tab";
+    sources.superblockLabel = [](const QString &) { return std::optional<QString>(); };
+    sources.statvfs = [](const QString &) { return std::optional<Volumes::Capacity>(); };
+    QMap<QString, QString> symbols;
+    for (const VolumeInfo &v : VolumeStore::volumesFrom(Volumes::mountedVolumes(sources)))
+        symbols.insert(v.url.toLocalFile(), v.symbol());
+    EXPECT_EQ(symbols, (QMap<QString, QString>{{"/media/u/KART", "externaldrive.fill"},
+                                               {"/media/u/emmc", "internaldrive"},
+                                               {"/media/u/USB", "externaldrive.fill"},
+                                               {"/media/u/disk", "internaldrive"}}));
 }
 
 TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
@@ -406,6 +461,38 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
     EXPECT_EQ(QuickAccessStore(reread).paths(), (QStringList{"/b", "/a"}));
 }
 
+// Pinned folders are GTK bookmarks as well, so every file dialog lists them: a pin adds its line
+// once, an unpin drops it (its label too), and the user's other lines stay as they were.
+TEST_F(ServicesTest, PinnedFoldersAreGtkBookmarks)
+{
+    const QString bookmarks = home() + QStringLiteral("/.config/gtk-3.0/bookmarks");
+    writeFile(bookmarks, "sftp://sunucu/srv Sunucu\nfile:///veri/Proje%20X Proje\n");
+    QuickAccessStore qa(settings);
+    EXPECT_TRUE(qa.paths().isEmpty()); // nothing is pinned by default
+    qa.pin({QUrl::fromLocalFile("/veri/a b;ğ[1]"), QUrl::fromLocalFile("/veri/Proje X")});
+    QFile file(bookmarks);
+    const auto lines = [&] {
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return bytes;
+    };
+    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\nfile:///veri/Proje%20X Proje\nfile:///veri/a%20b%3B%C4%9F%5B1%5D\n");
+    EXPECT_EQ(GtkBookmarks::folders(), (QList<QByteArray>{"/veri/Proje X", "/veri/a b;\xc4\x9f[1]"}));
+    qa.unpin("/veri/Proje X");
+    qa.pin({QUrl::fromLocalFile("/veri/a b;ğ[1]")}, 0); // moved only: the file is left alone
+    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\nfile:///veri/a%20b%3B%C4%9F%5B1%5D\n");
+    qa.unpin("/veri/a b;ğ[1]");
+    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\n");
+
+    // A bookmarks file that is no regular file is neither waited on nor replaced.
+    ASSERT_TRUE(QFile::remove(bookmarks));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bookmarks).constData(), 0644), 0);
+    qa.pin({QUrl::fromLocalFile("/veri/c")});
+    EXPECT_EQ(qa.paths(), QStringList{"/veri/c"});
+    EXPECT_FALSE(QFileInfo(bookmarks).isFile());
+}
+
 namespace {
 
 // Names every other folder in guillemets, so a test sees which workspace named it.
@@ -504,6 +591,32 @@ TEST_F(ServicesTest, RootVolumeName)
     root.name = "Sistem";
     EXPECT_EQ(VolumeStore::volumesFrom({root}).value(0).name, "Sistem");
     EXPECT_EQ(VolumeStore(notifications).rootVolumeName(), "Dosya Sistemi");
+}
+
+// GNOME's Files (3.30 to 43) offers its files as text alone: its cut pastes here as a move, its
+// copy as a copy, and other text is no files.
+TEST_F(ServicesTest, ClipboardReadsTheFilesOfGnomeFilesText)
+{
+    Pasteboard &board = facilities.pasteboard;
+    FilesClipboard clipboard(board, notifications);
+    const QUrl a = QUrl::fromLocalFile("/x/a b.txt");
+    const QUrl b = QUrl::fromLocalFile("/x/ğ.txt");
+    board.clearContents();
+    board.setData("x-special/nautilus-clipboard\ncut\n" + a.toEncoded() + "\n" + b.toEncoded() + "\n", Pasteboard::typeString);
+    FilesClipboard::Contents contents = clipboard.read();
+    EXPECT_EQ(contents.urls, (QList<QUrl>{a, b}));
+    EXPECT_TRUE(contents.isCut);
+    EXPECT_TRUE(contents.isForeign);
+
+    board.clearContents();
+    board.setData("x-special/nautilus-clipboard\ncopy\n" + a.toEncoded() + "\n", Pasteboard::typeString);
+    contents = clipboard.read();
+    EXPECT_EQ(contents.urls, QList<QUrl>{a});
+    EXPECT_FALSE(contents.isCut);
+
+    board.clearContents();
+    board.setData("cut\n" + a.toEncoded(), Pasteboard::typeString);
+    EXPECT_FALSE(clipboard.canPaste());
 }
 
 TEST_F(ServicesTest, ClipboardCutsAndOutsideChanges)

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,6 +26,8 @@
 #include <cmath>
 #include <future>
 #include <fcntl.h>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -132,6 +135,34 @@ TEST_F(TransferTest, MoveAcrossVolumesAndUndo)
     undo().closeGroup();
     undo().undo();
     EXPECT_TRUE(has("a/sub/two.txt"));
+}
+
+// One file system mounted a second time elsewhere (a bind mount) is one device, but no rename
+// crosses between the two mounts: a move there arrives as mv makes it, copied and the source
+// removed, and can be undone.
+TEST_F(TransferTest, AMoveIntoABindMountOfTheSameFileSystemArrives)
+{
+    writeFile(dir + "/a/one.txt", "1");
+    writeFile(dir + "/a/sub/two.txt", "22");
+    QDir().mkpath(dir + "/real");
+    QDir().mkpath(dir + "/bound");
+    const QByteArray bound = QFile::encodeName(dir + "/bound");
+    if (::mount(QFile::encodeName(dir + "/real").constData(), bound.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(bound.constData(), MNT_DETACH); });
+    struct stat from {};
+    struct stat to {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir + "/a").constData(), &from), 0);
+    ASSERT_EQ(::stat(bound.constData(), &to), 0);
+    ASSERT_EQ(from.st_dev, to.st_dev); // one device: the job takes both for one volume
+
+    TransferJob job({url("a")}, url("bound"), TransferKind::move);
+    job.run();
+    EXPECT_TRUE(job.errors().isEmpty()) << job.errors().join('\n').toStdString();
+    EXPECT_FALSE(has("a"));
+    EXPECT_TRUE(has("real/a/sub/two.txt"));
+    EXPECT_EQ(QFile(dir + "/bound/a/sub/two.txt").size(), 2);
+    EXPECT_EQ(job.undoPairs().size(), 1);
 }
 
 // The totals are counted while the copy runs; a move across volumes removes no source before

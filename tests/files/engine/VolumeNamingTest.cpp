@@ -272,7 +272,10 @@ TEST_F(VolumeNamingTest, FatThroughFuseTakesWhatCpTakesAndNamesWhatItRefuses)
     EXPECT_TRUE(ops.rename(QUrl::fromLocalFile(ours + "/a.txt"), QStringLiteral("b.txt"), nullptr));
     EXPECT_EQ(vnRead(ours + "/b.txt"), "a.txt");
     EXPECT_FALSE(ops.rename(QUrl::fromLocalFile(ours + "/b.txt"), QStringLiteral("soru?.txt"), nullptr));
-    EXPECT_EQ(ops.errorCapture, QStringList{vnInvalidName(QStringLiteral("soru?.txt"))});
+    // A colon, which names take on this system's own volumes, is refused by FAT itself and said so.
+    EXPECT_FALSE(ops.rename(QUrl::fromLocalFile(ours + "/b.txt"), QStringLiteral("10:30.txt"), nullptr));
+    EXPECT_EQ(ops.errorCapture, (QStringList{vnInvalidName(QStringLiteral("soru?.txt")),
+                                             vnInvalidName(QStringLiteral("10:30.txt"))}));
     EXPECT_EQ(vnRead(ours + "/b.txt"), "a.txt");
 }
 
