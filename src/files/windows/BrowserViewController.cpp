@@ -12,6 +12,7 @@
 #include "files/windows/FilesWindowController.h"
 #include "platform/AliasFile.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/NotificationCenter.h"
@@ -634,12 +635,74 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
             controller->navigate(path, true, {});
         return;
     }
-    // Files, packages and link targets that are files open in their applications.
+    // Files, packages and link targets that are files open as the desktop opens them.
     Workspace &workspace = m_services.workspace;
     if (path.endsWith(QLatin1String(".app")) && workspace.isFilePackage(path))
         workspace.openApplication(path);
-    else if (const std::optional<QString> app = workspace.defaultApplication(path))
-        workspace.open({path}, *app, {});
+    else
+        launch(path);
+}
+
+void BrowserViewController::launch(const QString &path)
+{
+    Workspace &workspace = m_services.workspace;
+    Dialogs &dialogs = m_services.dialogs;
+    FileOps &fileOps = m_services.fileOps;
+    const QPointer<QWidget> window = m_view ? m_view->window() : nullptr;
+    const QString name = QFileInfo(path).fileName();
+    const QString failedTitle = QStringLiteral("“") + name + QStringLiteral("” açılamadı");
+    // A start that fails is told, on this window while it is there.
+    auto failed = [&fileOps, window, failedTitle](const std::optional<QString> &error) {
+        if (error)
+            Dispatch::mainAsync([&fileOps, window, failedTitle, text = *error] {
+                fileOps.showError(text, failedTitle, window);
+            });
+    };
+    switch (workspace.launchKind(path)) {
+    case Workspace::LaunchKind::launcher:
+        workspace.open({}, path, failed);
+        return;
+    case Workspace::LaunchKind::untrustedLauncher: {
+        Dialogs::Alert alert;
+        alert.messageText = QStringLiteral("“") + name + QStringLiteral("” güvenilir bir başlatıcı değil");
+        alert.informativeText = QStringLiteral(
+            "Bu uygulama başlatıcısı çalıştırılabilir olarak işaretlenmemiş. Güvenirseniz işaretlenip "
+            "başlatılır; nereden geldiğini bilmiyorsanız başlatmayın.");
+        alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Güven ve Başlat")};
+        alert.window = window;
+        if (dialogs.runAlert(alert) != 1)
+            return;
+        if (const std::optional<QString> error = Workspace::trustLauncher(path)) {
+            failed(error);
+            return;
+        }
+        workspace.open({}, path, failed);
+        return;
+    }
+    case Workspace::LaunchKind::program:
+        failed(workspace.runExecutable(path, false));
+        return;
+    case Workspace::LaunchKind::script: {
+        Dialogs::Alert alert;
+        alert.messageText = QStringLiteral("“") + name + QStringLiteral("” çalıştırılabilir bir metin dosyası");
+        alert.informativeText = QStringLiteral("Çalıştırılsın mı, yoksa içeriği mi gösterilsin?");
+        alert.buttons = {QStringLiteral("Çalıştır"), QStringLiteral("Uçbirimde Çalıştır"),
+                         QStringLiteral("Görüntüle"), QStringLiteral("Vazgeç")};
+        alert.window = window;
+        const int answer = dialogs.runAlert(alert);
+        if (answer == 0 || answer == 1) {
+            failed(workspace.runExecutable(path, answer == 1));
+            return;
+        }
+        if (answer != 2)
+            return;
+        break;
+    }
+    case Workspace::LaunchKind::document:
+        break;
+    }
+    if (const std::optional<QString> app = workspace.defaultApplication(path))
+        workspace.open({path}, *app, failed);
     else
         m_services.desktop.beep();
 }
