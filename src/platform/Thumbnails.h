@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 
-// Thumbnails of files. Images that Qt can read are scaled on a background queue; other files
-// get none (there is no system thumbnail service here).
+// Thumbnails of files, made on a background queue: the desktop's shared thumbnail cache
+// (~/.cache/thumbnails) when it holds one for the file as it is now, else the image scaled when
+// Qt can read it, else the picture of the installed thumbnailer for its type (a ".thumbnailer"
+// file in the XDG data folders: documents, videos, fonts), which is kept in that cache for every
+// file manager of the desktop.
 class ThumbnailGenerator
 {
 public:
