@@ -11,13 +11,37 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-// Text when the start of the file decodes as UTF-8 without NUL bytes.
-std::optional<QString> filePreviewText(const QString &path)
+// The file when it is a regular one, opened without ever waiting on a FIFO or a device (a
+// named pipe in the folder must not freeze the window).
+std::unique_ptr<QFile> filePreviewOpen(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+// Text when the start of the file decodes as UTF-8 without NUL bytes.
+std::optional<QString> filePreviewText(QFile &file)
+{
+    if (!file.seek(0))
         return std::nullopt;
     QByteArray bytes = file.read(FilePreviewView::textLimit);
     if (bytes.contains('\0'))
@@ -80,20 +104,20 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
         return;
     }
     ++m_loads;
-    QImageReader reader(*path);
-    reader.setAutoTransform(true);
-    if (reader.canRead()) {
-        QImage image = reader.read();
-        if (!image.isNull()) {
-            m_loaded = std::move(image);
-            m_kind = Kind::image;
-            m_stack->setCurrentWidget(m_image);
-            showImage();
-            return;
+    if (const std::unique_ptr<QFile> file = filePreviewOpen(*path)) {
+        QImageReader reader(file.get(), QFileInfo(*path).suffix().toLower().toLatin1());
+        reader.setAutoTransform(true);
+        if (reader.canRead()) {
+            QImage image = reader.read();
+            if (!image.isNull()) {
+                m_loaded = std::move(image);
+                m_kind = Kind::image;
+                m_stack->setCurrentWidget(m_image);
+                showImage();
+                return;
+            }
         }
-    }
-    if (QFileInfo(*path).isFile()) {
-        if (const std::optional<QString> text = filePreviewText(*path)) {
+        if (const std::optional<QString> text = filePreviewText(*file)) {
             m_kind = Kind::text;
             m_text->setPlainText(*text);
             m_stack->setCurrentWidget(m_text);

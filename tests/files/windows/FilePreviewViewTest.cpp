@@ -2,8 +2,15 @@
 
 #include "TempHome.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 TEST_F(TempHomeTest, FilePreviewShowsImagesTextAndOthers)
 {
@@ -40,4 +47,32 @@ TEST_F(TempHomeTest, FilePreviewShowsImagesTextAndOthers)
     view.close();
     EXPECT_EQ(view.kind(), FilePreviewView::Kind::none);
     EXPECT_FALSE(view.previewItem().has_value());
+}
+
+TEST_F(TempHomeTest, FilePreviewNeverWaitsOnANamedPipe)
+{
+    const QString pipe = scratch() + QStringLiteral("/boru");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // Opening a pipe for writing without waiting succeeds only while someone has it open for
+    // reading: a preview stuck in opening it is found, and set free, that way.
+    std::atomic<bool> done{false};
+    std::atomic<bool> readerFound{false};
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done && std::chrono::steady_clock::now() < until) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                readerFound = true;
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    FilePreviewView view;
+    view.setPreviewItem(pipe);
+    done = true;
+    watch.join();
+    EXPECT_FALSE(readerFound);
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::other);
 }
