@@ -19,7 +19,10 @@
 #include <QUrl>
 
 #include <atomic>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,8 +210,19 @@ std::shared_ptr<ThumbnailGenerator::Request> ThumbnailGenerator::generate(const 
         const qint64 mtime = info.lastModified().toSecsSinceEpoch();
         if (!request->cancelled && info.isFile() && !inCache)
             image = thCached(name, uri, mtime, pixels);
-        if (image.isNull() && !request->cancelled) {
-            QImageReader reader(path);
+        // Only a regular file is read, opened without waiting: a named pipe would hold the thread.
+        std::unique_ptr<QFile> file;
+        if (const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            struct stat st {};
+            file = std::make_unique<QFile>();
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                file.reset();
+            }
+        }
+        if (image.isNull() && !request->cancelled && file) {
+            QImageReader reader(file.get(), info.suffix().toLower().toLatin1());
             reader.setAutoTransform(true);
             const QSize full = reader.size();
             if (full.isValid())
@@ -217,7 +231,7 @@ std::shared_ptr<ThumbnailGenerator::Request> ThumbnailGenerator::generate(const 
                 image = reader.read();
         }
         // What Qt cannot draw, the desktop's thumbnailers may (documents, videos, fonts).
-        if (image.isNull() && !request->cancelled && info.isFile() && !inCache)
+        if (image.isNull() && !request->cancelled && file && !inCache)
             image = thMake(info.absoluteFilePath(), name, uri, mtime, pixels, *request);
         if (!image.isNull() && (image.width() > pixels || image.height() > pixels))
             image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);

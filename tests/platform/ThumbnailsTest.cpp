@@ -10,7 +10,12 @@
 #include <QUrl>
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -86,4 +91,29 @@ TEST_F(ThumbnailsTest, TheDesktopsThumbnailersDrawWhatQtCannotAndTheirCacheIsSha
               QStringList());
     // Pictures Qt reads are drawn as before.
     EXPECT_EQ(make(sample, 40).size(), QSize(40, 30));
+}
+
+TEST_F(ThumbnailsTest, ANamedPipeIsNeverOpenedToBeRead)
+{
+    const QString pipe = home() + QStringLiteral("/boru.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // A writer that may open without waiting finds a reader waiting in the pipe, and frees it.
+    std::atomic<bool> readerFound{false};
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done && std::chrono::steady_clock::now() < until) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                readerFound = true;
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_TRUE(make(pipe, 64).isNull());
+    done = true;
+    watch.join();
+    EXPECT_FALSE(readerFound);
 }
