@@ -1,5 +1,8 @@
 #include "platform/views/FilePreviewView.h"
 
+#include "platform/Dispatch.h"
+#include "platform/Thumbnails.h"
+
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -7,6 +10,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -80,6 +84,7 @@ FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(m_other);
     layout->setAlignment(Qt::AlignCenter);
     m_otherIcon = new QLabel(m_other);
+    m_otherIcon->setObjectName(QStringLiteral("files.quickPreviewIcon"));
     m_otherIcon->setAlignment(Qt::AlignCenter);
     m_otherName = new QLabel(m_other);
     m_otherName->setAlignment(Qt::AlignCenter);
@@ -128,6 +133,21 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
     m_otherIcon->setPixmap(QFileIconProvider().icon(QFileInfo(*path)).pixmap(96, 96));
     m_otherName->setText(QFileInfo(*path).fileName());
     m_stack->setCurrentWidget(m_other);
+    // A document, a video or a font shows its face where the desktop's thumbnailers draw one.
+    const double scale = devicePixelRatioF();
+    QPointer<FilePreviewView> weak(this);
+    const QString shown = *path;
+    ThumbnailGenerator::shared().generate(shown, thumbnailEdge, scale, [weak, shown, scale](const QImage &image) {
+        if (image.isNull())
+            return;
+        Dispatch::mainAsync(QPointer<QObject>(weak.data()), [weak, shown, scale, image] {
+            if (!weak || weak->m_path != shown || weak->m_kind != Kind::other)
+                return;
+            QPixmap face = QPixmap::fromImage(image);
+            face.setDevicePixelRatio(std::max(scale, 1.0));
+            weak->m_otherIcon->setPixmap(face);
+        });
+    });
 }
 
 QString FilePreviewView::text() const

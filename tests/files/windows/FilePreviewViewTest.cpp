@@ -1,6 +1,8 @@
 #include "platform/views/FilePreviewView.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
+#include "platform/Thumbnails.h"
 
 #include <QFile>
 #include <QImage>
@@ -75,4 +77,38 @@ TEST_F(TempHomeTest, FilePreviewNeverWaitsOnANamedPipe)
     watch.join();
     EXPECT_FALSE(readerFound);
     EXPECT_EQ(view.kind(), FilePreviewView::Kind::other);
+}
+
+namespace {
+
+// Draws every file as a blue square, at once.
+class SquareThumbnails final : public ThumbnailGenerator
+{
+public:
+    QStringList asked;
+    std::shared_ptr<Request> generate(const QString &path, double edge, double, Completion completion) override
+    {
+        asked.append(path);
+        QImage square(static_cast<int>(edge), static_cast<int>(edge), QImage::Format_RGB32);
+        square.fill(Qt::blue);
+        completion(square);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(TempHomeTest, FilePreviewShowsTheDesktopsThumbnailOfOtherFiles)
+{
+    const QString pdf = writeFile(scratch() + QStringLiteral("/belge.pdf"), QByteArray("%PDF-1.4\n\0\x01", 12));
+    SquareThumbnails squares;
+    ThumbnailGenerator::setShared(&squares);
+    FilePreviewView view;
+    view.setPreviewItem(pdf);
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::other);
+    auto *face = view.findChild<QLabel *>(QStringLiteral("files.quickPreviewIcon"));
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(TestWait::until([&] { return face->pixmap().width() == int(FilePreviewView::thumbnailEdge); }, 5000));
+    EXPECT_EQ(squares.asked, QStringList{pdf});
+    ThumbnailGenerator::setShared(nullptr);
 }
