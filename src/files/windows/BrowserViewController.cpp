@@ -16,6 +16,7 @@
 #include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Trash.h"
 #include "platform/Workspace.h"
 #include "shared/FileErrorText.h"
 #include "ui/KitLabel.h"
@@ -24,6 +25,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -32,7 +35,10 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,6 +144,38 @@ BrowserViewController::~BrowserViewController()
 {
     tearDown();
     delete m_view;
+    holdFolder(QString());
+}
+
+void BrowserViewController::holdFolder(const QString &folder)
+{
+    if (m_folderHandle >= 0)
+        ::close(m_folderHandle);
+    m_folderHandle = folder.isEmpty()
+                         ? -1
+                         : ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::optional<QString> BrowserViewController::movedFolder() const
+{
+    if (m_folderHandle < 0)
+        return std::nullopt;
+    // The kernel names the folder where it lies now; a removed one no longer has a path there.
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_folderHandle);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer)
+        return std::nullopt;
+    const QString path = QFile::decodeName(QByteArray(buffer, length));
+    struct stat held {};
+    struct stat there {};
+    if (::fstat(m_folderHandle, &held) != 0 || ::stat(QFile::encodeName(path).constData(), &there) != 0 ||
+        held.st_dev != there.st_dev || held.st_ino != there.st_ino)
+        return std::nullopt;
+    // A folder moved to the Trash is gone for the window, as a deleted one is.
+    if (browserStandard(path) == m_folder || FileSystem::isInTrash(path))
+        return std::nullopt;
+    return path;
 }
 
 QWidget *BrowserViewController::view()
@@ -325,6 +363,7 @@ void BrowserViewController::show(const QString &folder, const QStringList &selec
     m_folder = target;
     m_pendingSelect = select;
     if (!same) {
+        holdFolder(target);
         if (m_deepSearch)
             m_deepSearch->cancel();
         m_deepSearch.reset();
@@ -394,6 +433,14 @@ void BrowserViewController::readDidComplete(const QString &folder, quint64 reque
         setAll(*items);
         m_loadError.reset();
     } else {
+        // Renamed or moved while shown: the window goes with it, keeping what was selected there.
+        if (const std::optional<QString> moved = movedFolder(); moved && controller) {
+            QStringList kept;
+            for (const QString &path : restore)
+                kept.append(*moved + QLatin1Char('/') + QFileInfo(path).fileName());
+            controller->navigate(*moved, false, kept);
+            return;
+        }
         setAll({});
         m_loadError = std::get<FileError>(result);
     }

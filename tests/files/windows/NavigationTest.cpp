@@ -5,6 +5,7 @@
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
 #include "platform/AliasFile.h"
+#include "platform/Trash.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -326,4 +327,27 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
         EXPECT_EQ(workspace.opened, QList<QStringList>{(QStringList{path, editor})}) << path.toStdString();
     }
 
+}
+
+TEST_F(FilesWindowsTest, AWindowFollowsItsFolderWhenItIsRenamed)
+{
+    const QString old = mkdir(QStringLiteral("Eski Ad"));
+    writeFile(old + QStringLiteral("/a.txt"), "a");
+    FilesWindowController *w = openAt(old);
+    w->browser()->select({old + QStringLiteral("/a.txt")}, false);
+    const QString renamed = home() + QStringLiteral("/Yeni Ad");
+    ASSERT_TRUE(QDir().rename(old, renamed));
+    w->browser()->reload(true, false); // what the folder's watcher does when it changes
+    EXPECT_EQ(w->current(), renamed);
+    EXPECT_EQ(w->address()->url(), renamed);
+    EXPECT_EQ(w->browser()->selectedPaths(), QStringList{renamed + QStringLiteral("/a.txt")});
+    EXPECT_EQ(w->backList(), QStringList());
+
+    // Into the Trash, or removed: gone for the window, which says so where it is.
+    const QString trashed = FileSystem::homeTrashFolder() + QStringLiteral("/files/Yeni Ad");
+    QDir().mkpath(FileSystem::homeTrashFolder() + QStringLiteral("/files"));
+    ASSERT_TRUE(QDir().rename(renamed, trashed));
+    w->browser()->reload(true, false);
+    EXPECT_EQ(w->current(), renamed);
+    EXPECT_TRUE(w->browser()->shown().isEmpty());
 }
