@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,5 +20,9 @@ QStringList endingWith(const QDir &folder, QLatin1StringView ending, QDir::Filte
 // folders give them, until `visit` returns false.
 void forEachFile(const QString &folder, QLatin1StringView ending, QDir::Filters filters,
                  const std::function<bool(const QString &path)> &visit);
+
+// The names a folder's ".hidden" file lists, one a line: the desktop's file managers hide them as
+// they hide names that begin with a dot. Empty without one (or with one over 1 MiB).
+QSet<QString> hiddenNames(const QString &folder);
 
 } // namespace FolderNames

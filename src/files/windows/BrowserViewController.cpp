@@ -13,6 +13,7 @@
 #include "platform/AliasFile.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/FolderNames.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/NotificationCenter.h"
@@ -430,6 +431,11 @@ void BrowserViewController::readDidComplete(const QString &folder, quint64 reque
         return;
     m_loading = false;
     if (const auto *items = std::get_if<QList<FileItemPtr>>(&result)) {
+        // Names the folder's ".hidden" file lists are hidden, as in the desktop's file managers.
+        if (const QSet<QString> listed = FolderNames::hiddenNames(folder); !listed.isEmpty())
+            for (const FileItemPtr &item : *items)
+                if (listed.contains(item->name))
+                    item->isHidden = true;
         setAll(*items);
         m_loadError.reset();
     } else {
