@@ -424,13 +424,18 @@ Workspace::LaunchKind Workspace::launchKind(const QString &path) const
     }
     if (!executable)
         return LaunchKind::document;
-    // Scripts are text (the database also counts them executables); then binaries and AppImages.
+    // A script names its interpreter, whatever the database makes of the rest; then binaries and
+    // AppImages (a library is no program, though the older databases type programs as libraries).
     // A file that merely carries the bit (everything on a FAT stick) opens as what it is.
+    if (FileSystem::beginsWith(path, QByteArrayLiteral("#!")))
+        return LaunchKind::script;
     if (type.inherits(QStringLiteral("text/plain")))
-        return FileSystem::beginsWith(path, QByteArrayLiteral("#!")) ? LaunchKind::script : LaunchKind::document;
+        return LaunchKind::document;
+    const bool library = type.name() == QLatin1String("application/x-sharedlib") &&
+                         info.fileName().contains(QLatin1String(".so"));
     for (const char *program : {"application/x-executable", "application/x-pie-executable",
                                 "application/x-sharedlib", "application/vnd.appimage"})
-        if (type.inherits(QLatin1String(program)))
+        if (type.inherits(QLatin1String(program)) && !library)
             return LaunchKind::program;
     return LaunchKind::document;
 }

@@ -258,6 +258,8 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
     ASSERT_TRUE(elf.open(QIODevice::ReadOnly));
     const QString program = writeFile(folder + QStringLiteral("/program"), elf.readAll(), 0755);
     const QString script = writeFile(folder + QStringLiteral("/betik.sh"), "#!/bin/sh\necho merhaba\n", 0755);
+    // The database calls this one data; its first line still names its interpreter.
+    const QString dataScript = writeFile(folder + QStringLiteral("/araç"), QByteArray("#!/bin/sh\n\0\x01\x02", 13), 0755);
     const QString plainScript = writeFile(folder + QStringLiteral("/kapalı.sh"), "#!/bin/sh\necho\n", 0644);
     // Everything on a FAT stick carries the bit: a note is still a note.
     const QString note = writeFile(folder + QStringLiteral("/not.txt"), "not\n", 0755);
@@ -317,6 +319,12 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
         EXPECT_EQ(workspace.ran, answer.ran) << answer.button;
         EXPECT_EQ(workspace.opened, answer.opened) << answer.button;
     }
+
+    reset();
+    dialogs.queueAlertAnswer(0);
+    open(dataScript);
+    EXPECT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(workspace.ran, QStringList{dataScript});
 
     // The rest opens as documents: no question, nothing run (a link's entry is text to the editor).
     for (const QString &path : {plainScript, note, link}) {
