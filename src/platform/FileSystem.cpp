@@ -540,4 +540,26 @@ std::optional<QByteArray> readAll(const QString &path)
     return std::move(read.bytes);
 }
 
+bool beginsWith(const QString &path, const QByteArray &prefix)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    QByteArray head(prefix.size(), '\0');
+    qsizetype got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (got < head.size()) {
+            const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    }
+    ::close(fd);
+    return got == prefix.size() && head == prefix;
+}
+
 } // namespace FileSystem

@@ -138,6 +138,9 @@ bool isExecutableFile(const QString &path);
 
 // A regular file (links followed) of at most 16 MiB, never blocking on a FIFO or a device.
 std::optional<QByteArray> readAll(const QString &path);
+// Whether a regular file (links followed) begins with these bytes; only that many are read, and a
+// FIFO or a device is never waited on.
+bool beginsWith(const QString &path, const QByteArray &prefix);
 
 QString errorText(int code);
 

@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -403,6 +405,63 @@ std::optional<QString> Workspace::openTerminal(const QString &folder, const QStr
     if (command.isEmpty())
         return QStringLiteral("Uçbirim bulunamadı.");
     return wsSpawn(command, folder);
+}
+
+Workspace::LaunchKind Workspace::launchKind(const QString &path) const
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return LaunchKind::document;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    const bool executable = FileSystem::isExecutableFile(path);
+    if (type.inherits(QStringLiteral("application/x-desktop"))) {
+        // A link or a folder entry is a document here; only applications start.
+        const std::optional<DesktopEntry> entry = DesktopEntry::load(path);
+        if (!entry || entry->type != QLatin1String("Application"))
+            return LaunchKind::document;
+        const bool trusted = executable || !DesktopEntry::idForPath(path, xdgDirs()).isEmpty();
+        return trusted ? LaunchKind::launcher : LaunchKind::untrustedLauncher;
+    }
+    if (!executable)
+        return LaunchKind::document;
+    // A script names its interpreter, whatever the database makes of the rest; then binaries and
+    // AppImages (a library is no program, though the older databases type programs as libraries).
+    // A file that merely carries the bit (everything on a FAT stick) opens as what it is.
+    if (FileSystem::beginsWith(path, QByteArrayLiteral("#!")))
+        return LaunchKind::script;
+    if (type.inherits(QStringLiteral("text/plain")))
+        return LaunchKind::document;
+    const bool library = type.name() == QLatin1String("application/x-sharedlib") &&
+                         info.fileName().contains(QLatin1String(".so"));
+    for (const char *program : {"application/x-executable", "application/x-pie-executable",
+                                "application/x-sharedlib", "application/vnd.appimage"})
+        if (type.inherits(QLatin1String(program)) && !library)
+            return LaunchKind::program;
+    return LaunchKind::document;
+}
+
+std::optional<QString> Workspace::runExecutable(const QString &path, bool inTerminal)
+{
+    QStringList argv{path};
+    if (inTerminal) {
+        const QStringList terminal = terminalCommand();
+        if (terminal.isEmpty())
+            return QStringLiteral("Uçbirim bulunamadı.");
+        argv = terminal + QStringList{QStringLiteral("-e")} + argv;
+    }
+    return wsSpawn(argv, QFileInfo(path).absolutePath());
+}
+
+std::optional<QString> Workspace::trustLauncher(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return FileSystem::errorText(errno);
+    const mode_t mode = st.st_mode & 07777;
+    if (::chmod(name.constData(), mode | ((mode & 0444) >> 2)) != 0)
+        return FileSystem::errorText(errno);
+    return std::nullopt;
 }
 
 bool Workspace::isFilePackage(const QString &path) const

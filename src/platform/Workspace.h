@@ -81,6 +81,26 @@ public:
     virtual std::optional<QString> openTerminal(const QString &folder, const QString &terminalID = {});
     // The program (and its own arguments) of the user's terminal; empty when none is found.
     static QStringList terminalCommand();
+
+    // How the desktop's file managers start an item that is opened: a launcher (an application's
+    // desktop entry) starts its application when it is trusted (executable, or in an application
+    // folder); an executable program runs; an executable script (text beginning with "#!") is run
+    // or shown, as the user chooses; anything else opens in its default application.
+    enum class LaunchKind
+    {
+        document,
+        launcher,
+        untrustedLauncher,
+        program,
+        script,
+    };
+    LaunchKind launchKind(const QString &path) const;
+    // Runs an executable file in its own folder, in the user's terminal when asked; the error text
+    // when it did not start.
+    virtual std::optional<QString> runExecutable(const QString &path, bool inTerminal);
+    // Trusts a launcher as those file managers do: executable wherever it is readable. The error
+    // text when its mode could not be changed.
+    static std::optional<QString> trustLauncher(const QString &path);
     // Moves the items to the Trash on a background queue; `completion` (on that queue) gets the
     // text of the first error, or nothing.
     virtual void recycle(const QStringList &paths, OpenCompletion completion);

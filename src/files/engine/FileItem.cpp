@@ -5,7 +5,7 @@
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
 #include "platform/ContentTypes.h"
-#include "platform/SettingsFile.h"
+#include "platform/FolderNames.h"
 
 #include <QFile>
 #include <QHash>
@@ -77,22 +77,6 @@ FiType fiTypeForName(const QString &name)
         cache.insert(key, type);
     }
     return type;
-}
-
-// The names a folder's ".hidden" file lists, one a line: the other file managers and the file
-// dialogs hide them as they hide dot names. `folder` is the folder's path ending in "/".
-QSet<QByteArray> fiHiddenNames(const QString &folder)
-{
-    constexpr qint64 limit = 1024 * 1024;
-    const SettingsFile::ReadResult read =
-        SettingsFile::readBounded(folder + QStringLiteral(".hidden"), limit, SettingsFile::Links::follow);
-    QSet<QByteArray> names;
-    if (read.state != SettingsFile::State::read)
-        return names;
-    for (const QByteArray &line : read.bytes.split('\n'))
-        if (!line.isEmpty())
-            names.insert(line);
-    return names;
 }
 
 // The values of `entry`, a path or a name inside the open folder `folder` (AT_FDCWD for a path):
@@ -325,7 +309,7 @@ std::optional<FileItem::Values> FileItem::Values::read(const QByteArray &path)
         const int folder = ::open(slash == 0 ? "/" : path.left(slash).constData(),
                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
         if (folder >= 0) {
-            values->isHidden = fiHiddenNames(QStringLiteral("/proc/self/fd/%1/").arg(folder)).contains(path.mid(slash + 1));
+            values->isHidden = FolderNames::hiddenNames(QStringLiteral("/proc/self/fd/%1").arg(folder)).contains(path.mid(slash + 1));
             ::close(folder);
         }
     }
@@ -441,7 +425,7 @@ Result readNow(const QUrl &folder)
     const bool plainFolder = FileSystem::isPlainName(native);
     const int folderFd = ::dirfd(dir);
     // Read through the open folder, whose path need not be UTF-8.
-    const QSet<QByteArray> hiddenNames = fiHiddenNames(QStringLiteral("/proc/self/fd/%1/").arg(folderFd));
+    const QSet<QByteArray> hiddenNames = FolderNames::hiddenNames(QStringLiteral("/proc/self/fd/%1").arg(folderFd));
 
     // Listing a folder is serial, but each entry's status call and item are not: the names come
     // in batches, and helper threads make the items of one batch while the next is read. Each

@@ -12,9 +12,11 @@
 #include "files/windows/FilesWindowController.h"
 #include "platform/AliasFile.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Trash.h"
 #include "platform/Workspace.h"
 #include "shared/FileErrorText.h"
 #include "ui/KitLabel.h"
@@ -23,6 +25,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -31,7 +35,10 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +144,38 @@ BrowserViewController::~BrowserViewController()
 {
     tearDown();
     delete m_view;
+    holdFolder(QString());
+}
+
+void BrowserViewController::holdFolder(const QString &folder)
+{
+    if (m_folderHandle >= 0)
+        ::close(m_folderHandle);
+    m_folderHandle = folder.isEmpty()
+                         ? -1
+                         : ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::optional<QString> BrowserViewController::movedFolder() const
+{
+    if (m_folderHandle < 0)
+        return std::nullopt;
+    // The kernel names the folder where it lies now; a removed one no longer has a path there.
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_folderHandle);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer)
+        return std::nullopt;
+    const QString path = QFile::decodeName(QByteArray(buffer, length));
+    struct stat held {};
+    struct stat there {};
+    if (::fstat(m_folderHandle, &held) != 0 || ::stat(QFile::encodeName(path).constData(), &there) != 0 ||
+        held.st_dev != there.st_dev || held.st_ino != there.st_ino)
+        return std::nullopt;
+    // A folder moved to the Trash is gone for the window, as a deleted one is.
+    if (browserStandard(path) == m_folder || FileSystem::isInTrash(path))
+        return std::nullopt;
+    return path;
 }
 
 QWidget *BrowserViewController::view()
@@ -324,6 +363,7 @@ void BrowserViewController::show(const QString &folder, const QStringList &selec
     m_folder = target;
     m_pendingSelect = select;
     if (!same) {
+        holdFolder(target);
         if (m_deepSearch)
             m_deepSearch->cancel();
         m_deepSearch.reset();
@@ -393,6 +433,14 @@ void BrowserViewController::readDidComplete(const QString &folder, quint64 reque
         setAll(*items);
         m_loadError.reset();
     } else {
+        // Renamed or moved while shown: the window goes with it, keeping what was selected there.
+        if (const std::optional<QString> moved = movedFolder(); moved && controller) {
+            QStringList kept;
+            for (const QString &path : restore)
+                kept.append(*moved + QLatin1Char('/') + QFileInfo(path).fileName());
+            controller->navigate(*moved, false, kept);
+            return;
+        }
         setAll({});
         m_loadError = std::get<FileError>(result);
     }
@@ -634,12 +682,74 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
             controller->navigate(path, true, {});
         return;
     }
-    // Files, packages and link targets that are files open in their applications.
+    // Files, packages and link targets that are files open as the desktop opens them.
     Workspace &workspace = m_services.workspace;
     if (path.endsWith(QLatin1String(".app")) && workspace.isFilePackage(path))
         workspace.openApplication(path);
-    else if (const std::optional<QString> app = workspace.defaultApplication(path))
-        workspace.open({path}, *app, {});
+    else
+        launch(path);
+}
+
+void BrowserViewController::launch(const QString &path)
+{
+    Workspace &workspace = m_services.workspace;
+    Dialogs &dialogs = m_services.dialogs;
+    FileOps &fileOps = m_services.fileOps;
+    const QPointer<QWidget> window = m_view ? m_view->window() : nullptr;
+    const QString name = QFileInfo(path).fileName();
+    const QString failedTitle = QStringLiteral("“") + name + QStringLiteral("” açılamadı");
+    // A start that fails is told, on this window while it is there.
+    auto failed = [&fileOps, window, failedTitle](const std::optional<QString> &error) {
+        if (error)
+            Dispatch::mainAsync([&fileOps, window, failedTitle, text = *error] {
+                fileOps.showError(text, failedTitle, window);
+            });
+    };
+    switch (workspace.launchKind(path)) {
+    case Workspace::LaunchKind::launcher:
+        workspace.open({}, path, failed);
+        return;
+    case Workspace::LaunchKind::untrustedLauncher: {
+        Dialogs::Alert alert;
+        alert.messageText = QStringLiteral("“") + name + QStringLiteral("” güvenilir bir başlatıcı değil");
+        alert.informativeText = QStringLiteral(
+            "Bu uygulama başlatıcısı çalıştırılabilir olarak işaretlenmemiş. Güvenirseniz işaretlenip "
+            "başlatılır; nereden geldiğini bilmiyorsanız başlatmayın.");
+        alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Güven ve Başlat")};
+        alert.window = window;
+        if (dialogs.runAlert(alert) != 1)
+            return;
+        if (const std::optional<QString> error = Workspace::trustLauncher(path)) {
+            failed(error);
+            return;
+        }
+        workspace.open({}, path, failed);
+        return;
+    }
+    case Workspace::LaunchKind::program:
+        failed(workspace.runExecutable(path, false));
+        return;
+    case Workspace::LaunchKind::script: {
+        Dialogs::Alert alert;
+        alert.messageText = QStringLiteral("“") + name + QStringLiteral("” çalıştırılabilir bir metin dosyası");
+        alert.informativeText = QStringLiteral("Çalıştırılsın mı, yoksa içeriği mi gösterilsin?");
+        alert.buttons = {QStringLiteral("Çalıştır"), QStringLiteral("Uçbirimde Çalıştır"),
+                         QStringLiteral("Görüntüle"), QStringLiteral("Vazgeç")};
+        alert.window = window;
+        const int answer = dialogs.runAlert(alert);
+        if (answer == 0 || answer == 1) {
+            failed(workspace.runExecutable(path, answer == 1));
+            return;
+        }
+        if (answer != 2)
+            return;
+        break;
+    }
+    case Workspace::LaunchKind::document:
+        break;
+    }
+    if (const std::optional<QString> app = workspace.defaultApplication(path))
+        workspace.open({path}, *app, failed);
     else
         m_services.desktop.beep();
 }

@@ -129,6 +129,9 @@ public:
 
     // Opening one item: a folder navigates (or opens a tab), a file opens in its application.
     void open(const FileItemPtr &item, bool newTab);
+    // A file, as the desktop opens it: launchers and programs start, scripts ask, the rest opens in
+    // its default application.
+    void launch(const QString &path);
 
     // Commands.
     void trashSelection();
@@ -189,6 +192,11 @@ private:
     int m_reads = 0;
     QList<quint64> m_tokens;
     std::unique_ptr<FolderWatcher> m_watcher;
+    // The shown folder held open by its identity (O_PATH), so that a window whose folder is
+    // renamed or moved follows it to its new path; -1 when none is held.
+    int m_folderHandle = -1;
+    void holdFolder(const QString &folder);
+    std::optional<QString> movedFolder() const;
 
     QPointer<QWidget> m_view;
     BrowserModel *m_model = nullptr;

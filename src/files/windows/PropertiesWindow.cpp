@@ -7,11 +7,13 @@
 #include "files/windows/FilesTextLabel.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderNames.h"
 #include "platform/TreeWalk.h"
 #include "platform/Workspace.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 
+#include <QFile>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -193,7 +195,9 @@ std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QStrin
         a.created = time(sx.stx_btime);
     a.modified = time(sx.stx_mtime);
     a.accessed = time(sx.stx_atime);
-    a.hidden = QFileInfo(path).fileName().startsWith(QLatin1Char('.'));
+    const QFileInfo info(path);
+    a.hidden = info.fileName().startsWith(QLatin1Char('.')) ||
+               FolderNames::hiddenNames(info.absolutePath()).contains(QFile::encodeName(info.fileName()));
     a.writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
     a.mode = int(sx.stx_mode & 07777);
     char buffer[4096];

@@ -1,5 +1,8 @@
 #include "platform/views/FilePreviewView.h"
 
+#include "platform/Dispatch.h"
+#include "platform/Thumbnails.h"
+
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -7,17 +10,42 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-// Text when the start of the file decodes as UTF-8 without NUL bytes.
-std::optional<QString> filePreviewText(const QString &path)
+// The file when it is a regular one, opened without ever waiting on a FIFO or a device (a
+// named pipe in the folder must not freeze the window).
+std::unique_ptr<QFile> filePreviewOpen(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+// Text when the start of the file decodes as UTF-8 without NUL bytes.
+std::optional<QString> filePreviewText(QFile &file)
+{
+    if (!file.seek(0))
         return std::nullopt;
     QByteArray bytes = file.read(FilePreviewView::textLimit);
     if (bytes.contains('\0'))
@@ -56,6 +84,7 @@ FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(m_other);
     layout->setAlignment(Qt::AlignCenter);
     m_otherIcon = new QLabel(m_other);
+    m_otherIcon->setObjectName(QStringLiteral("files.quickPreviewIcon"));
     m_otherIcon->setAlignment(Qt::AlignCenter);
     m_otherName = new QLabel(m_other);
     m_otherName->setAlignment(Qt::AlignCenter);
@@ -80,20 +109,20 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
         return;
     }
     ++m_loads;
-    QImageReader reader(*path);
-    reader.setAutoTransform(true);
-    if (reader.canRead()) {
-        QImage image = reader.read();
-        if (!image.isNull()) {
-            m_loaded = std::move(image);
-            m_kind = Kind::image;
-            m_stack->setCurrentWidget(m_image);
-            showImage();
-            return;
+    if (const std::unique_ptr<QFile> file = filePreviewOpen(*path)) {
+        QImageReader reader(file.get(), QFileInfo(*path).suffix().toLower().toLatin1());
+        reader.setAutoTransform(true);
+        if (reader.canRead()) {
+            QImage image = reader.read();
+            if (!image.isNull()) {
+                m_loaded = std::move(image);
+                m_kind = Kind::image;
+                m_stack->setCurrentWidget(m_image);
+                showImage();
+                return;
+            }
         }
-    }
-    if (QFileInfo(*path).isFile()) {
-        if (const std::optional<QString> text = filePreviewText(*path)) {
+        if (const std::optional<QString> text = filePreviewText(*file)) {
             m_kind = Kind::text;
             m_text->setPlainText(*text);
             m_stack->setCurrentWidget(m_text);
@@ -104,6 +133,21 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
     m_otherIcon->setPixmap(QFileIconProvider().icon(QFileInfo(*path)).pixmap(96, 96));
     m_otherName->setText(QFileInfo(*path).fileName());
     m_stack->setCurrentWidget(m_other);
+    // A document, a video or a font shows its face where the desktop's thumbnailers draw one.
+    const double scale = devicePixelRatioF();
+    QPointer<FilePreviewView> weak(this);
+    const QString shown = *path;
+    ThumbnailGenerator::shared().generate(shown, thumbnailEdge, scale, [weak, shown, scale](const QImage &image) {
+        if (image.isNull())
+            return;
+        Dispatch::mainAsync(QPointer<QObject>(weak.data()), [weak, shown, scale, image] {
+            if (!weak || weak->m_path != shown || weak->m_kind != Kind::other)
+                return;
+            QPixmap face = QPixmap::fromImage(image);
+            face.setDevicePixelRatio(std::max(scale, 1.0));
+            weak->m_otherIcon->setPixmap(face);
+        });
+    });
 }
 
 QString FilePreviewView::text() const

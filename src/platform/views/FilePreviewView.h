@@ -26,6 +26,8 @@ public:
     static constexpr qint64 textLimit = 64 * 1024;
     // The space kept around a picture.
     static constexpr int imageInset = 12;
+    // The edge of the thumbnail shown for a file that is neither a picture nor text.
+    static constexpr double thumbnailEdge = 256;
 
     explicit FilePreviewView(QWidget *parent = nullptr);
 

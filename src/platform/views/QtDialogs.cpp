@@ -52,6 +52,9 @@ void qdStyleButtons(QMessageBox &box, const QList<QAbstractButton *> &buttons)
         const bool isDefault = button == box.defaultButton();
         button->setStyleSheet(isDefault ? prominent : standard);
         button->setProperty("kitStyle", isDefault ? QStringLiteral("prominent") : QStringLiteral("standard"));
+        // The box was laid out for the style's narrower buttons: each keeps room for its title.
+        button->ensurePolished();
+        button->setMinimumWidth(button->sizeHint().width());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViews.h"
 #include "files/windows/DeepSearch.h"
+#include "files/windows/PropertiesWindow.h"
 #include "platform/Defaults.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/Thumbnails.h"
@@ -638,4 +639,25 @@ TEST_F(FilesWindowsTest, GridCellsShowThumbnailsWhileOnScreen)
     ASSERT_TRUE(browserTestWait([&] { return grid->thumbnailCells().isEmpty(); }));
     EXPECT_TRUE(thumbnails.find("dağ.png")->cancelled);
     EXPECT_FALSE(thumbnails.find("deniz.png")->cancelled);
+}
+
+TEST_F(FilesWindowsTest, NamesInTheFoldersHiddenFileAreHidden)
+{
+    const QString folder = mkdir(QStringLiteral("gizlenen"));
+    writeFile(folder + QStringLiteral("/açık.txt"), "x");
+    writeFile(folder + QStringLiteral("/saklı.txt"), "x");
+    mkdir(QStringLiteral("gizlenen/snap"));
+    writeFile(folder + QStringLiteral("/.hidden"), "saklı.txt\r\nsnap\nolmayan\n");
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    QStringList names;
+    for (const FileItemPtr &item : browser->shown())
+        names.append(item->name);
+    EXPECT_EQ(names, QStringList{QStringLiteral("açık.txt")});
+    EXPECT_EQ(browser->statusText(), QStringLiteral("1 öğe    3 gizli"));
+    const std::optional<PropertiesAttributes> saklı =
+        PropertiesModel::readAttributes(folder + QStringLiteral("/saklı.txt"), workspace);
+    ASSERT_TRUE(saklı);
+    EXPECT_TRUE(saklı->hidden);
+    EXPECT_FALSE(PropertiesModel::readAttributes(folder + QStringLiteral("/açık.txt"), workspace)->hidden);
 }

@@ -1,9 +1,18 @@
 #include "platform/views/FilePreviewView.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
+#include "platform/Thumbnails.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 TEST_F(TempHomeTest, FilePreviewShowsImagesTextAndOthers)
 {
@@ -40,4 +49,66 @@ TEST_F(TempHomeTest, FilePreviewShowsImagesTextAndOthers)
     view.close();
     EXPECT_EQ(view.kind(), FilePreviewView::Kind::none);
     EXPECT_FALSE(view.previewItem().has_value());
+}
+
+TEST_F(TempHomeTest, FilePreviewNeverWaitsOnANamedPipe)
+{
+    const QString pipe = scratch() + QStringLiteral("/boru");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // Opening a pipe for writing without waiting succeeds only while someone has it open for
+    // reading: a preview stuck in opening it is found, and set free, that way.
+    std::atomic<bool> done{false};
+    std::atomic<bool> readerFound{false};
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done && std::chrono::steady_clock::now() < until) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                readerFound = true;
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    FilePreviewView view;
+    view.setPreviewItem(pipe);
+    done = true;
+    watch.join();
+    EXPECT_FALSE(readerFound);
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::other);
+}
+
+namespace {
+
+// Draws every file as a blue square, at once.
+class SquareThumbnails final : public ThumbnailGenerator
+{
+public:
+    QStringList asked;
+    std::shared_ptr<Request> generate(const QString &path, double edge, double, Completion completion) override
+    {
+        asked.append(path);
+        QImage square(static_cast<int>(edge), static_cast<int>(edge), QImage::Format_RGB32);
+        square.fill(Qt::blue);
+        completion(square);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(TempHomeTest, FilePreviewShowsTheDesktopsThumbnailOfOtherFiles)
+{
+    const QString pdf = writeFile(scratch() + QStringLiteral("/belge.pdf"), QByteArray("%PDF-1.4\n\0\x01", 12));
+    SquareThumbnails squares;
+    ThumbnailGenerator::setShared(&squares);
+    FilePreviewView view;
+    view.setPreviewItem(pdf);
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::other);
+    auto *face = view.findChild<QLabel *>(QStringLiteral("files.quickPreviewIcon"));
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(TestWait::until([&] { return face->pixmap().width() == int(FilePreviewView::thumbnailEdge); }, 5000));
+    EXPECT_EQ(squares.asked, QStringList{pdf});
+    ThumbnailGenerator::setShared(nullptr);
 }

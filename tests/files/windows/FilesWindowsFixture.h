@@ -37,6 +37,12 @@ public:
     {
         opened.append(paths + QStringList{application});
     }
+    QStringList ran; // the path, then " (uçbirimde)" when run in a terminal
+    std::optional<QString> runExecutable(const QString &path, bool inTerminal) override
+    {
+        ran.append(path + (inTerminal ? QStringLiteral(" (uçbirimde)") : QString()));
+        return std::nullopt;
+    }
 };
 
 // A temporary home, a manual main queue, a simulated desktop that counts beeps, scripted

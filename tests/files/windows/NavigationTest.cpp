@@ -5,6 +5,7 @@
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
 #include "platform/AliasFile.h"
+#include "platform/Trash.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -234,4 +235,127 @@ TEST_F(FilesWindowsTest, AliasesLeadToTheirTarget)
     ASSERT_EQ(files.fileOps().errorCapture->size(), 1);
     EXPECT_TRUE(files.fileOps().errorCapture->first().contains(QStringLiteral("yok.txt")));
     files.fileOps().errorCapture.reset();
+}
+
+TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
+{
+    const QString folder = mkdir(QStringLiteral("Başlatılanlar"));
+    const QByteArray app = "[Desktop Entry]\nType=Application\nName=Deneme\nExec=true\n";
+    const QString trusted = writeFile(folder + QStringLiteral("/güvenilir.desktop"), app, 0755);
+    const QString untrusted = writeFile(folder + QStringLiteral("/indirilen.desktop"), app, 0644);
+    const QString link =
+        writeFile(folder + QStringLiteral("/bağlantı.desktop"), "[Desktop Entry]\nType=Link\nName=B\nURL=https://a.b/\n", 0755);
+    const QString applications = XdgDirs::current().dataHome + QStringLiteral("/applications");
+    QDir().mkpath(applications);
+    const QString installed = writeFile(applications + QStringLiteral("/kurulu.desktop"), app, 0644);
+    // This desktop's editor shows scripts and notes.
+    const QString editor = writeFile(applications + QStringLiteral("/editör.desktop"),
+                                     "[Desktop Entry]\nType=Application\nName=Editör\nExec=/bin/true %f\n"
+                                     "MimeType=application/x-shellscript;text/plain;\n");
+    writeFile(XdgDirs::current().configHome + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\napplication/x-shellscript=editör.desktop\ntext/plain=editör.desktop\n");
+    QFile elf(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(elf.open(QIODevice::ReadOnly));
+    const QString program = writeFile(folder + QStringLiteral("/program"), elf.readAll(), 0755);
+    const QString script = writeFile(folder + QStringLiteral("/betik.sh"), "#!/bin/sh\necho merhaba\n", 0755);
+    // The database calls this one data; its first line still names its interpreter.
+    const QString dataScript = writeFile(folder + QStringLiteral("/araç"), QByteArray("#!/bin/sh\n\0\x01\x02", 13), 0755);
+    const QString plainScript = writeFile(folder + QStringLiteral("/kapalı.sh"), "#!/bin/sh\necho\n", 0644);
+    // Everything on a FAT stick carries the bit: a note is still a note.
+    const QString note = writeFile(folder + QStringLiteral("/not.txt"), "not\n", 0755);
+    FilesWindowController *w = openAt(folder);
+    auto open = [&](const QString &path) {
+        w->browser()->open(std::make_shared<FileItem>(QUrl::fromLocalFile(path), FileItem::Values{}), false);
+    };
+    auto reset = [&] {
+        workspace.opened.clear();
+        workspace.ran.clear();
+        dialogs.clear();
+    };
+
+    // Launchers start their application, without a question when trusted.
+    for (const QString &path : {trusted, installed}) {
+        reset();
+        open(path);
+        EXPECT_EQ(workspace.opened, QList<QStringList>{QStringList{path}}) << path.toStdString();
+        EXPECT_TRUE(dialogs.alerts().isEmpty()) << path.toStdString();
+    }
+    // One that is not asks; Escape and "Vazgeç" leave it as it is, "Güven ve Başlat" marks it.
+    reset();
+    dialogs.queueAlertAnswer(Dialogs::closedAnswer);
+    open(untrusted);
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts().first().messageText, QStringLiteral("“indirilen.desktop” güvenilir bir başlatıcı değil"));
+    EXPECT_EQ(dialogs.alerts().first().buttons, (QStringList{"Vazgeç", "Güven ve Başlat"}));
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo(untrusted).isExecutable());
+    dialogs.queueAlertAnswer(1);
+    open(untrusted);
+    EXPECT_EQ(workspace.opened, QList<QStringList>{QStringList{untrusted}});
+    EXPECT_EQ(QFileInfo(untrusted).permissions() & (QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther),
+              QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
+
+    // A program runs in its folder, without a question.
+    reset();
+    open(program);
+    EXPECT_EQ(workspace.ran, QStringList{program});
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+
+    // A script asks: run, run in a terminal, show, or nothing.
+    struct Answer
+    {
+        int button;
+        QStringList ran;
+        QList<QStringList> opened;
+    };
+    for (const Answer &answer : {Answer{0, {script}, {}}, Answer{1, {script + QStringLiteral(" (uçbirimde)")}, {}},
+                                 Answer{2, {}, {QStringList{script, editor}}}, Answer{Dialogs::closedAnswer, {}, {}}}) {
+        reset();
+        dialogs.queueAlertAnswer(answer.button);
+        open(script);
+        ASSERT_EQ(dialogs.alerts().size(), 1);
+        EXPECT_EQ(dialogs.alerts().first().buttons,
+                  (QStringList{"Çalıştır", "Uçbirimde Çalıştır", "Görüntüle", "Vazgeç"}));
+        EXPECT_EQ(workspace.ran, answer.ran) << answer.button;
+        EXPECT_EQ(workspace.opened, answer.opened) << answer.button;
+    }
+
+    reset();
+    dialogs.queueAlertAnswer(0);
+    open(dataScript);
+    EXPECT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(workspace.ran, QStringList{dataScript});
+
+    // The rest opens as documents: no question, nothing run (a link's entry is text to the editor).
+    for (const QString &path : {plainScript, note, link}) {
+        reset();
+        open(path);
+        EXPECT_TRUE(dialogs.alerts().isEmpty()) << path.toStdString();
+        EXPECT_TRUE(workspace.ran.isEmpty()) << path.toStdString();
+        EXPECT_EQ(workspace.opened, QList<QStringList>{(QStringList{path, editor})}) << path.toStdString();
+    }
+
+}
+
+TEST_F(FilesWindowsTest, AWindowFollowsItsFolderWhenItIsRenamed)
+{
+    const QString old = mkdir(QStringLiteral("Eski Ad"));
+    writeFile(old + QStringLiteral("/a.txt"), "a");
+    FilesWindowController *w = openAt(old);
+    w->browser()->select({old + QStringLiteral("/a.txt")}, false);
+    const QString renamed = home() + QStringLiteral("/Yeni Ad");
+    ASSERT_TRUE(QDir().rename(old, renamed));
+    w->browser()->reload(true, false); // what the folder's watcher does when it changes
+    EXPECT_EQ(w->current(), renamed);
+    EXPECT_EQ(w->address()->url(), renamed);
+    EXPECT_EQ(w->browser()->selectedPaths(), QStringList{renamed + QStringLiteral("/a.txt")});
+    EXPECT_EQ(w->backList(), QStringList());
+
+    // Into the Trash, or removed: gone for the window, which says so where it is.
+    const QString trashed = FileSystem::homeTrashFolder() + QStringLiteral("/files/Yeni Ad");
+    QDir().mkpath(FileSystem::homeTrashFolder() + QStringLiteral("/files"));
+    ASSERT_TRUE(QDir().rename(renamed, trashed));
+    w->browser()->reload(true, false);
+    EXPECT_EQ(w->current(), renamed);
+    EXPECT_TRUE(w->browser()->shown().isEmpty());
 }

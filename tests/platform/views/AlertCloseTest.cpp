@@ -4,6 +4,7 @@
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -203,4 +204,23 @@ TEST(AlertCloseTest, AnAlertForAFileShowsThatFilesIcon)
     const QImage generic = iconOf(alert);
     ASSERT_FALSE(own.isNull());
     EXPECT_NE(own, generic);
+}
+
+// Four answers, one of them long: each button shows its whole title.
+TEST(AlertCloseTest, EveryButtonShowsItsWholeTitle)
+{
+    Dialogs::Alert alert;
+    alert.messageText = QStringLiteral("“betik.sh” çalıştırılabilir bir metin dosyası");
+    alert.informativeText = QStringLiteral("Çalıştırılsın mı?");
+    alert.buttons = {QStringLiteral("Çalıştır"), QStringLiteral("Uçbirimde Çalıştır"), QStringLiteral("Görüntüle"),
+                     QStringLiteral("Vazgeç")};
+    QStringList cut;
+    alertAnswerAfter(alert, [&](QMessageBox *box) {
+        box->adjustSize();
+        for (QAbstractButton *button : box->buttons())
+            if (button->width() < button->fontMetrics().horizontalAdvance(button->text()) + 2 * 14)
+                cut.append(button->text());
+        box->close();
+    });
+    EXPECT_EQ(cut, QStringList());
 }
