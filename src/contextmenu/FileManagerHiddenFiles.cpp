@@ -1,5 +1,6 @@
 #include "contextmenu/FileManagerHiddenFiles.h"
 
+#include "app/GSettingsBool.h"
 #include "app/RunCapturingOutput.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
@@ -80,34 +81,6 @@ QString hfTool(const QString &name)
     return FileSystem::isExecutableFile(path) ? path : QString();
 }
 
-// nullopt also when the schema is not installed: that file manager is not here to follow it.
-std::optional<bool> hfGsettingsGet(const HfKeeper &k)
-{
-    const QString tool = hfTool(QStringLiteral("gsettings"));
-    if (tool.isEmpty())
-        return std::nullopt;
-    return hfParseBool(runCapturingOutput(tool, {QStringLiteral("get"), k.schema, k.key}, kHfToolTimeout));
-}
-
-// The files GSettings reads, where they settle it: the tool is a process that takes longer than
-// the whole registration around it. A schema the compiled schemas do not have is no file
-// manager's here: the tool is not asked.
-std::optional<bool> hfGsettingsRead(const HfKeeper &k)
-{
-    const GSettingsFiles::Bool read = GSettingsFiles::readBool(k.schema, k.key);
-    switch (read.state) {
-    case GSettingsFiles::State::value:
-        return read.value;
-    case GSettingsFiles::State::absent:
-        return std::nullopt;
-    case GSettingsFiles::State::unknown:
-        break;
-    }
-    if (GSettingsFiles::schemaHas(k.schema, k.key) == GSettingsFiles::State::absent)
-        return std::nullopt;
-    return hfGsettingsGet(k);
-}
-
 std::optional<bool> hfXfconfQuery(const HfKeeper &k)
 {
     const QString tool = hfTool(QStringLiteral("xfconf-query"));
@@ -139,7 +112,7 @@ std::optional<bool> hfRead(const HfKeeper &k)
 {
     switch (k.store) {
     case HfStore::gsettings:
-        return hfGsettingsRead(k);
+        return GSettingsBool::read(k.schema, k.key, kHfToolTimeout);
     case HfStore::xfconf:
         if (const auto value = hfXfconfQuery(k))
             return value;

@@ -1,9 +1,6 @@
 #include "permissions/PrivacySwitches.h"
 
-#include "app/RunCapturingOutput.h"
-#include "platform/FileSystem.h"
-#include "platform/GSettingsFiles.h"
-#include "platform/ToolPaths.h"
+#include "app/GSettingsBool.h"
 
 namespace {
 
@@ -29,32 +26,6 @@ const PsSwitch kSwitches[] = {
 // A gsettings that does not answer soon is no answer: the page goes on without the line.
 constexpr double kPsToolTimeout = 5.0;
 
-// The files where they settle it, else gsettings itself (another backend, a dconf profile); none
-// where the schema is not installed.
-std::optional<bool> psRead(const QString &schema, const QString &key)
-{
-    const GSettingsFiles::Bool read = GSettingsFiles::readBool(schema, key);
-    switch (read.state) {
-    case GSettingsFiles::State::value:
-        return read.value;
-    case GSettingsFiles::State::absent:
-        return std::nullopt;
-    case GSettingsFiles::State::unknown:
-        break;
-    }
-    if (GSettingsFiles::schemaHas(schema, key) == GSettingsFiles::State::absent)
-        return std::nullopt;
-    const QString tool = ToolPaths::path(QStringLiteral("gsettings"));
-    if (!FileSystem::isExecutableFile(tool))
-        return std::nullopt;
-    const QString word = runCapturingOutput(tool, {QStringLiteral("get"), schema, key}, kPsToolTimeout).trimmed();
-    if (word == QLatin1String("true"))
-        return true;
-    if (word == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
 } // namespace
 
 namespace PrivacySwitches {
@@ -63,7 +34,7 @@ QStringList switchedOff()
 {
     QStringList off;
     for (const PsSwitch &s : kSwitches) {
-        const std::optional<bool> value = psRead(QLatin1String(s.schema), QLatin1String(s.key));
+        const std::optional<bool> value = GSettingsBool::read(QLatin1String(s.schema), QLatin1String(s.key), kPsToolTimeout);
         if (value && *value == s.offWhen)
             off.append(QLatin1String(s.service));
     }

@@ -1,3 +1,4 @@
+#include "PipeReaderWatch.h"
 #include "TempHome.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Thumbnails.h"
@@ -98,22 +99,7 @@ TEST_F(ThumbnailsTest, ANamedPipeIsNeverOpenedToBeRead)
     const QString pipe = home() + QStringLiteral("/boru.png");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     // A writer that may open without waiting finds a reader waiting in the pipe, and frees it.
-    std::atomic<bool> readerFound{false};
-    std::atomic<bool> done{false};
-    std::thread watch([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done && std::chrono::steady_clock::now() < until) {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                readerFound = true;
-                ::close(fd);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    PipeReaderWatch watch(pipe);
     EXPECT_TRUE(make(pipe, 64).isNull());
-    done = true;
-    watch.join();
-    EXPECT_FALSE(readerFound);
+    EXPECT_FALSE(watch.readerFound());
 }

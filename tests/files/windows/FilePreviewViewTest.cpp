@@ -1,5 +1,6 @@
 #include "platform/views/FilePreviewView.h"
 
+#include "PipeReaderWatch.h"
 #include "TempHome.h"
 #include "TestWait.h"
 #include "platform/Thumbnails.h"
@@ -57,25 +58,10 @@ TEST_F(TempHomeTest, FilePreviewNeverWaitsOnANamedPipe)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     // Opening a pipe for writing without waiting succeeds only while someone has it open for
     // reading: a preview stuck in opening it is found, and set free, that way.
-    std::atomic<bool> done{false};
-    std::atomic<bool> readerFound{false};
-    std::thread watch([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done && std::chrono::steady_clock::now() < until) {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                readerFound = true;
-                ::close(fd);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    PipeReaderWatch watch(pipe);
     FilePreviewView view;
     view.setPreviewItem(pipe);
-    done = true;
-    watch.join();
-    EXPECT_FALSE(readerFound);
+    EXPECT_FALSE(watch.readerFound());
     EXPECT_EQ(view.kind(), FilePreviewView::Kind::other);
 }
 
