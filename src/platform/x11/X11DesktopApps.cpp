@@ -52,6 +52,7 @@ bool X11DesktopApps::knows(qint32 pid) const
 
 void X11DesktopApps::adopt(quint32 previousActive)
 {
+    takeIcons();
     const X11WindowList::State &state = m_state.state();
     QSet<qint32> owners;
     for (const Window &w : state.windows) {
@@ -135,10 +136,22 @@ void X11DesktopApps::fill(App &record, const Window &window, const X11Applicatio
         record.entryIcon = info.icon;
         record.entryIconName = found.iconName;
     }
-    if (info.icon.isNull())
-        info.icon = windowIcon(window.id, icons);
-    else
+    if (info.icon.isNull()) {
+        record.iconsAsked = icons;
+        record.iconsWindow = window.id;
+    } else {
         xcb_discard_reply(m_state.connection().get(), icons.sequence);
+    }
+}
+
+void X11DesktopApps::takeIcons() const
+{
+    for (auto &[pid, record] : m_apps) {
+        if (!record.iconsAsked)
+            continue;
+        record.info.icon = windowIcon(record.iconsWindow, *record.iconsAsked);
+        record.iconsAsked.reset();
+    }
 }
 
 void X11DesktopApps::ended(qint32 pid)
@@ -146,6 +159,8 @@ void X11DesktopApps::ended(qint32 pid)
     const auto it = m_apps.find(pid);
     if (it == m_apps.end())
         return;
+    if (it->second.iconsAsked)
+        xcb_discard_reply(m_state.connection().get(), it->second.iconsAsked->sequence);
     const RunningApplication gone = it->second.info;
     const bool announced = it->second.announced;
     m_state.readWatch().remove(it->second.pidfd);
@@ -248,6 +263,7 @@ RunningApplication X11DesktopApps::ownApplication()
 QList<RunningApplication> X11DesktopApps::running() const
 {
     m_state.ensureCurrent();
+    takeIcons();
     QList<RunningApplication> list;
     list.append(ownApplication());
     for (const auto &[pid, record] : m_apps) {
@@ -323,6 +339,7 @@ std::optional<QString> X11DesktopApps::applicationPath(const QString &bundleID) 
 
 QImage X11DesktopApps::iconForFile(const QString &path) const
 {
+    takeIcons();
     if (const X11DesktopEntries::Entry *entry = m_entries->byPath(path)) {
         const QImage image = X11DesktopEntries::icon(entry->icon, 64);
         if (!image.isNull())

@@ -50,6 +50,10 @@ public:
         // looked up: the next application with the same icon name takes it from here.
         std::optional<QImage> entryIcon;
         QString entryIconName;
+        // The window's own icons, asked for and taken in when first wanted (or with the next
+        // reading of the state): waiting for them at the application's coming was a wake-up more.
+        std::optional<xcb_get_property_cookie_t> iconsAsked;
+        quint32 iconsWindow = 0;
     };
 
     explicit X11DesktopApps(X11DesktopState &state);
@@ -99,13 +103,16 @@ private:
     void fill(App &app, const Window &window, const X11Applications::Found &found,
               xcb_get_property_cookie_t icons);
     QImage entryIcon(const App &app, const QString &iconName);
+    // Takes in the window icons asked for; the answers are there by then, or soon.
+    void takeIcons() const;
     xcb_get_property_cookie_t askIcons(quint32 id) const;
     QImage windowIcon(quint32 id, xcb_get_property_cookie_t asked) const;
 
     X11DesktopState &m_state;
     std::unique_ptr<X11DesktopEntries> m_entries;
     std::unique_ptr<ProcFsTable> m_procs;
-    std::map<qint32, App> m_apps;
+    // Mutable for the icons taken in as they are first wanted.
+    mutable std::map<qint32, App> m_apps;
     // Owners of standard windows that could not be made applications (gone, or not readable):
     // not asked again while their windows are listed.
     QSet<qint32> m_notApplications;
