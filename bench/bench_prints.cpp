@@ -170,7 +170,8 @@ Trace traceRun(const QStringList &arguments, const std::vector<QByteArray> &env)
     for (const QByteArray &line : file.readAll().split('\n')) {
         // "<pid> syscall(args) = result"
         const int space = line.indexOf(' ');
-        const QByteArray call = line.mid(space + 1, line.indexOf('(') - space - 1);
+        // (strace pads the pid to a width: one space or more)
+        const QByteArray call = line.mid(space + 1, line.indexOf('(') - space - 1).trimmed();
         if (call == "sync" || call == "syncfs")
             ++trace.volumeSyncs;
         else if (call == "fsync" || call == "fdatasync")

@@ -254,7 +254,9 @@ XdgDirs XdgDirs::fromEnvironment()
     for (const QString &exports :
          {userExports, FileSystem::systemPath(QStringLiteral("/var/lib/flatpak/exports/share"))}) {
         const QString clean = QDir::cleanPath(exports);
-        if (!listed.contains(clean) && QFileInfo(clean).isDir()) {
+        // Asked once per run of lookups (a registration reads the folders hundreds of times).
+        const bool there = LookupMemo::run() ? deFolderThere(clean) : QFileInfo(clean).isDir();
+        if (!listed.contains(clean) && there) {
             dirs.dataDirs.append(clean);
             listed.append(clean);
         }

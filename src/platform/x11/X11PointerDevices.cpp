@@ -153,9 +153,12 @@ struct X11PointerDevices::Core
         const xcb_atom_t atom = conn.atom(name);
         if (atom == XCB_ATOM_NONE)
             return false;
+        // xcb sends the items padded to four bytes and reads them so: a shorter buffer is read past.
+        QByteArray items = value.bytes;
+        items.append(QByteArray((4 - items.size() % 4) % 4, '\0'));
         const xcb_void_cookie_t cookie =
             xcb_input_xi_change_property_checked(conn.get(), device, XCB_PROP_MODE_REPLACE, value.format,
-                                                 atom, value.type, value.items, value.bytes.constData());
+                                                 atom, value.type, value.items, items.constData());
         xcb_generic_error_t *error = xcb_request_check(conn.get(), cookie);
         std::free(error);
         return error == nullptr;

@@ -252,10 +252,11 @@ TEST_F(X11PointerDevicesTest, TransportIsTheKernelsBusOfTheDeviceNode)
     ASSERT_TRUE(conn.isValid());
     const auto plant = [&](const QByteArray &node) {
         const QByteArray value = node + '\0';
+        QByteArray padded = value + QByteArray((4 - value.size() % 4) % 4, '\0'); // xcb reads whole words
         std::free(xcb_request_check(conn.get(), xcb_input_xi_change_property_checked(
                                                     conn.get(), quint16(mouseID), XCB_PROP_MODE_REPLACE, 8,
                                                     conn.atom("Device Node"), XCB_ATOM_STRING,
-                                                    quint32(value.size()), value.constData())));
+                                                    quint32(value.size()), padded.constData())));
     };
     const struct
     {
