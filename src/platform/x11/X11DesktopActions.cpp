@@ -192,6 +192,10 @@ bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint>
     // to this request yet.
     awaitAnswer(id, before, std::nullopt, [&](const Window &now) { return now.frame == target; },
                 [](const Window &) { return true; });
+    // The asked size stands for a moment after the answer, not after the asking: a move written
+    // next keeps it even when the window manager took long to answer (a busy machine).
+    if (const auto kept = m_askedClientSize.find(id); kept != m_askedClientSize.end())
+        kept->since.start();
     // The frame's extents changed while it was answered (a window leaving full screen gets its
     // border back): the client's size was worked out with the old ones, so ask once more.
     if (const Window *now = m_state.find(id); now && now->frame != target && now->extents != e
