@@ -9,6 +9,7 @@
 //    the desktop alone in this process, and the whole application started on that session.
 // `--app PROGRAM` prints with another build of the program (the same windows, the same minutes).
 // Targets: print ≤ 1.5 × wmctrl, list ≤ 0.5 × wmctrl, thumbnail median < 15 ms, idle CPU < 0.1 s.
+#include "BenchStats.h"
 #include "XSession.h"
 
 #include "platform/x11/X11Desktop.h"
@@ -56,14 +57,6 @@ double cpuNow()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct ProcessRun
@@ -134,12 +127,6 @@ void waitSeconds(QCoreApplication &app, int seconds)
 {
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-}
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 } // namespace

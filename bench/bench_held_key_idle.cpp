@@ -9,6 +9,8 @@
 // Runs on the tests' private X session (Xvfb).
 //
 //   bench_held_key_idle [--seconds N] [--app PROGRAM]   (300 s, the built program)
+#include "BenchStats.h"
+#include "BenchWindows.h"
 #include "ProcessUsage.h"
 #include "XSession.h"
 
@@ -35,30 +37,6 @@ QString processHome()
     return QDir::tempPath();
 }
 } // namespace TestSupport
-
-namespace {
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-void pause(int ms)
-{
-    XSession::waitUntil([] { return false; }, ms);
-}
-
-QList<quint32> windowsOf(qint64 pid)
-{
-    QList<quint32> ids;
-    for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
-        if (w.pid == pid)
-            ids.append(w.id);
-    return ids;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -14,6 +14,7 @@
 //
 //   bench_prints [--pairs N] [--app PROGRAM] [startup] [register] [doctor]
 //   (11 pairs, the built program, all three)
+#include "BenchStats.h"
 #include "BenchChildren.h"
 
 #include <QByteArray>
@@ -91,21 +92,6 @@ Run runProcess(const QStringList &arguments, const std::vector<QByteArray> &env)
     return run;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double load()
-{
-    double l[1] = {-1};
-    getloadavg(l, 1);
-    return l[0];
-}
-
 // Ours and the peer in turn, each side's `before` run ahead of each of its runs (not timed); false
 // when a run failed.
 bool pairs(const char *title, const QStringList &ours, const QStringList &peer,
@@ -120,7 +106,7 @@ bool pairs(const char *title, const QStringList &ours, const QStringList &peer,
     run(ours, beforeOurs); // each side's files in the page cache
     run(peer, beforePeer);
     std::vector<double> ourWall, ourCpu, peerWall, peerCpu, wallRatio, cpuRatio;
-    const double loadBefore = load();
+    const double loadBefore = loadAverage();
     for (int i = 0; i < count; ++i) {
         const Run a = run(ours, beforeOurs);
         const Run b = run(peer, beforePeer);
@@ -138,7 +124,7 @@ bool pairs(const char *title, const QStringList &ours, const QStringList &peer,
     const double wall = median(wallRatio);
     std::printf("%s (%d pairs, load %.1f to %.1f):\n  ours %.1f ms wall, %.1f ms CPU; peer %.1f ms wall, %.1f ms CPU\n"
                 "  ratio wall %.2f (target <= %.1f) %s, CPU %.2f\n",
-                title, count, loadBefore, load(), median(ourWall) * 1e3, median(ourCpu) * 1e3, median(peerWall) * 1e3,
+                title, count, loadBefore, loadAverage(), median(ourWall) * 1e3, median(ourCpu) * 1e3, median(peerWall) * 1e3,
                 median(peerCpu) * 1e3, wall, target, wall <= target ? "OK" : "FAIL", median(cpuRatio));
     std::fflush(stdout);
     return true;

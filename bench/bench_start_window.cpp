@@ -14,6 +14,7 @@
 //
 //   bench_start_window [--pairs N] [--settle MS] [--app PROGRAM] [--no-bus] [--terminals N]
 //                      (11 pairs, 1500 ms, the built program, a bus, no other windows)
+#include "BenchStats.h"
 #include "BenchChildren.h"
 #include "PermissionStoreBus.h"
 #include "XSession.h"
@@ -46,20 +47,6 @@ QString processHome()
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {

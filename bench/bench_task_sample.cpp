@@ -2,6 +2,7 @@
 // user would otherwise run, in the same run: wall time and CPU time (ours: process CPU clock;
 // ps: its rusage as our child). Also the cold sample (empty caches) and the share of one core
 // that steady sampling every 2 s costs.
+#include "BenchStats.h"
 #include "BenchChildren.h"
 #include "platform/ProcFsTable.h"
 #include "platform/sim/SimDesktop.h"
@@ -99,12 +100,6 @@ Cost runPrint(const char *flagText = "--taskmgr-print",
     if (pid > 0)
         waitpid(pid, &status, 0);
     return {wallNow() - wall0, childrenCpu() - cpu0};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 template <typename Fn> Cost measure(int runs, Fn fn)

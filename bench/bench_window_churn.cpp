@@ -8,6 +8,8 @@
 // private X session (Xvfb with openbox). Target: each figure <= 2x the bare client's.
 //
 //   bench_window_churn [--seconds N] [--rounds N] [--app PROGRAM]   (20 s, 3 rounds, the built program)
+#include "BenchStats.h"
+#include "BenchWindows.h"
 #include "ProcessUsage.h"
 #include "XSession.h"
 
@@ -39,36 +41,6 @@ QString processHome()
 } // namespace TestSupport
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-// Processes Qt events for a while (the clients' output is read meanwhile).
-void pause(int ms)
-{
-    XSession::waitUntil([] { return false; }, ms);
-}
-
-// The windows of a process, as wmctrl lists them.
-QList<quint32> windowsOf(qint64 pid)
-{
-    QList<quint32> ids;
-    for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
-        if (w.pid == pid)
-            ids.append(w.id);
-    return ids;
-}
 
 struct Round
 {
