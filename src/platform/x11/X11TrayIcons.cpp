@@ -1,5 +1,6 @@
 #include "platform/x11/X11TrayIcons.h"
 
+#include "platform/x11/X11ClientPid.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <xcb/res.h>
@@ -79,8 +80,7 @@ QSet<qint32> owners(XcbConnection &x)
         Asked a{xcb_get_property(c, 0, w, embedInfo, XCB_GET_PROPERTY_TYPE_ANY, 0, 2),
                 xcb_get_property(c, 0, w, wmPid, XCB_ATOM_CARDINAL, 0, 1)};
         if (resPresent) {
-            xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            a.owner = xcb_res_query_client_ids(c, 1, &wanted);
+            a.owner = X11ClientPid::ask(c, w);
         }
         asked.push_back(a);
     }
@@ -91,14 +91,7 @@ QSet<qint32> owners(XcbConnection &x)
                               : XcbReply<xcb_res_query_client_ids_reply_t>(nullptr, &std::free);
         if (!info || info->type == XCB_ATOM_NONE || xcb_get_property_value_length(info.get()) < 8)
             continue; // not an XEmbed client: some other window the tray holds
-        qint32 pid = 0;
-        if (ids) {
-            for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    xcb_res_client_id_value_value_length(it.data) >= 1)
-                    pid = qint32(*xcb_res_client_id_value_value(it.data));
-            }
-        }
+        qint32 pid = X11ClientPid::read(ids.get());
         if (pid <= 0 && claimed && claimed->format == 32 && xcb_get_property_value_length(claimed.get()) >= 4)
             pid = qint32(*static_cast<const quint32 *>(xcb_get_property_value(claimed.get())));
         if (pid > 0)

@@ -1,5 +1,7 @@
 #include "platform/x11/X11WindowList.h"
 
+#include "platform/x11/X11ClientPid.h"
+
 #include "platform/x11/X11Properties.h"
 
 #include <QSet>
@@ -364,8 +366,7 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool placeOnl
     k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
     k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
     if (m_resExtension) {
-        xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        k.owner = xcb_res_query_client_ids(c, 1, &wanted);
+        k.owner = X11ClientPid::ask(c, w);
         k.ownerAsked = true;
     }
     return k;
@@ -415,18 +416,7 @@ struct X11WindowList::ClientReplies
     void readOwner(Window &w) const
     {
         w.claimedPid = std::max<qint32>(0, qint32(cardinalOf(pid.get()).value_or(0)));
-        if (owner) {
-            xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(owner.get());
-            for (; it.rem; xcb_res_client_id_value_next(&it)) {
-                // The value starts with the client id it answers (which parts were asked).
-                [[maybe_unused]] const auto &[clientId, valueLength] = *it.data;
-                if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
-                    && xcb_res_client_id_value_value_length(it.data) >= 1) {
-                    w.serverPid = qint32(*xcb_res_client_id_value_value(it.data));
-                    break;
-                }
-            }
-        }
+        w.serverPid = X11ClientPid::read(owner.get());
         // The server knows who made the window; a client's own claim counts only without it.
         w.pid = w.serverPid > 0 ? w.serverPid : w.claimedPid;
     }
