@@ -70,6 +70,26 @@ QString firstExisting(const QStringList &paths, const QString &otherwise)
     return otherwise;
 }
 
+// Takes every block of ours out of `text`; false, with `text` as it may be then, when one is
+// broken. `firstAt` gets where the first stood (-1 for none), `afterBreak` whether it began with
+// the break before it.
+bool removeBlocks(QString &text, qsizetype *firstAt = nullptr, bool *afterBreak = nullptr)
+{
+    for (;;) {
+        const Found found = findBlock(text);
+        if (found.broken)
+            return false;
+        if (found.start < 0)
+            return true;
+        if (firstAt && *firstAt < 0) {
+            *firstAt = found.start;
+            if (afterBreak)
+                *afterBreak = text.at(found.start) == QLatin1Char('\n');
+        }
+        text.remove(found.start, found.end - found.start);
+    }
+}
+
 } // namespace
 
 namespace WinLayoutCompose {
@@ -135,18 +155,8 @@ Edit withBlock(const std::optional<QString> &existing)
     QString text = *existing;
     qsizetype at = -1;
     bool afterBreak = false;
-    for (;;) {
-        const Found found = findBlock(text);
-        if (found.broken)
-            return {std::nullopt, false, brokenBlock()};
-        if (found.start < 0)
-            break;
-        if (at < 0) {
-            at = found.start;
-            afterBreak = text.at(found.start) == QLatin1Char('\n');
-        }
-        text.remove(found.start, found.end - found.start);
-    }
+    if (!removeBlocks(text, &at, &afterBreak))
+        return {std::nullopt, false, brokenBlock()};
     const QString ours = block();
     if (at >= 0) {
         // The break before it kept as it was written.
@@ -161,14 +171,8 @@ Edit withBlock(const std::optional<QString> &existing)
 Edit withoutBlock(const QString &existing)
 {
     QString text = existing;
-    for (;;) {
-        const Found found = findBlock(text);
-        if (found.broken)
-            return {std::nullopt, false, brokenBlock()};
-        if (found.start < 0)
-            break;
-        text.remove(found.start, found.end - found.start);
-    }
+    if (!removeBlocks(text))
+        return {std::nullopt, false, brokenBlock()};
     // What we wrote for a file that was not there: nothing of the user's is left.
     if (text != existing && text == includeLocale + QStringLiteral("\n\n"))
         return {std::nullopt, true, QString()};
