@@ -5,17 +5,23 @@
 #include "files/windows/AddressBar.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesSidebar.h"
+#include "files/windows/ItemLauncher.h"
 #include "files/windows/PreviewViewController.h"
 #include "platform/AliasFile.h"
 #include "platform/Trash.h"
+#include "platform/views/QtDialogs.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
 {
@@ -421,6 +427,41 @@ TEST_F(FilesWindowsTest, ALauncherWhoseTrustTheBitCannotRecordAsksEachTime)
     doubleClick(local, QStringLiteral("yerel.desktop"));
     EXPECT_TRUE(dialogs.alerts().isEmpty());
     EXPECT_TRUE(started());
+}
+
+// On the real alert, Escape and the window's close answer both launch questions with "Vazgeç":
+// nothing starts, nothing is marked.
+TEST(ItemLauncherTest, EscapeAndCloseOfTheRealQuestionsCancel)
+{
+    QtDialogs real(Workspace::shared());
+    const auto buttonAfter = [&](const Dialogs::Alert &alert, const std::function<void(QMessageBox *)> &act) {
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && !acted) {
+                acted = true;
+                act(box);
+            }
+        });
+        poll.start(10);
+        return real.runAlert(alert);
+    };
+    const auto escape = [](QMessageBox *box) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    };
+    const auto close = [](QMessageBox *box) { box->close(); };
+    for (const bool recordable : {true, false}) {
+        const Dialogs::Alert alert = ItemLauncher::launcherAlert(QStringLiteral("Photos.desktop"), recordable);
+        EXPECT_EQ(ItemLauncher::launcherAnswer(buttonAfter(alert, escape)), ItemLauncher::LauncherAnswer::cancel);
+        EXPECT_EQ(ItemLauncher::launcherAnswer(buttonAfter(alert, close)), ItemLauncher::LauncherAnswer::cancel);
+    }
+    const Dialogs::Alert script = ItemLauncher::scriptAlert(QStringLiteral("betik.sh"));
+    EXPECT_EQ(ItemLauncher::scriptAnswer(buttonAfter(script, escape)), ItemLauncher::ScriptAnswer::cancel);
+    EXPECT_EQ(ItemLauncher::scriptAnswer(buttonAfter(script, close)), ItemLauncher::ScriptAnswer::cancel);
+    // A button the question does not have starts nothing either.
+    EXPECT_EQ(ItemLauncher::launcherAnswer(-1), ItemLauncher::LauncherAnswer::cancel);
+    EXPECT_EQ(ItemLauncher::scriptAnswer(7), ItemLauncher::ScriptAnswer::cancel);
 }
 
 TEST_F(FilesWindowsTest, AWindowFollowsItsFolderWhenItIsRenamed)
