@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/IniText.h"
+#include "platform/Log.h"
 #include "platform/Process.h"
 #include "platform/SettingsFile.h"
 
@@ -141,6 +142,23 @@ struct ThThumbnailer
     QStringList exec;
 };
 
+// Whether the file's codes (%i, %u, %o) stand only as whole arguments. Inside a larger argument
+// ("sh -c \"cp %i %o\"") a file's name would become part of a program's text.
+bool thFileCodesWhole(const QStringList &command)
+{
+    for (const QString &argument : command.mid(1)) {
+        for (qsizetype i = 0; i + 1 < argument.size(); ++i) {
+            if (argument[i] != QLatin1Char('%'))
+                continue;
+            const QChar code = argument[++i];
+            const bool fileCode = code == QLatin1Char('i') || code == QLatin1Char('u') || code == QLatin1Char('o');
+            if (fileCode && argument.size() != 2)
+                return false;
+        }
+    }
+    return true;
+}
+
 QHash<QString, ThThumbnailer> thThumbnailers()
 {
     const XdgDirs dirs = XdgDirs::current();
@@ -180,6 +198,12 @@ QHash<QString, ThThumbnailer> thThumbnailers()
             const std::optional<QStringList> command = DesktopEntry::splitExec(*exec);
             if (!command || command->isEmpty() || findExecutable(command->constFirst()).isEmpty())
                 continue;
+            if (!thFileCodesWhole(*command)) {
+                Log::notice(QStringLiteral("thumbnails"),
+                            folder + QLatin1Char('/') + name
+                                + QStringLiteral(": a file's name or address inside a larger argument; not run"));
+                continue;
+            }
             for (const QString &type : types->split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (!byType.contains(type.trimmed()))
                     byType.insert(type.trimmed(), ThThumbnailer{*command});
@@ -210,6 +234,8 @@ QImage thRunThumbnailer(const QByteArray &nativePath, int pixels)
         return {};
     const QString output = scratch.path() + QStringLiteral("/out.png");
     QStringList arguments;
+    // The file's codes are whole arguments (checked when the thumbnailer was read); the size
+    // and "%%" may stand inside one.
     for (const QString &argument : found->exec.mid(1)) {
         QString expanded;
         for (qsizetype i = 0; i < argument.size(); ++i) {

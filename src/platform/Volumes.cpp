@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -140,6 +141,8 @@ QList<Mount> parseMountInfo(const QByteArray &text)
         m.mountPoint = volDecode(fields[4]);
         m.fsType = volDecode(fields[dash + 1]);
         m.source = volDecode(fields[dash + 2]);
+        if (dash + 3 < fields.size())
+            m.superOptions = volDecode(fields[dash + 3]);
         mounts.append(m);
     }
     return mounts;
@@ -284,6 +287,43 @@ QList<Values> mountedVolumes(const Sources &sources)
         out.append(v);
     }
     return out;
+}
+
+bool modesAreUniform(const QString &path, const Sources &sources)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct statfs volume {};
+    struct stat st {};
+    if (::statfs(name.constData(), &volume) != 0 || ::stat(name.constData(), &st) != 0)
+        return false;
+    switch (static_cast<unsigned long>(volume.f_type)) {
+    case 0x4d44UL:     // FAT
+    case 0x2011BAB0UL: // exFAT
+    case 0x5346544eUL: // NTFS
+    case 0x7366746eUL: // NTFS (ntfs3)
+        return true;
+    case 0x65735546UL: // FUSE: by what the driver called itself
+        break;
+    default:
+        return false;
+    }
+    QFile file(sources.mountInfoPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::optional<Mount> found;
+    for (const Mount &m : parseMountInfo(file.readAll()))
+        if (m.major == ::major(st.st_dev) && m.minor == ::minor(st.st_dev))
+            found = m;
+    if (!found)
+        return false;
+    // A driver that checks modes itself (ntfs-3g with "permissions") asks the kernel to.
+    if (found->superOptions.split(QLatin1Char(',')).contains(QLatin1String("default_permissions")))
+        return false;
+    if (found->fsType == QLatin1String("fuseblk"))
+        return true;
+    const QString driver = found->fsType.section(QLatin1Char('.'), 1);
+    return driver == QLatin1String("fusefat") || driver == QLatin1String("vfat") || driver == QLatin1String("msdos")
+           || driver.contains(QLatin1String("exfat")) || driver.contains(QLatin1String("ntfs"));
 }
 
 std::optional<QString> eject(const QString &mountPoint, const Sources &sources)

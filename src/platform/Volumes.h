@@ -19,6 +19,7 @@ struct Mount
     QString mountPoint; // escapes decoded
     QString source;     // e.g. /dev/sdb1
     QString fsType;
+    QString superOptions; // the file system's own options, comma-separated
     quint32 major = 0;
     quint32 minor = 0;
 };
@@ -77,6 +78,10 @@ QString volumeLabel(const Sources &sources, const QString &device, bool probe);
 
 // Every mount, in mountinfo order; the last mount on a mount point hides earlier ones.
 QList<Values> mountedVolumes(const Sources &sources = {});
+// Whether the volume that holds `path` gives every file the same mode instead of keeping modes
+// of its own: FAT, exFAT and NTFS, through the kernel or FUSE, and a FUSE block volume that leaves
+// permissions unchecked. There every file carries the x bit, which then records no one's choice.
+bool modesAreUniform(const QString &path, const Sources &sources = {});
 // Whether a path lies in the folders where removable media are mounted.
 bool isInVolumesFolder(const QString &path);
 // The folder that holds this user's mounted media, where "this computer" opens: udisks2's

@@ -9,6 +9,7 @@
 #include "platform/MimeApps.h"
 #include "platform/Process.h"
 #include "platform/Trash.h"
+#include "platform/Volumes.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -407,7 +408,7 @@ std::optional<QString> Workspace::openTerminal(const QString &folder, const QStr
     return wsSpawn(command, folder);
 }
 
-Workspace::LaunchKind Workspace::launchKind(const QString &path) const
+Workspace::LaunchKind Workspace::launchKind(const QString &path, bool throughLink) const
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -419,8 +420,13 @@ Workspace::LaunchKind Workspace::launchKind(const QString &path) const
         const std::optional<DesktopEntry> entry = DesktopEntry::load(path);
         if (!entry || entry->type != QLatin1String("Application"))
             return LaunchKind::document;
-        const bool trusted = executable || !DesktopEntry::idForPath(path, xdgDirs()).isEmpty();
-        return trusted ? LaunchKind::launcher : LaunchKind::untrustedLauncher;
+        if (throughLink)
+            return LaunchKind::unrecordedLauncher;
+        if (!DesktopEntry::idForPath(path, xdgDirs()).isEmpty())
+            return LaunchKind::launcher;
+        if (Volumes::modesAreUniform(path))
+            return LaunchKind::unrecordedLauncher;
+        return executable ? LaunchKind::launcher : LaunchKind::untrustedLauncher;
     }
     if (!executable)
         return LaunchKind::document;

@@ -86,15 +86,18 @@ public:
     // desktop entry) starts its application when it is trusted (executable, or in an application
     // folder); an executable program runs; an executable script (text beginning with "#!") is run
     // or shown, as the user chooses; anything else opens in its default application.
+    // A launcher reached through a link (`throughLink`), or on a volume where every file carries
+    // the x bit, has no place to record trust: it is asked about each time it is opened.
     enum class LaunchKind
     {
         document,
         launcher,
         untrustedLauncher,
+        unrecordedLauncher,
         program,
         script,
     };
-    LaunchKind launchKind(const QString &path) const;
+    LaunchKind launchKind(const QString &path, bool throughLink = false) const;
     // Runs an executable file in its own folder, in the user's terminal when asked; the error text
     // when it did not start.
     virtual std::optional<QString> runExecutable(const QString &path, bool inTerminal);

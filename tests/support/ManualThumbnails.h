@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -25,8 +26,15 @@ public:
         void cancel() override { pending->cancelled = true; }
         Pending *pending;
     };
-    std::shared_ptr<Request> generate(const QString &path, double, double, Completion completion) override
+    std::shared_ptr<Request> generate(const QString &path, double edge, double scale, Completion completion) override
     {
+        if (passTo) {
+            ++passed;
+            return passTo->generate(path, edge, scale, [this, completion](const QImage &image) {
+                completion(image);
+                ++passedDone;
+            });
+        }
         requests.push_back(std::make_unique<Pending>(Pending{path, std::move(completion)}));
         return std::make_shared<Req>(requests.back().get());
     }
@@ -39,4 +47,8 @@ public:
         return nullptr;
     }
     std::vector<std::unique_ptr<Pending>> requests;
+    // When set, requests go to this maker (the real one) instead.
+    ThumbnailGenerator *passTo = nullptr;
+    std::atomic<int> passed = 0;
+    std::atomic<int> passedDone = 0;
 };

@@ -10,6 +10,7 @@
 #include "files/windows/BrowserViews.h"
 #include "files/windows/DeepSearch.h"
 #include "files/windows/FilesWindowController.h"
+#include "files/windows/ItemLauncher.h"
 #include "platform/AliasFile.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -661,10 +662,14 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
         return;
     QString path = item->path();
     // Aliases and links open their target; one that does not resolve opens as itself.
+    bool throughLink = false;
     if (item->isAlias || FileSystem::isAliasFile(path)) {
-        path = FileSystem::resolveAlias(path).value_or(path);
-    } else if (item->isSymlink) {
+        const std::optional<QString> target = FileSystem::resolveAlias(path);
+        throughLink = target.has_value();
+        path = target.value_or(path);
+    } else if (item->isSymlink || QFileInfo(path).isSymLink()) {
         const QString target = QFileInfo(path).canonicalFilePath();
+        throughLink = !target.isEmpty();
         if (!target.isEmpty())
             path = target;
     }
@@ -687,71 +692,7 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
     if (path.endsWith(QLatin1String(".app")) && workspace.isFilePackage(path))
         workspace.openApplication(path);
     else
-        launch(path);
-}
-
-void BrowserViewController::launch(const QString &path)
-{
-    Workspace &workspace = m_services.workspace;
-    Dialogs &dialogs = m_services.dialogs;
-    FileOps &fileOps = m_services.fileOps;
-    const QPointer<QWidget> window = m_view ? m_view->window() : nullptr;
-    const QString name = QFileInfo(path).fileName();
-    const QString failedTitle = QStringLiteral("“") + name + QStringLiteral("” açılamadı");
-    // A start that fails is told, on this window while it is there.
-    auto failed = [&fileOps, window, failedTitle](const std::optional<QString> &error) {
-        if (error)
-            Dispatch::mainAsync([&fileOps, window, failedTitle, text = *error] {
-                fileOps.showError(text, failedTitle, window);
-            });
-    };
-    switch (workspace.launchKind(path)) {
-    case Workspace::LaunchKind::launcher:
-        workspace.open({}, path, failed);
-        return;
-    case Workspace::LaunchKind::untrustedLauncher: {
-        Dialogs::Alert alert;
-        alert.messageText = QStringLiteral("“") + name + QStringLiteral("” güvenilir bir başlatıcı değil");
-        alert.informativeText = QStringLiteral(
-            "Bu uygulama başlatıcısı çalıştırılabilir olarak işaretlenmemiş. Güvenirseniz işaretlenip "
-            "başlatılır; nereden geldiğini bilmiyorsanız başlatmayın.");
-        alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Güven ve Başlat")};
-        alert.window = window;
-        if (dialogs.runAlert(alert) != 1)
-            return;
-        if (const std::optional<QString> error = Workspace::trustLauncher(path)) {
-            failed(error);
-            return;
-        }
-        workspace.open({}, path, failed);
-        return;
-    }
-    case Workspace::LaunchKind::program:
-        failed(workspace.runExecutable(path, false));
-        return;
-    case Workspace::LaunchKind::script: {
-        Dialogs::Alert alert;
-        alert.messageText = QStringLiteral("“") + name + QStringLiteral("” çalıştırılabilir bir metin dosyası");
-        alert.informativeText = QStringLiteral("Çalıştırılsın mı, yoksa içeriği mi gösterilsin?");
-        alert.buttons = {QStringLiteral("Çalıştır"), QStringLiteral("Uçbirimde Çalıştır"),
-                         QStringLiteral("Görüntüle"), QStringLiteral("Vazgeç")};
-        alert.window = window;
-        const int answer = dialogs.runAlert(alert);
-        if (answer == 0 || answer == 1) {
-            failed(workspace.runExecutable(path, answer == 1));
-            return;
-        }
-        if (answer != 2)
-            return;
-        break;
-    }
-    case Workspace::LaunchKind::document:
-        break;
-    }
-    if (const std::optional<QString> app = workspace.defaultApplication(path))
-        workspace.open({path}, *app, failed);
-    else
-        m_services.desktop.beep();
+        ItemLauncher::launch(m_services, path, throughLink, m_view ? m_view->window() : nullptr);
 }
 
 void BrowserViewController::focusList()

@@ -129,9 +129,6 @@ public:
 
     // Opening one item: a folder navigates (or opens a tab), a file opens in its application.
     void open(const FileItemPtr &item, bool newTab);
-    // A file, as the desktop opens it: launchers and programs start, scripts ask, the rest opens in
-    // its default application.
-    void launch(const QString &path);
 
     // Commands.
     void trashSelection();

@@ -273,7 +273,9 @@ void SidebarOutlineView::startDrag(Qt::DropActions)
                       node->url->toLocalFile().toUtf8());
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
-    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, Qt::CopyAction);
+    // Other programs get a copy or a link, never a move: a pinned folder or a volume is not
+    // carried off by a drag. Our own lists and this sidebar still move, by the drag's source.
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
     if (pin && sidebar)
         sidebar->pinDragEnded(node->url->toLocalFile(), done != Qt::IgnoreAction, QCursor::pos());
 }

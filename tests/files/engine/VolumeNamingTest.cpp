@@ -1,5 +1,6 @@
 // Volumes without RENAME_NOREPLACE and without hard links: through a seam that answers as FAT
 // through FUSE does, and on a real FAT image mounted with fusefat, judged by `cp -a`.
+#include "FatVolumes.h"
 #include "FilesFacilities.h"
 #include "TempHome.h"
 #include "files/engine/FilesEngine.h"
@@ -13,14 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 // Failures show the texts, not their bytes.
@@ -50,21 +48,6 @@ bool vnHasTemporary(const QString &folder)
         if (CopyFile::isTemporaryName(QFile::encodeName(name)))
             return true;
     return false;
-}
-
-// Output goes nowhere: fusefat stays behind as the mount's daemon and would hold a pipe open.
-int vnRun(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 QString vnTree(const QString &folder)
@@ -100,9 +83,7 @@ protected:
     void TearDown() override
     {
         FileSystem::setLinklessVolume({});
-        for (const QString &point : std::as_const(mounted))
-            if (vnRun(QStringLiteral("fusermount"), {QStringLiteral("-u"), point}) != 0)
-                vnRun(QStringLiteral("umount"), {QStringLiteral("-l"), point});
+        fatVolumes.reset();
         Dialogs::setShared(nullptr);
         TempHomeTest::TearDown();
     }
@@ -128,54 +109,18 @@ protected:
         job.run();
         return {job.errors(), job.notes(), job.snapshot()};
     }
-    // A fresh 32 MiB FAT image mounted read-write through fusefat; empty, with `skipReason`
-    // set, where this machine cannot.
+    // A fresh FAT image mounted through fusefat; empty, with `skipReason` set, where this machine
+    // cannot.
     QString mountFat(const QString &name)
     {
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
-            skipReason = QStringLiteral("no /dev/fuse here");
-            return {};
-        }
-        for (const QString &tool : {QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat"), QStringLiteral("fusermount")}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty()
-                && QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}).isEmpty()) {
-                skipReason = tool + QStringLiteral(" is missing (scripts/setup-deps.sh installs it)");
-                return {};
-            }
-        }
-        const QString image = scratch() + QLatin1Char('/') + name + QStringLiteral(".img");
-        const QString point = scratch() + QLatin1Char('/') + name;
-        QDir().mkpath(point);
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(32 << 20)) {
-            skipReason = QStringLiteral("no room for a FAT image");
-            return {};
-        }
-        file.close();
-        QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"));
-        if (mkfs.isEmpty())
-            mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        if (vnRun(mkfs, {image}) != 0) {
-            skipReason = QStringLiteral("mkfs.vfat failed");
-            return {};
-        }
-        if (vnRun(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, point}) != 0) {
-            skipReason = QStringLiteral("fusefat could not mount (FUSE not permitted here)");
-            return {};
-        }
-        mounted.append(point);
-        struct statfs volume {};
-        constexpr long fuseMagic = 0x65735546;
-        if (::statfs(QFile::encodeName(point).constData(), &volume) != 0 || long(volume.f_type) != fuseMagic) {
-            skipReason = QStringLiteral("fusefat returned but no FUSE volume is mounted");
-            return {};
-        }
+        const QString point = fatVolumes->mount(scratch(), name);
+        skipReason = fatVolumes->skipReason();
         return point;
     }
 
     ScriptedDialogs dialogs;
     QString dir;
-    QStringList mounted;
+    std::optional<FatVolumes> fatVolumes{std::in_place};
     QString skipReason;
 };
 
@@ -240,7 +185,7 @@ TEST_F(VolumeNamingTest, FatThroughFuseTakesWhatCpTakesAndNamesWhatItRefuses)
     sources.append(dir + "/src/" + refusedFolder);
 
     const QStringList errors = run(sources, ours);
-    vnRun(QStringLiteral("cp"), QStringList{QStringLiteral("-a")} + sources + QStringList{judge});
+    FatVolumes::run(QStringLiteral("cp"), QStringList{QStringLiteral("-a")} + sources + QStringList{judge});
 
     QStringList expected = allowed;
     expected.sort();
@@ -393,7 +338,7 @@ TEST_F(VolumeNamingTest, MovesToFatKeepNoOwnersOrModesAsMvDoes)
     };
     const QString bare = QStringLiteral("Hedef birim sahip ve izin bilgisi saklamıyor; öğeler bunlar olmadan taşındı.");
 
-    ASSERT_EQ(vnRun(QStringLiteral("mv"), fixture(dir + "/mv") + QStringList{judge}), 0);
+    ASSERT_EQ(FatVolumes::run(QStringLiteral("mv"), fixture(dir + "/mv") + QStringList{judge}), 0);
     ASSERT_EQ(vnNames(dir + "/mv"), QStringList()) << "mv kept a source";
     Ran ran = transfer(fixture(dir + "/src"), fat, TransferKind::move);
     EXPECT_EQ(ran.errors, QStringList());

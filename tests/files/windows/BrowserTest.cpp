@@ -641,6 +641,84 @@ TEST_F(FilesWindowsTest, GridCellsShowThumbnailsWhileOnScreen)
     EXPECT_FALSE(thumbnails.find("deniz.png")->cancelled);
 }
 
+// The desktop's thumbnailers get a file's name only as a whole argument: one that puts it inside a
+// larger argument (a shell's command text) is never run, and the file keeps its type icon.
+TEST_F(FilesWindowsTest, AFileNameNeverBecomesAThumbnailersCode)
+{
+    ThumbnailGenerator real;
+    thumbnails.passTo = &real;
+    const QString folder = mkdir(QStringLiteral("belgeler"));
+    const QString marker = scratch() + QStringLiteral("/çalıştı");
+    const QString args = scratch() + QStringLiteral("/args");
+    QImage green(300, 300, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString picture = scratch() + QStringLiteral("/made.png");
+    ASSERT_TRUE(green.save(picture, "PNG"));
+    const QString tool = writeScript(programs() + QStringLiteral("/ps-thumbnailer"),
+                                     "printf '%s\\n' \"$@\" > '" + QFile::encodeName(args) + "'\ncp '"
+                                         + QFile::encodeName(picture) + "' \"$3\"\n");
+    const QString thumbnailers = XdgDirs::current().dataHome + QStringLiteral("/thumbnailers");
+    // A field code inside a larger argument, quoted or bare: neither runs.
+    writeFile(thumbnailers + QStringLiteral("/kabuk.thumbnailer"),
+              "[Thumbnailer Entry]\nExec=sh -c \"touch '" + QFile::encodeName(marker)
+                  + "'; cp %i %o\"\nMimeType=application/pdf;\n");
+    const QString otherMarker = scratch() + QStringLiteral("/bu da");
+    const QString marking = writeScript(programs() + QStringLiteral("/rtf-thumbnailer"),
+                                        "touch '" + QFile::encodeName(otherMarker) + "'\n");
+    writeFile(thumbnailers + QStringLiteral("/yapışık.thumbnailer"),
+              "[Thumbnailer Entry]\nExec=" + QFile::encodeName(marking) + " --file=%u %o\nMimeType=application/rtf;\n");
+    // Whole arguments expand; the size and "%%" may stand inside one.
+    writeFile(thumbnailers + QStringLiteral("/ps.thumbnailer"),
+              "[Thumbnailer Entry]\nExec=" + QFile::encodeName(tool) + " -s=%s %i %o 100%% %%i\n"
+                  "MimeType=application/postscript;\n");
+    writeFile(folder + QStringLiteral("/y;cd;touch x;.pdf"), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    writeFile(folder + QStringLiteral("/z;cd;touch x;.rtf"), "{\\rtf1\\ansi x}\n");
+    const QString ps = writeFile(folder + QStringLiteral("/a b;c.ps"), "%!PS-Adobe-3.0\n");
+
+    FilesWindowController *w = openAt(folder);
+    w->window()->show();
+    w->setViewMode(QStringLiteral("icons"), false);
+    BrowserViewController *browser = w->browser();
+    IconsCollectionView *grid = browser->collection();
+    auto iconOf = [&](const QString &name) {
+        int row = 0;
+        while (browser->shown().at(row)->name != name)
+            ++row;
+        return grid->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(64, 64).toImage();
+    };
+    auto isGreen = [&](const QString &name) {
+        const QImage image = iconOf(name);
+        return image.width() > 32 && image.pixelColor(32, 32) == QColor(Qt::green);
+    };
+    ASSERT_TRUE(browserTestWait([&] {
+        scheduler.runPending();
+        return isGreen(QStringLiteral("a b;c.ps"));
+    }));
+    // What was asked for the other two has ended.
+    ASSERT_TRUE(browserTestWait([&] {
+        scheduler.runPending();
+        return thumbnails.passed >= 3 && thumbnails.passedDone == thumbnails.passed;
+    }));
+    scheduler.runPending();
+    EXPECT_FALSE(isGreen(QStringLiteral("y;cd;touch x;.pdf")));
+    EXPECT_FALSE(isGreen(QStringLiteral("z;cd;touch x;.rtf")));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_FALSE(QFileInfo::exists(otherMarker));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/x")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/x")));
+
+    QFile argsFile(args);
+    ASSERT_TRUE(argsFile.open(QIODevice::ReadOnly));
+    const QStringList got = QString::fromUtf8(argsFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(got.size(), 5) << got.join(u'|').toStdString();
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral("-s="))) << got[0].toStdString();
+    EXPECT_GT(got[0].mid(3).toInt(), 0) << got[0].toStdString();
+    EXPECT_EQ(got[1], ps);
+    EXPECT_TRUE(got[2].endsWith(QStringLiteral(".png"))) << got[2].toStdString();
+    EXPECT_EQ(got.mid(3), (QStringList{"100%", "%i"}));
+    thumbnails.passTo = nullptr;
+}
+
 TEST_F(FilesWindowsTest, NamesInTheFoldersHiddenFileAreHidden)
 {
     const QString folder = mkdir(QStringLiteral("gizlenen"));

@@ -33,9 +33,13 @@ public:
         return installed.contains(bundleID) ? std::optional<QString>(installed.value(bundleID))
                                             : std::nullopt;
     }
-    void open(const QStringList &paths, const QString &application, OpenCompletion) override
+    // Set: launchers opened without files really start (their Exec runs).
+    bool startsLaunchers = false;
+    void open(const QStringList &paths, const QString &application, OpenCompletion completion) override
     {
         opened.append(paths + QStringList{application});
+        if (startsLaunchers && paths.isEmpty())
+            Workspace::open(paths, application, std::move(completion));
     }
     QStringList ran; // the path, then " (uçbirimde)" when run in a terminal
     std::optional<QString> runExecutable(const QString &path, bool inTerminal) override

@@ -1,18 +1,27 @@
+#include "FatVolumes.h"
 #include "FilesWindowsFixture.h"
+#include "TestWait.h"
 #include "files/engine/FileOps.h"
 #include "files/windows/AddressBar.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesSidebar.h"
+#include "files/windows/ItemLauncher.h"
 #include "files/windows/PreviewViewController.h"
 #include "platform/AliasFile.h"
 #include "platform/Trash.h"
+#include "platform/views/QtDialogs.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
 {
@@ -335,6 +344,124 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
         EXPECT_EQ(workspace.opened, QList<QStringList>{(QStringList{path, editor})}) << path.toStdString();
     }
 
+}
+
+// A launcher's x bit records trust only where the volume keeps modes of its own and the launcher
+// is opened as itself: on a FAT stick (every file carries the bit) and through a link, a
+// double-click asks each time; closing the question starts nothing.
+TEST_F(FilesWindowsTest, ALauncherWhoseTrustTheBitCannotRecordAsksEachTime)
+{
+    FatVolumes fat;
+    const QString stick = fat.mount(scratch(), QStringLiteral("bellek"));
+    if (stick.isEmpty())
+        GTEST_SKIP() << fat.skipReason().toStdString();
+    workspace.startsLaunchers = true;
+    const QString marker = scratch() + QStringLiteral("/başladı");
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Fotoğraflar\nExec=touch \""
+                             + QFile::encodeName(marker) + "\"\n";
+    const QString onStick = writeFile(stick + QStringLiteral("/Photos.desktop"), entry, 0644);
+    ASSERT_TRUE(QFileInfo(onStick).isExecutable()); // what FAT gives every file
+    const QString local = mkdir(QStringLiteral("Başlatıcılar"));
+    const QString trusted = writeFile(local + QStringLiteral("/yerel.desktop"), entry, 0755);
+    const QString linked = local + QStringLiteral("/bağlantı.desktop");
+    ASSERT_TRUE(QFile::link(trusted, linked));
+
+    auto doubleClick = [&](const QString &folder, const QString &name) {
+        FilesWindowController *w = openAt(folder);
+        w->window()->show();
+        BrowserViewController *browser = w->browser();
+        w->setViewMode(QStringLiteral("details"), false);
+        DetailsTableView *table = browser->table();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(table->window()));
+        int row = 0;
+        while (row < browser->shown().size() && browser->shown().at(row)->name != name)
+            ++row;
+        EXPECT_LT(row, browser->shown().size()) << name.toStdString();
+        const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        scheduler.runPending();
+    };
+    auto started = [&] { return TestWait::until([&] { return QFileInfo::exists(marker); }, 10000); };
+
+    struct Case
+    {
+        QString folder;
+        QString name;
+        QString path; // what starts
+    };
+    for (const Case &c : {Case{stick, QStringLiteral("Photos.desktop"), onStick},
+                          Case{local, QStringLiteral("bağlantı.desktop"), trusted}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        // Closed (Escape, the window's close): "Vazgeç", nothing starts.
+        dialogs.clear();
+        workspace.opened.clear();
+        dialogs.queueAlertAnswer(Dialogs::closedAnswer);
+        doubleClick(c.folder, c.name);
+        ASSERT_EQ(dialogs.alerts().size(), 1);
+        const Dialogs::Alert asked = dialogs.alerts().first();
+        EXPECT_EQ(asked.messageText, QStringLiteral("“") + QFileInfo(c.path).fileName()
+                                         + QStringLiteral("” güvenilir bir başlatıcı değil"));
+        EXPECT_EQ(asked.buttons, (QStringList{"Vazgeç", "Güven ve Başlat"}));
+        EXPECT_TRUE(asked.informativeText.contains(QStringLiteral("her açılışta sorulur")));
+        EXPECT_TRUE(workspace.opened.isEmpty());
+        // "Güven ve Başlat" starts it, this time: the next opening asks again.
+        dialogs.clear();
+        dialogs.queueAlertAnswer(1);
+        doubleClick(c.folder, c.name);
+        EXPECT_EQ(dialogs.alerts().size(), 1);
+        EXPECT_EQ(workspace.opened, QList<QStringList>{QStringList{c.path}});
+        EXPECT_TRUE(started());
+        QFile::remove(marker);
+        dialogs.clear();
+        dialogs.queueAlertAnswer(Dialogs::closedAnswer);
+        doubleClick(c.folder, c.name);
+        EXPECT_EQ(dialogs.alerts().size(), 1);
+        windows.closeAll();
+        flush();
+    }
+
+    // A launcher marked on a volume that keeps modes still starts at once.
+    dialogs.clear();
+    workspace.opened.clear();
+    doubleClick(local, QStringLiteral("yerel.desktop"));
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+    EXPECT_TRUE(started());
+}
+
+// On the real alert, Escape and the window's close answer both launch questions with "Vazgeç":
+// nothing starts, nothing is marked.
+TEST(ItemLauncherTest, EscapeAndCloseOfTheRealQuestionsCancel)
+{
+    QtDialogs real(Workspace::shared());
+    const auto buttonAfter = [&](const Dialogs::Alert &alert, const std::function<void(QMessageBox *)> &act) {
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && !acted) {
+                acted = true;
+                act(box);
+            }
+        });
+        poll.start(10);
+        return real.runAlert(alert);
+    };
+    const auto escape = [](QMessageBox *box) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    };
+    const auto close = [](QMessageBox *box) { box->close(); };
+    for (const bool recordable : {true, false}) {
+        const Dialogs::Alert alert = ItemLauncher::launcherAlert(QStringLiteral("Photos.desktop"), recordable);
+        EXPECT_EQ(ItemLauncher::launcherAnswer(buttonAfter(alert, escape)), ItemLauncher::LauncherAnswer::cancel);
+        EXPECT_EQ(ItemLauncher::launcherAnswer(buttonAfter(alert, close)), ItemLauncher::LauncherAnswer::cancel);
+    }
+    const Dialogs::Alert script = ItemLauncher::scriptAlert(QStringLiteral("betik.sh"));
+    EXPECT_EQ(ItemLauncher::scriptAnswer(buttonAfter(script, escape)), ItemLauncher::ScriptAnswer::cancel);
+    EXPECT_EQ(ItemLauncher::scriptAnswer(buttonAfter(script, close)), ItemLauncher::ScriptAnswer::cancel);
+    // A button the question does not have starts nothing either.
+    EXPECT_EQ(ItemLauncher::launcherAnswer(-1), ItemLauncher::LauncherAnswer::cancel);
+    EXPECT_EQ(ItemLauncher::scriptAnswer(7), ItemLauncher::ScriptAnswer::cancel);
 }
 
 TEST_F(FilesWindowsTest, AWindowFollowsItsFolderWhenItIsRenamed)

@@ -2,6 +2,7 @@
 #include "FilesWindowsFixture.h"
 #include "TestWait.h"
 #include "WindowShots.h"
+#include "XSession.h"
 #include "files/engine/FileItem.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
@@ -11,6 +12,7 @@
 #include "ui/SystemColor.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +20,10 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -359,6 +365,118 @@ TEST(VolumeRows, CellLook)
     cell.resize(200, 42);
     QCoreApplication::processEvents();
     EXPECT_EQ(cell.bar()->geometry().right() + 1, 200 - 6);
+}
+
+namespace {
+
+// A window of its own that takes any drop and keeps what the drag offered and what was done.
+class SidePanelsDropProbe final : public QWidget
+{
+public:
+    SidePanelsDropProbe() { setAcceptDrops(true); }
+    std::optional<Qt::DropActions> offered;
+    std::optional<Qt::DropAction> done;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        offered = event->possibleActions();
+        // As another file manager would: a move where one is offered.
+        if (event->possibleActions() & Qt::MoveAction)
+            event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        if (event->possibleActions() & Qt::MoveAction)
+            event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        if (event->possibleActions() & Qt::MoveAction)
+            event->setDropAction(Qt::MoveAction);
+        done = event->dropAction();
+        event->accept();
+    }
+};
+
+// Calls back when a drag object is made as a child of the watched widget.
+class SidePanelsOnDrag final : public QObject
+{
+public:
+    explicit SidePanelsOnDrag(std::function<void()> made) : m_made(std::move(made)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // The child is not yet what it will be: looked at once the current event is done.
+        if (event->type() == QEvent::ChildAdded)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_called && watched && watched->findChild<QDrag *>()) {
+                    m_called = true;
+                    m_made();
+                }
+            });
+        return false;
+    }
+
+public:
+    QObject *watched = nullptr;
+
+private:
+    std::function<void()> m_made;
+    bool m_called = false;
+};
+
+} // namespace
+
+// A pin dragged out of the window, with the mouse, is offered to others to copy or link, never
+// to move: a pinned folder is not carried away by a drag that leaves the window.
+TEST_F(FilesWindowsTest, SidebarRowsLeaveTheWindowToBeCopiedOrLinked)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "a real drag needs X11 (X11Pages.files_windows.sidebarDrag runs this)";
+    TESSARAN_REQUIRE_X11();
+    const QString pinned = mkdir(QStringLiteral("Sabit"));
+    files.quickAccess().pin({QUrl::fromLocalFile(pinned)});
+    FilesWindowController *w = openAt(home());
+    QWidget *window = w->sidebar()->outline()->window();
+    window->setGeometry(40, 40, 700, 500);
+    window->show();
+    SidePanelsDropProbe probe;
+    probe.setGeometry(800, 100, 300, 300);
+    probe.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+
+    SidebarOutlineView *outline = w->sidebar()->outline();
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(outline); *it && !row; ++it)
+        if (SidebarNodePtr node = w->sidebar()->nodeOf(*it); node && node->url == QUrl::fromLocalFile(pinned))
+            row = *it;
+    ASSERT_TRUE(row);
+    const QPoint start = outline->visualItemRect(row).center();
+    // Once the drag is made, its own loop runs: then the mouse goes over the other window and
+    // lets go there.
+    SidePanelsOnDrag onDrag([&] {
+        const QPoint over = probe.rect().center();
+        QTest::mouseMove(&probe, over - QPoint(10, 10));
+        QTest::mouseMove(&probe, over);
+        QTest::mouseRelease(&probe, Qt::LeftButton, {}, over);
+    });
+    onDrag.watched = outline;
+    outline->installEventFilter(&onDrag);
+    QTest::mousePress(outline->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(outline->viewport(), start + QPoint(QApplication::startDragDistance() + 5, 0));
+    QTest::mouseMove(outline->viewport(), start + QPoint(QApplication::startDragDistance() + 15, 4));
+    ASSERT_TRUE(sidePanelsWait([&] { return probe.done.has_value(); }));
+    ASSERT_TRUE(probe.offered.has_value());
+    EXPECT_EQ(*probe.offered, Qt::CopyAction | Qt::LinkAction);
+    EXPECT_NE(*probe.done, Qt::MoveAction);
+    EXPECT_TRUE(QFileInfo(pinned).isDir());
+    // Taken elsewhere: still pinned.
+    EXPECT_EQ(files.quickAccess().paths(), QStringList{pinned});
 }
 
 TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
