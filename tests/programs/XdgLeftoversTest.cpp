@@ -329,6 +329,86 @@ TEST_F(XdgFixtureTest, SystemLeftoversNeedAnAdministrator)
                                           "paketinin; apt-get remove bırakır"});
 }
 
+// A system place is certain only when dpkg's records of the program's own package tie it: its file
+// list, its configuration files, its maintainer scripts, or a unit it installs. A name alone is a
+// guess, and a configuration file another installed package owns now is not purged.
+TEST_F(XdgFixtureTest, SystemPlacesAreCertainOnlyWhenThePackageTiesThem)
+{
+    file(R + "/var/lib/dpkg/status", "Package: ornek-db\n"
+                                     "Status: install ok installed\n"
+                                     "Architecture: amd64\n"
+                                     "Conffiles:\n"
+                                     " /etc/ornek-db/ornek-db.conf 0123\n"
+                                     " /etc/ornek-db/ortak.conf 4567\n"
+                                     "\n"
+                                     "Package: ortak-ayar\n"
+                                     "Status: install ok installed\n"
+                                     "\n"
+                                     "Package: mysql\n"
+                                     "Status: deinstall ok config-files\n"
+                                     "Conffiles:\n"
+                                     " /etc/mysql/my.cnf 0123\n");
+    file(R + "/var/lib/dpkg/info/ornek-db:amd64.list",
+         "/usr/bin/ornek-db\n/lib/systemd/system/ornek-db.service\n/var/lib/ornek-db\n"
+         "/etc/ornek-db/ornek-db.conf\n/etc/ornek-db/ortak.conf\n");
+    file(R + "/var/lib/dpkg/info/ornek-db:amd64.postinst",
+         "#!/bin/sh\nmkdir -p /var/log/ornek-db\nchown ornek /var/log/ornek-db/\nrm -rf /var/cache/ornek-dbx\n");
+    // The configuration file moved to another package: it is that one's now.
+    file(R + "/var/lib/dpkg/info/ortak-ayar.list", "/etc/ornek-db/ortak.conf\n");
+    file(R + "/lib/systemd/system/ornek-db.service",
+         "[Service]\nExecStart=/usr/bin/ornek-db\nCacheDirectory=ornek-db/parcalar\n");
+    file(R + "/etc/ornek-db/ornek-db.conf");
+    file(R + "/etc/ornek-db/ortak.conf");
+    file(R + "/etc/mysql/my.cnf");
+    folder(R + "/var/lib/ornek-db/veri");  // in its file list, not empty: stays after a remove
+    folder(R + "/var/cache/ornek-db");     // its unit has systemd make it
+    folder(R + "/var/log/ornek-db");       // its postinst makes it
+    file(R + "/var/log/ornek-db.log");     // nothing of the package names it
+    desktopFile(R + "/etc/xdg/autostart/ornek-db.desktop", "/usr/bin/ornek-db --tepsi");
+    folder(R + "/var/lib/mysql");
+    folder(R + "/var/lib/docker");
+
+    ProgramInfo packaged;
+    packaged.path = file(R + "/usr/share/applications/ornek-db.desktop");
+    packaged.name = "Örnek DB";
+    packaged.bundleID = "ornek-db.desktop";
+    packaged.package = "ornek-db:amd64";
+    packaged.executable = "ornek-db";
+    // A user's own entries named like system programs.
+    ProgramInfo mysql;
+    mysql.path = file(H + "/.local/share/applications/mysql.desktop");
+    mysql.name = "MySQL";
+    mysql.bundleID = "mysql.desktop";
+    mysql.executable = "mysql-workbench";
+    ProgramInfo docker = mysql;
+    docker.path = file(H + "/.local/share/applications/docker.desktop");
+    docker.name = "Docker";
+    docker.bundleID = "docker.desktop";
+
+    auto rows = [this](const ProgramInfo &of) {
+        QStringList out;
+        for (const LeftoverItem &item :
+             LeftoverScan::scan(of, std::nullopt, roots, {}, &ProgramsStore::listFolder)) {
+            if (item.needsAdmin)
+                out << item.path.mid(R.size()) + (item.certain ? " + " : " ? ") + item.reason;
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(packaged), (QStringList{
+                                  "/etc/ornek-db/ornek-db.conf + “ornek-db” paketinin; apt-get remove bırakır",
+                                  "/etc/xdg/autostart/ornek-db.desktop ? masaüstü kimliği",
+                                  "/var/lib/ornek-db + “ornek-db” paketinin kayıtlarında",
+                                  "/var/cache/ornek-db + “ornek-db” paketinin kayıtlarında",
+                                  "/var/log/ornek-db + “ornek-db” paketinin kayıtlarında",
+                                  "/var/log/ornek-db.log ? program adı",
+                              }))
+        << rows(packaged).join("\n").toStdString();
+    EXPECT_EQ(rows(mysql), (QStringList{"/etc/mysql/my.cnf ? kaldırılmış “mysql” paketinin",
+                                        "/var/lib/mysql ? masaüstü kimliği"}))
+        << rows(mysql).join("\n").toStdString();
+    EXPECT_EQ(rows(docker), QStringList{"/var/lib/docker ? masaüstü kimliği"});
+}
+
 // A bundle's icon goes with it; a program the user installed put its icon files beside its entry,
 // and they are its leftovers when named by one of its own names.
 TEST_F(XdgFixtureTest, OwnIconsGoWithTheEntry)
