@@ -31,7 +31,8 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
         QString state = stateText(status.state);
         if (!status.switchedOff.isEmpty())
             state += QStringLiteral(" · kapalı: ") + status.switchedOff.join(QStringLiteral(", "));
-        card.rows.append({title, state, status.state});
+        card.rows.append({title, state, status.state, status.info.format,
+                          status.info.present && status.state != ActionsState::notRegistered});
         if (!status.info.missing.isEmpty())
             missing.append(status.info.missing);
     }
