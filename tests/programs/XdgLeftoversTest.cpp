@@ -23,6 +23,19 @@ ProgramInfo calculator()
     return app;
 }
 
+// An application of a desktop entry, with its package when it has one.
+ProgramInfo entryApp(const QString &path, const QString &name, const QString &id, const QString &executable,
+                     std::optional<QString> package = std::nullopt)
+{
+    ProgramInfo app;
+    app.path = path;
+    app.name = name;
+    app.bundleID = id;
+    app.executable = executable;
+    app.package = std::move(package);
+    return app;
+}
+
 QString desktopFile(const QString &path, const QString &exec)
 {
     return file(path, "[Desktop Entry]\nType=Application\nName=X\nExec=" + exec.toUtf8() + "\n");
@@ -319,12 +332,8 @@ TEST_F(XdgFixtureTest, SystemLeftoversNeedAnAdministrator)
 
     // An installed package's own configuration stays after "apt-get remove"; what it owns goes
     // with it.
-    ProgramInfo packaged;
-    packaged.path = file(R + "/usr/share/applications/komsu.desktop");
-    packaged.name = "Komşu";
-    packaged.bundleID = "komsu.desktop";
-    packaged.package = "komsu:amd64";
-    packaged.executable = "komsu";
+    const ProgramInfo packaged = entryApp(file(R + "/usr/share/applications/komsu.desktop"), "Komşu",
+                                          "komsu.desktop", "komsu", "komsu:amd64");
     EXPECT_EQ(rows(packaged), QStringList{"/etc/komsu/komsu.conf | Paket yapılandırması | komsu | “komsu” "
                                           "paketinin; apt-get remove bırakır"});
 }
@@ -368,22 +377,13 @@ TEST_F(XdgFixtureTest, SystemPlacesAreCertainOnlyWhenThePackageTiesThem)
     folder(R + "/var/lib/mysql");
     folder(R + "/var/lib/docker");
 
-    ProgramInfo packaged;
-    packaged.path = file(R + "/usr/share/applications/ornek-db.desktop");
-    packaged.name = "Örnek DB";
-    packaged.bundleID = "ornek-db.desktop";
-    packaged.package = "ornek-db:amd64";
-    packaged.executable = "ornek-db";
+    const ProgramInfo packaged = entryApp(file(R + "/usr/share/applications/ornek-db.desktop"), "Örnek DB",
+                                          "ornek-db.desktop", "ornek-db", "ornek-db:amd64");
     // A user's own entries named like system programs.
-    ProgramInfo mysql;
-    mysql.path = file(H + "/.local/share/applications/mysql.desktop");
-    mysql.name = "MySQL";
-    mysql.bundleID = "mysql.desktop";
-    mysql.executable = "mysql-workbench";
-    ProgramInfo docker = mysql;
-    docker.path = file(H + "/.local/share/applications/docker.desktop");
-    docker.name = "Docker";
-    docker.bundleID = "docker.desktop";
+    const ProgramInfo mysql = entryApp(file(H + "/.local/share/applications/mysql.desktop"), "MySQL",
+                                       "mysql.desktop", "mysql-workbench");
+    const ProgramInfo docker = entryApp(file(H + "/.local/share/applications/docker.desktop"), "Docker",
+                                        "docker.desktop", "docker-desktop");
 
     auto rows = [this](const ProgramInfo &of) {
         QStringList out;
