@@ -37,6 +37,8 @@ QList<FileManagerStatus> fileManagerStatuses(const QList<FileManagerInfo> &manag
     for (qsizetype i = 0; i < managers.size(); ++i) {
         const FileManagerInfo &info = managers.at(i);
         FileManagerStatus status{info, states.at(i)};
+        if (status.state != ActionsState::notRegistered)
+            status.switchedOff = FileManagerActions::switchedOff(info.format, menu);
         // A file manager that is gone matters only while our files for it are still there.
         if (info.present || status.state != ActionsState::notRegistered)
             out.append(status);

@@ -28,7 +28,11 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
         found = found || status.info.present;
         const QString title =
             status.info.present ? status.info.title : status.info.title + QStringLiteral(" (bulunamadı)");
-        card.rows.append({title, stateText(status.state), status.state});
+        QString state = stateText(status.state);
+        if (!status.switchedOff.isEmpty())
+            state += QStringLiteral(" · kapalı: ") + status.switchedOff.join(QStringLiteral(", "));
+        card.rows.append({title, state, status.state, status.info.format,
+                          status.info.present && status.state != ActionsState::notRegistered});
         if (!status.info.missing.isEmpty())
             missing.append(status.info.missing);
     }

@@ -28,6 +28,9 @@ struct StatusCard
         QString title;
         QString state; // "kayıtlı", "kayıtlı değil", "eski"
         ActionsState tone = ActionsState::notRegistered;
+        FileManagerFormat format = FileManagerFormat::fileManagerActions;
+        // Its file manager is here to switch our actions in: the row offers its settings.
+        bool settings = false;
 
         bool operator==(const Row &) const = default;
     };

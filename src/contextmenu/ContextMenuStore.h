@@ -31,6 +31,9 @@ public:
     void renameTemplate(const QString &fileName, const QString &title);
     void deleteTemplate(const QString &fileName);
     void revealTemplatesFolder();
+    // Where the file managers of a format let the user switch our actions: caja-actions' own
+    // editor for the file-manager actions where it is installed, else the folder they are in.
+    void openActionSettings(FileManagerFormat format);
     void addPinnedApps();
     void removePinnedApp(const PinnedApp &app);
 

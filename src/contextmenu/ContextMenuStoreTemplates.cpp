@@ -2,9 +2,11 @@
 // panels change.
 #include "contextmenu/ContextMenuStore.h"
 
+#include "contextmenu/FileManagerActions.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "shared/AppDisplayName.h"
 
@@ -68,6 +70,21 @@ void ContextMenuStore::deleteTemplate(const QString &fileName)
 void ContextMenuStore::revealTemplatesFolder()
 {
     const QString folder = templatesDirectory();
+    FileSystem::makePath(folder);
+    m_workspace.openURL(QUrl::fromLocalFile(folder).toString(), true, {});
+}
+
+void ContextMenuStore::openActionSettings(FileManagerFormat format)
+{
+    if (format == FileManagerFormat::fileManagerActions) {
+        const QString tool = ToolPaths::path(QStringLiteral("caja-actions-config-tool"));
+        if (FileSystem::isExecutableFile(tool)) {
+            if (const std::optional<QString> error = m_workspace.launch({tool}))
+                setLastError(*error);
+            return;
+        }
+    }
+    const QString folder = FileManagerActions::folder(format);
     FileSystem::makePath(folder);
     m_workspace.openURL(QUrl::fromLocalFile(folder).toString(), true, {});
 }

@@ -443,4 +443,9 @@ QList<ActionsState> states(const QList<FileManagerFormat> &formats, const Menu &
     return out;
 }
 
+QStringList switchedOff(FileManagerFormat format, const Menu &menu)
+{
+    return ActionFormat::of(format).switchedOff(menu.actions());
+}
+
 } // namespace FileManagerActions

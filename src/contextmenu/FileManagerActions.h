@@ -107,6 +107,9 @@ QList<ActionsState> states(const QList<FileManagerFormat> &formats, const Contex
                            const QString &extensionPath);
 QList<ActionsState> states(const QList<FileManagerFormat> &formats, const Menu &menu,
                            const QString &extensionPath);
+// The titles of the menu's actions the user switched off in the format's file managers, as they
+// keep the switch (see ActionFormat::switchedOff).
+QStringList switchedOff(FileManagerFormat format, const Menu &menu);
 
 } // namespace FileManagerActions
 

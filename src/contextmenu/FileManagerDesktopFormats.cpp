@@ -1,13 +1,16 @@
 #include "contextmenu/FileManagerFormat.h"
 
+#include "app/RunCapturingOutput.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
+#include "platform/ToolPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -397,7 +400,56 @@ ActionsState FileManagerActionsFormat::state(const QList<FmAction> &actions, con
                : ActionsState::stale;
 }
 
+namespace {
+
+const QString fmEntryGroup = QStringLiteral("Desktop Entry");
+
+// A key file's boolean as GLib reads it.
+bool fmIsFalse(const QByteArray &text, const QString &group, const QString &key)
+{
+    const QString value = fmKeyFileValueList(text, group, key).join(QLatin1Char(';')).trimmed();
+    return value == QLatin1String("false") || value == QLatin1String("0");
+}
+
+} // namespace
+
+QByteArray FileManagerActionsFormat::withUserSwitches(const QByteArray &rendered, const QByteArray &present) const
+{
+    if (!fmIsFalse(present, fmEntryGroup, QStringLiteral("Enabled")))
+        return rendered;
+    return fmWithKeyFileValue(rendered, fmEntryGroup, QStringLiteral("Enabled"), QStringLiteral("false"));
+}
+
+QStringList FileManagerActionsFormat::switchedOff(const QList<FmAction> &) const
+{
+    QStringList titles;
+    for (const OurFile &file : ourFiles()) {
+        if (fmIsFalse(file.bytes, fmEntryGroup, QStringLiteral("Enabled")))
+            titles.append(fmKeyFileValueList(file.bytes, fmEntryGroup, QStringLiteral("Name")).join(QLatin1Char(';')));
+    }
+    return titles;
+}
+
 // --- Dolphin ------------------------------------------------------------------------------
+
+QString DolphinFormat::showSettings()
+{
+    return AppPaths::configHome() + QStringLiteral("/kservicemenurc");
+}
+
+QStringList DolphinFormat::switchedOff(const QList<FmAction> &actions) const
+{
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(showSettings(), 1024 * 1024, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
+        return {};
+    QStringList titles;
+    for (const FmAction &action : actions) {
+        if (fmIsFalse(read.bytes, QStringLiteral("Show"), QString::number(action.kind) + QLatin1Char('-') + action.key))
+            titles.append(action.title);
+    }
+    return titles;
+}
 
 QString DolphinFormat::folder() const
 {
@@ -490,6 +542,26 @@ QStringList NemoFormat::desktopEntries() const
 QStringList NemoFormat::programs() const
 {
     return {QStringLiteral("nemo")};
+}
+
+QStringList NemoFormat::switchedOff(const QList<FmAction> &actions) const
+{
+    const QString tool = ToolPaths::path(QStringLiteral("gsettings"));
+    if (!FileSystem::isExecutableFile(tool))
+        return {};
+    // "['a.nemo_action', 'b.nemo_action']", or "@as []" for none.
+    const QString answer = runCapturingOutput(
+        tool, {QStringLiteral("get"), QStringLiteral("org.nemo.plugins"), QStringLiteral("disabled-actions")}, 2.0);
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    QSet<QString> names;
+    for (auto it = quoted.globalMatch(answer); it.hasNext();)
+        names.insert(it.next().captured(1));
+    QStringList titles;
+    for (const FmAction &action : actions) {
+        if (names.contains(fmId(action) + QStringLiteral(".nemo_action")))
+            titles.append(action.title);
+    }
+    return titles;
 }
 
 // Nemo has no submenus in an action file: the menu's name leads the title. Its paths are put

@@ -49,7 +49,7 @@ void FolderActionFormat::write(const QList<FmAction> &actions, const QString &ex
 {
     const QString base = folder();
     QSet<QString> keep;
-    for (const FmFile &file : render(actions, extension)) {
+    for (FmFile file : render(actions, extension)) {
         const QString path = base + QLatin1Char('/') + file.relativePath;
         const bool exists = FileSystem::exists(path);
         const std::optional<QByteArray> present = exists ? ourBytes(path) : std::nullopt;
@@ -57,6 +57,8 @@ void FolderActionFormat::write(const QList<FmAction> &actions, const QString &ex
             out.result.errors.append(QStringLiteral("Başka bir dosya var, üzerine yazılmadı: ") + path);
             continue;
         }
+        if (present)
+            file.bytes = withUserSwitches(file.bytes, *present);
         if (present && *present == file.bytes && fmMode(path) == file.mode) {
             // Unchanged: a rewrite would only make each running file manager read its actions again.
             out.batch.keep(path);
@@ -106,7 +108,7 @@ ActionsState FolderActionFormat::state(const QList<FmAction> &actions, const QSt
         return ActionsState::stale;
     for (const FmFile &file : files) {
         const auto it = ours.constFind(file.relativePath);
-        if (it == ours.cend() || *it != file.bytes ||
+        if (it == ours.cend() || *it != withUserSwitches(file.bytes, *it) ||
             (fmMode(folder() + QLatin1Char('/') + file.relativePath) & 0111) != (file.mode & 0111))
             return ActionsState::stale;
     }

@@ -80,6 +80,8 @@ public:
     // The paths removed or rewritten; a line on `failures` for each file of ours that stays.
     virtual QStringList remove(QStringList &failures) const = 0;
     virtual ActionsState state(const QList<FmAction> &actions, const QString &extension) const = 0;
+    // The titles of our actions the user switched off in the file manager's own way.
+    virtual QStringList switchedOff(const QList<FmAction> &) const { return {}; }
 
     // Every format, in the order they are offered: the one list of them.
     static const QList<const ActionFormat *> &all();
@@ -101,6 +103,8 @@ protected:
     virtual QStringList subfolders() const { return {QString()}; }
     // Whether a file of this name holding these bytes is one of ours.
     virtual bool isOurs(const QString &fileName, const QByteArray &bytes) const;
+    // A file of ours as rendered, with the switches the user set in the one it replaces kept.
+    virtual QByteArray withUserSwitches(const QByteArray &rendered, const QByteArray &) const { return rendered; }
     // The file's bytes when it is ours.
     std::optional<QByteArray> ourBytes(const QString &path) const;
     struct OurFile
@@ -130,9 +134,12 @@ public:
     void write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const override;
     QStringList remove(QStringList &failures) const override;
     ActionsState state(const QList<FmAction> &actions, const QString &extension) const override;
+    // Enabled=false in the entry, as caja-actions and libfm-qt read it.
+    QStringList switchedOff(const QList<FmAction> &actions) const override;
 
 protected:
     QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
+    QByteArray withUserSwitches(const QByteArray &rendered, const QByteArray &present) const override;
 };
 
 class DolphinFormat final : public FolderActionFormat
@@ -144,6 +151,9 @@ public:
     QString folder() const override;
     QStringList desktopEntries() const override;
     QStringList programs() const override;
+    // "<action>=false" in the [Show] group of kservicemenurc, where Dolphin keeps its switches.
+    QStringList switchedOff(const QList<FmAction> &actions) const override;
+    static QString showSettings();
 
 protected:
     QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
@@ -158,6 +168,8 @@ public:
     QString folder() const override;
     QStringList desktopEntries() const override;
     QStringList programs() const override;
+    // The file names in GSettings' org.nemo.plugins disabled-actions.
+    QStringList switchedOff(const QList<FmAction> &actions) const override;
 
 protected:
     QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;

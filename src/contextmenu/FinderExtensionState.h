@@ -21,4 +21,6 @@ struct FileManagerStatus
 {
     FileManagerInfo info;
     ActionsState state = ActionsState::notRegistered;
+    // Titles of our actions the user switched off in that file manager.
+    QStringList switchedOff = {};
 };

@@ -45,6 +45,8 @@ QHash<QString, QString> defaultTools()
         // the file managers' settings
         {QStringLiteral("gsettings"), QStringLiteral("/usr/bin/gsettings")},
         {QStringLiteral("xfconf-query"), QStringLiteral("/usr/bin/xfconf-query")},
+        // caja-actions' own editor of the file-manager actions
+        {QStringLiteral("caja-actions-config-tool"), QStringLiteral("/usr/bin/caja-actions-config-tool")},
     };
 }
 

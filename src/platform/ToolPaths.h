@@ -11,8 +11,8 @@ namespace ToolPaths {
 // "brew", "brew-local", "brew-linux", "open", "udisksctl", "umount", "pkexec", "zsh", "xcrun", "xcodebuild",
 // "ssh-add", "git", "systemctl", "apt-get", "apt-cache", "flatpak", "xkbcomp", and the session
 // settings "lxqt-config-session", "xfce4-session-settings", "mate-session-properties",
-// "gnome-session-properties", and the file managers' settings "gsettings" and "xfconf-query". An
-// unknown name yields "".
+// "gnome-session-properties", the file managers' settings "gsettings" and "xfconf-query", and
+// "caja-actions-config-tool". An unknown name yields "".
 QString path(const QString &tool);
 void set(const QString &tool, const QString &path);
 void reset();

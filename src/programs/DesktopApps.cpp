@@ -334,7 +334,7 @@ std::optional<QStringList> DpkgDatabase::listedPaths(const QString &listFile)
     return paths;
 }
 
-QHash<QString, QString> DpkgDatabase::owners(const QSet<QString> &paths) const
+QHash<QString, QString> DpkgDatabase::owners(const QSet<QString> &paths, const QString &except) const
 {
     QHash<QString, QString> found;
     if (paths.isEmpty())
@@ -366,7 +366,7 @@ QHash<QString, QString> DpkgDatabase::owners(const QSet<QString> &paths) const
         const QString listName = name.chopped(5);
         const QString file = appsJoin(info, name);
         listFiles[appsPackageOf(listName)] << file;
-        if (found.size() == paths.size())
+        if (found.size() == paths.size() || (!except.isEmpty() && appsPackageOf(listName) == except))
             continue; // every owner known: only the names of the lists are still wanted
         if (!byBytes) {
             for (const QString &path : listedPaths(file).value_or(QStringList())) {

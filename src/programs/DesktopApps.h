@@ -43,8 +43,9 @@ public:
     bool isEmpty() const { return m_packages.isEmpty(); }
 
     // The list name ("pkg" or "pkg:arch") owning each of `paths` (as dpkg records them), from one
-    // pass over info/*.list that ends once every path has an owner.
-    QHash<QString, QString> owners(const QSet<QString> &paths) const;
+    // pass over info/*.list that ends once every path has an owner. The lists of `except` (a
+    // package name) are passed over: who else owns them.
+    QHash<QString, QString> owners(const QSet<QString> &paths, const QString &except = {}) const;
     // The paths one ".list" file names, as written.
     static std::optional<QStringList> listedPaths(const QString &listFile);
     // The ".list" files of a package: "pkg.list" and every "pkg:arch.list".

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <sys/stat.h>
 
 namespace {
@@ -64,6 +65,114 @@ bool present(const QString &path)
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
+
+// What dpkg records of a package that can tie a system place to it: the paths of its file list
+// and its configuration files, the texts of its maintainer scripts and of the systemd units and
+// autostart entries it installs, and the /var folders those units have systemd make for them.
+class PackageRecords
+{
+public:
+    PackageRecords(const ProgramsRoots &roots, const QString &package, const QStringList &conffiles)
+    {
+        QStringList listNames{package};
+        for (const QString &file : DesktopApps::DpkgDatabase::listFiles(roots.dpkgDir, package)) {
+            const QString listName = ProgramScan::fileName(file).chopped(5);
+            if (!listNames.contains(listName))
+                listNames << listName;
+            for (const QString &path : DesktopApps::DpkgDatabase::listedPaths(file).value_or(QStringList()))
+                m_listed.insert(path);
+        }
+        const QString info = roots.dpkgDir + QStringLiteral("/info/");
+        for (const QString &listName : std::as_const(listNames)) {
+            for (const char *script : {".preinst", ".postinst", ".prerm", ".postrm"})
+                read(info + listName + QLatin1String(script));
+        }
+        for (const QString &path : std::as_const(m_listed)) {
+            const bool unit = path.endsWith(QLatin1String(".service")) &&
+                              (path.startsWith(QLatin1String("/lib/systemd/system/")) ||
+                               path.startsWith(QLatin1String("/usr/lib/systemd/system/")) ||
+                               path.startsWith(QLatin1String("/etc/systemd/system/")));
+            const bool autostart =
+                path.startsWith(QLatin1String("/etc/xdg/autostart/")) && path.endsWith(QLatin1String(".desktop"));
+            if (unit || autostart)
+                read(underSystemRoot(roots, path), unit);
+        }
+        for (const QString &conffile : conffiles)
+            m_listed.insert(conffile);
+    }
+
+    bool lists(const QStringList &forms) const
+    {
+        return std::any_of(forms.cbegin(), forms.cend(), [&](const QString &form) { return m_listed.contains(form); });
+    }
+
+    bool ties(const QStringList &forms) const
+    {
+        for (const QString &form : forms) {
+            if (m_listed.contains(form) || m_unitFolders.contains(form))
+                return true;
+            const QByteArray bytes = QFile::encodeName(form);
+            for (const QByteArray &text : m_texts) {
+                if (mentions(text, bytes))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // The path as a whole: not part of a longer name ("/var/lib/x" is not "/var/lib/x-y"); a place
+    // inside it counts.
+    static bool mentions(const QByteArray &text, const QByteArray &path)
+    {
+        auto nameChar = [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '+';
+        };
+        for (qsizetype at = text.indexOf(path); at >= 0; at = text.indexOf(path, at + 1)) {
+            const qsizetype end = at + path.size();
+            if (at > 0 && (nameChar(text.at(at - 1)) || text.at(at - 1) == '/'))
+                continue;
+            if (end < text.size() && nameChar(text.at(end)))
+                continue;
+            return true;
+        }
+        return false;
+    }
+
+    void read(const QString &file, bool unit = false)
+    {
+        const std::optional<QByteArray> bytes = ProgramScan::readSmallFile(file, 1024 * 1024);
+        if (!bytes)
+            return;
+        m_texts << *bytes;
+        if (!unit)
+            return;
+        // StateDirectory=, CacheDirectory= and LogsDirectory= name folders under /var by their
+        // first component.
+        static const QList<QPair<QByteArray, QString>> keys = {
+            {"StateDirectory=", QStringLiteral("/var/lib/")},
+            {"CacheDirectory=", QStringLiteral("/var/cache/")},
+            {"LogsDirectory=", QStringLiteral("/var/log/")},
+        };
+        for (const QByteArray &raw : bytes->split('\n')) {
+            const QByteArray line = raw.trimmed();
+            for (const auto &[key, base] : keys) {
+                if (!line.startsWith(key))
+                    continue;
+                for (const QByteArray &word : line.mid(key.size()).simplified().split(' ')) {
+                    const QString first = QString::fromUtf8(word).section(QLatin1Char(':'), 0, 0).section(
+                        QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty);
+                    if (!first.isEmpty())
+                        m_unitFolders.insert(base + first);
+                }
+            }
+        }
+    }
+
+    QSet<QString> m_listed;
+    QSet<QString> m_unitFolders;
+    QList<QByteArray> m_texts;
+};
 
 } // namespace
 
@@ -651,23 +760,33 @@ QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &root
     const QSet<QString> keys = ownerKeys(app);
     auto ownName = [&](const QString &name) { return keys.contains(name) && !otherKeys.contains(name); };
     const QString ownPackage = app.package ? app.package->section(QLatin1Char(':'), 0, 0) : QString();
+    const DesktopApps::DpkgDatabase database(roots.dpkgDir);
 
     // What dpkg keeps of a package until it is purged: the application's own package, or a
-    // removed one under one of its names.
+    // removed one under one of its names (a name alone: unsure). A file another installed package
+    // owns now is that package's, not for a purge.
+    QStringList ownConffiles;
     for (const DesktopApps::DpkgDatabase::Config &config :
          DesktopApps::DpkgDatabase::configs(roots.dpkgDir)) {
         const bool own = !ownPackage.isEmpty() && config.name == ownPackage;
         if (!own && !(config.removed && ownName(config.name.toLower())))
             continue;
+        if (own)
+            ownConffiles << config.conffiles;
         const QString reason =
             config.removed ? QStringLiteral("kaldırılmış “%1” paketinin").arg(config.name)
                            : QStringLiteral("“%1” paketinin; apt-get remove bırakır").arg(config.name);
+        const QHash<QString, QString> others =
+            database.owners(QSet<QString>(config.conffiles.cbegin(), config.conffiles.cend()), config.name);
         for (const QString &conffile : config.conffiles) {
             const QString path = underSystemRoot(roots, conffile);
             if (produced.contains(path) || !present(path))
                 continue;
+            if (const auto owner = others.constFind(conffile);
+                owner != others.cend() && database.package(*owner))
+                continue;
             produced.insert(path);
-            items << LeftoverItem{path, kPackageConfigTitle, true, true, reason, config.name};
+            items << LeftoverItem{path, kPackageConfigTitle, true, own, reason, config.name};
         }
     }
 
@@ -684,9 +803,9 @@ QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &root
                 continue;
             const QString path = folder + QLatin1Char('/') + entry;
             if (ownName(entry.chopped(suffix.size()).toLower()))
-                candidates << LeftoverItem{path, title, true, true, QStringLiteral("masaüstü kimliği"), {}};
+                candidates << LeftoverItem{path, title, true, false, QStringLiteral("masaüstü kimliği"), {}};
             else if (startsProgram(program(path).value_or(QString()), app))
-                candidates << LeftoverItem{path, title, true, true, QStringLiteral("programı başlatıyor"),
+                candidates << LeftoverItem{path, title, true, false, QStringLiteral("programı başlatıyor"),
                                            {}};
         }
     };
@@ -715,24 +834,34 @@ QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &root
                                    : key == app.executable.toLower() ? QStringLiteral("program adı")
                                                                      : QStringLiteral("masaüstü kimliği");
             candidates << LeftoverItem{
-                folder.path + QLatin1Char('/') + entry, folder.category.title, true, true, reason, {}};
+                folder.path + QLatin1Char('/') + entry, folder.category.title, true, false, reason, {}};
         }
     }
     if (candidates.isEmpty())
         return items;
-    // What an installed package owns goes with that package (its configuration is listed above).
+    // What another package owns goes with that package; a folder of the program's own package
+    // stays after "apt-get remove" when it is not empty.
     QSet<QString> forms;
     for (const LeftoverItem &item : std::as_const(candidates)) {
         for (const QString &form : dpkgForms(roots, item.path))
             forms.insert(form);
     }
-    const QHash<QString, QString> owners = DesktopApps::DpkgDatabase(roots.dpkgDir).owners(forms);
-    for (const LeftoverItem &item : std::as_const(candidates)) {
+    const QHash<QString, QString> owners = database.owners(forms, ownPackage);
+    const std::optional<PackageRecords> records =
+        ownPackage.isEmpty() ? std::nullopt : std::optional(PackageRecords(roots, ownPackage, ownConffiles));
+    for (LeftoverItem &item : candidates) {
         const QStringList itemForms = dpkgForms(roots, item.path);
         const bool owned = std::any_of(itemForms.cbegin(), itemForms.cend(),
                                        [&](const QString &form) { return owners.contains(form); });
         if (owned || produced.contains(item.path))
             continue;
+        if (records && records->lists(itemForms) && !QFileInfo(item.path).isDir())
+            continue;
+        // Only dpkg's records of the package tie a system place to it; a name is a guess.
+        if (records && records->ties(itemForms)) {
+            item.certain = true;
+            item.reason = QStringLiteral("“%1” paketinin kayıtlarında").arg(ownPackage);
+        }
         produced.insert(item.path);
         items << item;
     }

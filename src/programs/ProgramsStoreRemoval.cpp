@@ -355,16 +355,22 @@ void ProgramsStore::removeAdminItems(const QList<LeftoverItem> &requested)
                     left << ProgramScan::fileName(path);
             }
         }
-        Dispatch::mainAsync([self, result, ran, left, moving, packages] {
+        Dispatch::mainAsync([self, result, ran, left, moving, packages, nothing] {
             if (!self)
                 return;
-            if (!ran)
+            // Success is said only for a command that ran and ended well.
+            if (nothing)
+                self->setMessage(QStringLiteral("Yönetici işlemi yapılmadı; taşınabilecek öğe yok."));
+            else if (!ran)
                 self->setMessage(PrivilegedRunner::failureText(result));
             else if (!left.isEmpty())
                 self->setMessage(
                     QStringLiteral("Yönetici işlemi tamamlanmadı; ") +
                     (packages.isEmpty() ? QStringLiteral("taşınamayan: ") : QStringLiteral("kalan: ")) +
                     left.join(QStringLiteral(", ")));
+            else if (!result.ok())
+                self->setMessage(QStringLiteral("Yönetici işlemi tamamlanmadı; komut başarısız oldu (çıkış kodu %1).")
+                                     .arg(result.status));
             else if (packages.isEmpty())
                 self->setMessage(QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı."));
             else if (moving.isEmpty())

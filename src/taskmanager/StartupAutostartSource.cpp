@@ -50,9 +50,10 @@ public:
         const bool tryExecMissing = !entry.tryExec.isEmpty() && findExecutable(entry.tryExec).isEmpty();
         item.missingProgram = tryExecMissing || (item.program && item.program->startsWith(u'/') &&
                                                  !m_scan.exists(*item.program));
+        item.otherDesktop = StartupAutostartSource::otherDesktop(entry, desktops);
         if (found.switchedOff())
             item.state = StartupState::disabled;
-        else if (!entry.showsIn(desktops) || item.missingProgram || item.invalid)
+        else if (!item.otherDesktop.isEmpty() || item.missingProgram || item.invalid)
             item.state = StartupState::off; // it would not start in this session
         else
             item.state = StartupState::loaded;
@@ -133,6 +134,43 @@ std::optional<QString> StartupAutostartSource::writeSwitch(const StartupItem &it
                                                            const Autostart::Folders &folders) const
 {
     return Autostart::setEnabled(item.label + QStringLiteral(".desktop"), enable, folders);
+}
+
+QString StartupAutostartSource::otherDesktop(const DesktopEntry &entry, const QStringList &desktops)
+{
+    if (entry.showsIn(desktops))
+        return {};
+    QStringList ours;
+    for (const QString &name : entry.notShowIn) {
+        if (desktops.contains(name.toLower()))
+            ours << name;
+    }
+    if (!ours.isEmpty())
+        return ours.join(QStringLiteral(", ")) + QStringLiteral(" masaüstünde başlamaz");
+    return QStringLiteral("yalnız ") + entry.onlyShowIn.join(QStringLiteral(", ")) +
+           QStringLiteral(" masaüstünde başlar");
+}
+
+std::optional<QString> StartupAutostartSource::readBack(const StartupItem &item, bool enable,
+                                                        const Autostart::Folders &folders,
+                                                        const QStringList &desktops) const
+{
+    const std::optional<Autostart::Entry> found = Autostart::find(item.label + QStringLiteral(".desktop"), folders);
+    if (!enable) {
+        // Gone, or a copy that says Hidden: the session starts nothing of it.
+        if (!found || found->switchedOff())
+            return std::nullopt;
+        return QStringLiteral("girdi hâlâ açık");
+    }
+    if (!found)
+        return QStringLiteral("girdi bulunamadı");
+    if (!found->entry)
+        return found->tooLarge ? std::nullopt : std::optional(QStringLiteral("girdi okunamadı"));
+    if (found->switchedOff())
+        return QStringLiteral("girdi hâlâ kapalı");
+    if (const QString elsewhere = otherDesktop(*found->entry, desktops); !elsewhere.isEmpty())
+        return elsewhere;
+    return std::nullopt;
 }
 
 QString StartupAutostartSource::placeTitle(const StartupItem &item) const

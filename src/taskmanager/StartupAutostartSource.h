@@ -16,7 +16,12 @@ public:
     }
     std::optional<QString> writeSwitch(const StartupItem &item, bool enable,
                                        const Autostart::Folders &folders) const override;
+    std::optional<QString> readBack(const StartupItem &item, bool enable, const Autostart::Folders &folders,
+                                    const QStringList &desktops) const override;
     bool switchesByFile() const override { return true; }
+    // The detail line's words for an entry that does not start in this desktop (`desktops`, the
+    // lower-case names of XDG_CURRENT_DESKTOP); empty when it does.
+    static QString otherDesktop(const DesktopEntry &entry, const QStringList &desktops);
     // The file only tells the next login; the session stops nothing it started.
     bool switchOffStops() const override { return false; }
     bool signaturesNameDevelopers() const override { return false; }

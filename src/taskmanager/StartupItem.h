@@ -95,6 +95,8 @@ struct StartupItem
     bool missingProgram = false;
     // Why its file was not read, though what reads it at login does: it may well start.
     QString unreadReason;
+    // An autostart entry its OnlyShowIn or NotShowIn keeps from this desktop: where it does start.
+    QString otherDesktop;
     // Where it comes from; none: launchd's (an old login item).
     const StartupSource *source = nullptr;
 

@@ -302,6 +302,8 @@ QStringList StartupRows::detailParts(const StartupItem &item)
         parts << StartupCommands::invalidLabelText;
     if (!item.schedule.isEmpty())
         parts << QStringLiteral("Çalışma: ") + item.schedule;
+    if (!item.otherDesktop.isEmpty())
+        parts << item.otherDesktop;
     if (item.pid > 0)
         parts << QStringLiteral("PID ") + QString::number(item.pid);
     if (item.state == StartupState::unknown)

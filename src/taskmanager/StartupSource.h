@@ -73,6 +73,13 @@ public:
     // written).
     virtual std::optional<QString> writeSwitch(const StartupItem &item, bool enable,
                                                const Autostart::Folders &folders) const;
+    // What the written file says now when it is not what the switch asked for (read back by the
+    // rules that start it); nothing when it is, and where nothing is written.
+    virtual std::optional<QString> readBack(const StartupItem &, bool, const Autostart::Folders &,
+                                            const QStringList &) const
+    {
+        return std::nullopt;
+    }
     // Whether a switch is made by a file of the user's rather than by commands.
     virtual bool switchesByFile() const { return false; }
     // Whether its programs carry a signature that names who made them. Nothing here signs a unit's

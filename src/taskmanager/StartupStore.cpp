@@ -400,9 +400,13 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
     const StartupSource *source = &StartupSources::of(item);
     const bool unmanaged = source->switchWaitsForLogin();
     const Autostart::Folders folders = autostartFolders();
+    const QStringList desktops = roots().desktops;
     QPointer<StartupStore> self(this);
-    runOnWork([self, item, enable, completion, lines, uid, timing, source, folders, unmanaged] {
+    runOnWork([self, item, enable, completion, lines, uid, timing, source, folders, unmanaged, desktops] {
         std::optional<QString> error = source->writeSwitch(item, enable, folders);
+        // Success only for what the file says now, read as the session will read it.
+        const std::optional<QString> notApplied =
+            error ? std::nullopt : source->readBack(item, enable, folders, desktops);
         for (const StartupCommands::CommandLine &line : lines) {
             if (line.isEmpty())
                 continue;
@@ -425,22 +429,27 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
                     (detail.isEmpty() ? QStringLiteral("çıkış ") + QString::number(result.status) : detail);
             break;
         }
-        Dispatch::mainAsync([self, item, error, enable, completion, unmanaged] {
+        Dispatch::mainAsync([self, item, error, enable, completion, unmanaged, notApplied] {
             if (self)
-                self->finishToggle(item, error, enable, completion, unmanaged);
+                self->finishToggle(item, error, enable, completion, unmanaged, notApplied);
             else if (completion)
-                completion(!error);
+                completion(!error && !notApplied);
         });
     });
 }
 
 void StartupStore::finishToggle(const StartupItem &item, const std::optional<QString> &error, bool enable,
-                                const Completion &completion, bool unmanaged)
+                                const Completion &completion, bool unmanaged,
+                                const std::optional<QString> &notApplied)
 {
     m_busy.remove(item.id());
     const QString name = displayName(item);
     if (error)
         m_message = u'“' + name + QStringLiteral("” değiştirilemedi — ") + *error;
+    else if (notApplied)
+        m_message = u'“' + name +
+                    (enable ? QStringLiteral("” bu oturumda başlamaz — ") : QStringLiteral("” kapanmadı — ")) +
+                    *notApplied + u'.';
     else if (unmanaged)
         m_message = u'“' + name +
                     (enable ? QStringLiteral("” etkinleştirildi") : QStringLiteral("” devre dışı bırakıldı")) +
@@ -454,7 +463,7 @@ void StartupStore::finishToggle(const StartupItem &item, const std::optional<QSt
     Q_EMIT changed();
     scan(true);
     if (completion)
-        completion(!error);
+        completion(!error && !notApplied);
 }
 
 QString StartupStore::userAutostartFolder() const

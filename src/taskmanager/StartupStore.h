@@ -130,8 +130,10 @@ private:
     void runOnWork(std::function<void()> job);
     void accept(quint64 generation, const ScanResult &result);
     // `unmanaged`: a unit switched while no user manager answered, which takes effect at the next login.
+    // `notApplied`: what the entry says after a write that did not do what was asked.
     void finishToggle(const StartupItem &item, const std::optional<QString> &error, bool enable,
-                      const Completion &completion, bool unmanaged = false);
+                      const Completion &completion, bool unmanaged = false,
+                      const std::optional<QString> &notApplied = std::nullopt);
 
     QList<StartupItem> m_items;
     bool m_scanning = false;

@@ -67,6 +67,19 @@ public:
             completion(openError);
     }
     void activateFileViewerSelecting(const QStringList &paths) override { revealed.append(paths); }
+    // Written down, then done as the workspace does it.
+    void openURL(const QString &url, bool activates, const URLCompletion &completion) override
+    {
+        urls.append(url);
+        Workspace::openURL(url, activates, completion);
+    }
+    std::optional<QString> launch(const QStringList &argv) override
+    {
+        launched.append(argv);
+        return Workspace::launch(argv);
+    }
+    QStringList urls;
+    QList<QStringList> launched;
 
     // Finder running, frontmost or not.
     void runFinder(bool active, qint32 pid = 4242)

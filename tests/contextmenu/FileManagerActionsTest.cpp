@@ -3,7 +3,10 @@
 #include "contextmenu/FileManagerActions.h"
 
 #include "TempHome.h"
+#include "contextmenu/ContextMenuConfigStore.h"
+#include "contextmenu/ContextMenuPageModel.h"
 #include "platform/AppPaths.h"
+#include "platform/ToolPaths.h"
 #include "shared/UserTemplates.h"
 
 #include <QDir>
@@ -605,6 +608,71 @@ TEST_F(FileManagerActionsTest, OnlyFilesThatWouldChangeAreWrittenAgain)
     EXPECT_EQ(QFileInfo(remoded).permissions() & QFileDevice::ExeOwner, QFileDevice::ExeOwner);
     for (Format format : FileManagerActions::allFormats)
         EXPECT_EQ(FileManagerActions::state(format, config(), extension()), ActionsState::registered);
+}
+
+// Each file manager keeps the user's switch for an action in its own place: Enabled=false in our
+// file-manager action, "<action>=false" under [Show] in Dolphin's kservicemenurc, the file name in
+// Nemo's disabled-actions. Registering again keeps each switch, the files still count as current,
+// and the status card says which actions are off.
+TEST_F(FileManagerActionsTest, RegisteringKeepsTheUsersSwitches)
+{
+    const QList<Format> formats{Format::fileManagerActions, Format::dolphin, Format::nemo};
+    ASSERT_TRUE(FileManagerActions::write(config(), extension(), formats).errors.isEmpty());
+    const QString cut = folderOf(Format::fileManagerActions) + QStringLiteral("/tessaran-0-cut.desktop");
+    QByteArray switched = read(cut);
+    ASSERT_TRUE(switched.startsWith("[Desktop Entry]\n"));
+    switched.replace("[Desktop Entry]\n", "[Desktop Entry]\nEnabled=false\n");
+    writeFile(cut, switched);
+    const QString rc = AppPaths::configHome() + QStringLiteral("/kservicemenurc");
+    const QByteArray kservicemenurc =
+        "[General]\nkeep=1\n\n[Show]\n# kullanıcının\nbaska_eylem=false\n0-cut=false\n0-copyPath=true\n\n[X]\ny = z\n";
+    writeFile(rc, kservicemenurc);
+    ToolPaths::set(QStringLiteral("gsettings"),
+                   writeScript(scratch() + QStringLiteral("/bin/gsettings"),
+                               "[ \"$*\" = 'get org.nemo.plugins disabled-actions' ] || exit 1\n"
+                               "echo \"['baska.nemo_action', 'tessaran-0-cut.nemo_action']\"\n"));
+
+    const WriteResult again = FileManagerActions::write(config(), extension(), formats);
+    EXPECT_TRUE(again.errors.isEmpty()) << again.errors.join('\n').toStdString();
+    // Read as a key file reader reads it: the action's entry says Enabled=false.
+    const auto enabled = [&] {
+        const QString python = TestSupport::hostProgram(QStringLiteral("python3"));
+        if (python.isEmpty())
+            return QString::fromLatin1(read(cut).contains("\nEnabled=false\n") ? "false" : "?");
+        return runTool(python, {QStringLiteral("-c"),
+                                QStringLiteral("import configparser,sys\n"
+                                               "c=configparser.RawConfigParser(strict=False)\n"
+                                               "c.optionxform=str\n"
+                                               "c.read(sys.argv[1])\n"
+                                               "print(c['Desktop Entry'].get('Enabled'))"),
+                                cut})
+            .output.trimmed();
+    };
+    EXPECT_EQ(enabled(), "false");
+    EXPECT_EQ(read(rc), kservicemenurc);
+    const FileManagerActions::Menu menu(config());
+    for (Format format : formats) {
+        SCOPED_TRACE(FileManagerActions::formatId(format).toStdString());
+        EXPECT_EQ(FileManagerActions::state(format, config(), extension()), ActionsState::registered);
+        EXPECT_EQ(FileManagerActions::switchedOff(format, menu), QStringList{QStringLiteral("Kes")});
+    }
+    // A changed menu is written anew, the switch kept.
+    ContextMenuConfig changed = config();
+    changed.hiddenShown = true;
+    FileManagerActions::write(changed, extension(), formats);
+    EXPECT_EQ(enabled(), "false");
+
+    QList<FileManagerInfo> managers;
+    for (Format format : formats)
+        managers.append({format, FileManagerActions::title(format), true, {}});
+    const ContextMenuPageModel::StatusCard card = ContextMenuPageModel::statusCard(
+        FinderExtensionState::enabled, ContextMenuConfigStore::queryFileManagers(changed, extension(), managers),
+        true);
+    QStringList rows;
+    for (const auto &row : card.rows)
+        rows << row.title + " | " + row.state;
+    EXPECT_EQ(rows, (QStringList{"PCManFM-Qt ve Caja | kayıtlı · kapalı: Kes", "Dolphin | kayıtlı · kapalı: Kes",
+                                 "Nemo | kayıtlı · kapalı: Kes"}));
 }
 
 TEST_F(FileManagerActionsTest, FileManagersAreFoundByTheirEntriesOrPrograms)

@@ -379,6 +379,27 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     standard.removeAdminItems({stays});
     waitForMessage();
     EXPECT_EQ(standard.message(), "Yönetici işlemi yapılmadı.");
+
+    // Success is said only for a command that ran and ended well: not for a failing one, even
+    // with its items gone, and not when nothing was run at all.
+    PrivilegedRunner::setRunner([&](const QString &) {
+        QFile::remove(stays);
+        return PrivilegedRunner::Result{QStringLiteral("hata"), 1};
+    });
+    standard.setMessage(std::nullopt);
+    standard.removeAdminItems({stays});
+    waitForMessage();
+    EXPECT_EQ(standard.message(), "Yönetici işlemi tamamlanmadı; komut başarısız oldu (çıkış kodu 1).");
+    ran.clear();
+    PrivilegedRunner::setRunner([&](const QString &script) {
+        ran << script;
+        return PrivilegedRunner::Result{};
+    });
+    standard.setMessage(std::nullopt);
+    standard.removeAdminItems({deep, home() + "/.bashrc"});
+    waitForMessage();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(standard.message(), "Yönetici işlemi yapılmadı; taşınabilecek öğe yok.");
 }
 
 TEST_F(ProgramsStoreTest, OrphansScanOnceAndRemove)

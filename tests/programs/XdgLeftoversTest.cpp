@@ -23,6 +23,19 @@ ProgramInfo calculator()
     return app;
 }
 
+// An application of a desktop entry, with its package when it has one.
+ProgramInfo entryApp(const QString &path, const QString &name, const QString &id, const QString &executable,
+                     std::optional<QString> package = std::nullopt)
+{
+    ProgramInfo app;
+    app.path = path;
+    app.name = name;
+    app.bundleID = id;
+    app.executable = executable;
+    app.package = std::move(package);
+    return app;
+}
+
 QString desktopFile(const QString &path, const QString &exec)
 {
     return file(path, "[Desktop Entry]\nType=Application\nName=X\nExec=" + exec.toUtf8() + "\n");
@@ -319,14 +332,81 @@ TEST_F(XdgFixtureTest, SystemLeftoversNeedAnAdministrator)
 
     // An installed package's own configuration stays after "apt-get remove"; what it owns goes
     // with it.
-    ProgramInfo packaged;
-    packaged.path = file(R + "/usr/share/applications/komsu.desktop");
-    packaged.name = "Komşu";
-    packaged.bundleID = "komsu.desktop";
-    packaged.package = "komsu:amd64";
-    packaged.executable = "komsu";
+    const ProgramInfo packaged = entryApp(file(R + "/usr/share/applications/komsu.desktop"), "Komşu",
+                                          "komsu.desktop", "komsu", "komsu:amd64");
     EXPECT_EQ(rows(packaged), QStringList{"/etc/komsu/komsu.conf | Paket yapılandırması | komsu | “komsu” "
                                           "paketinin; apt-get remove bırakır"});
+}
+
+// A system place is certain only when dpkg's records of the program's own package tie it: its file
+// list, its configuration files, its maintainer scripts, or a unit it installs. A name alone is a
+// guess, and a configuration file another installed package owns now is not purged.
+TEST_F(XdgFixtureTest, SystemPlacesAreCertainOnlyWhenThePackageTiesThem)
+{
+    file(R + "/var/lib/dpkg/status", "Package: ornek-db\n"
+                                     "Status: install ok installed\n"
+                                     "Architecture: amd64\n"
+                                     "Conffiles:\n"
+                                     " /etc/ornek-db/ornek-db.conf 0123\n"
+                                     " /etc/ornek-db/ortak.conf 4567\n"
+                                     "\n"
+                                     "Package: ortak-ayar\n"
+                                     "Status: install ok installed\n"
+                                     "\n"
+                                     "Package: mysql\n"
+                                     "Status: deinstall ok config-files\n"
+                                     "Conffiles:\n"
+                                     " /etc/mysql/my.cnf 0123\n");
+    file(R + "/var/lib/dpkg/info/ornek-db:amd64.list",
+         "/usr/bin/ornek-db\n/lib/systemd/system/ornek-db.service\n/var/lib/ornek-db\n"
+         "/etc/ornek-db/ornek-db.conf\n/etc/ornek-db/ortak.conf\n");
+    file(R + "/var/lib/dpkg/info/ornek-db:amd64.postinst",
+         "#!/bin/sh\nmkdir -p /var/log/ornek-db\nchown ornek /var/log/ornek-db/\nrm -rf /var/cache/ornek-dbx\n");
+    // The configuration file moved to another package: it is that one's now.
+    file(R + "/var/lib/dpkg/info/ortak-ayar.list", "/etc/ornek-db/ortak.conf\n");
+    file(R + "/lib/systemd/system/ornek-db.service",
+         "[Service]\nExecStart=/usr/bin/ornek-db\nCacheDirectory=ornek-db/parcalar\n");
+    file(R + "/etc/ornek-db/ornek-db.conf");
+    file(R + "/etc/ornek-db/ortak.conf");
+    file(R + "/etc/mysql/my.cnf");
+    folder(R + "/var/lib/ornek-db/veri");  // in its file list, not empty: stays after a remove
+    folder(R + "/var/cache/ornek-db");     // its unit has systemd make it
+    folder(R + "/var/log/ornek-db");       // its postinst makes it
+    file(R + "/var/log/ornek-db.log");     // nothing of the package names it
+    desktopFile(R + "/etc/xdg/autostart/ornek-db.desktop", "/usr/bin/ornek-db --tepsi");
+    folder(R + "/var/lib/mysql");
+    folder(R + "/var/lib/docker");
+
+    const ProgramInfo packaged = entryApp(file(R + "/usr/share/applications/ornek-db.desktop"), "Örnek DB",
+                                          "ornek-db.desktop", "ornek-db", "ornek-db:amd64");
+    // A user's own entries named like system programs.
+    const ProgramInfo mysql = entryApp(file(H + "/.local/share/applications/mysql.desktop"), "MySQL",
+                                       "mysql.desktop", "mysql-workbench");
+    const ProgramInfo docker = entryApp(file(H + "/.local/share/applications/docker.desktop"), "Docker",
+                                        "docker.desktop", "docker-desktop");
+
+    auto rows = [this](const ProgramInfo &of) {
+        QStringList out;
+        for (const LeftoverItem &item :
+             LeftoverScan::scan(of, std::nullopt, roots, {}, &ProgramsStore::listFolder)) {
+            if (item.needsAdmin)
+                out << item.path.mid(R.size()) + (item.certain ? " + " : " ? ") + item.reason;
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(packaged), (QStringList{
+                                  "/etc/ornek-db/ornek-db.conf + “ornek-db” paketinin; apt-get remove bırakır",
+                                  "/etc/xdg/autostart/ornek-db.desktop ? masaüstü kimliği",
+                                  "/var/lib/ornek-db + “ornek-db” paketinin kayıtlarında",
+                                  "/var/cache/ornek-db + “ornek-db” paketinin kayıtlarında",
+                                  "/var/log/ornek-db + “ornek-db” paketinin kayıtlarında",
+                                  "/var/log/ornek-db.log ? program adı",
+                              }))
+        << rows(packaged).join("\n").toStdString();
+    EXPECT_EQ(rows(mysql), (QStringList{"/etc/mysql/my.cnf ? kaldırılmış “mysql” paketinin",
+                                        "/var/lib/mysql ? masaüstü kimliği"}))
+        << rows(mysql).join("\n").toStdString();
+    EXPECT_EQ(rows(docker), QStringList{"/var/lib/docker ? masaüstü kimliği"});
 }
 
 // A bundle's icon goes with it; a program the user installed put its icon files beside its entry,

@@ -182,7 +182,7 @@ void TestSupport::sealTools(const QString &root)
     // macOS programs have no Linux counterpart to reach.)
     for (const char *name : {"systemctl", "apt-get", "apt-cache", "flatpak", "udisksctl", "pkexec", "git", "ssh-add",
                              "brew", "brew-local", "brew-linux", "java_home", "xcode-select", "xcrun", "xcodebuild",
-                             "open", "gsettings", "xfconf-query"})
+                             "open", "gsettings", "xfconf-query", "caja-actions-config-tool"})
         ToolPaths::set(QLatin1String(name), root + ToolPaths::path(QLatin1String(name)));
 }
 

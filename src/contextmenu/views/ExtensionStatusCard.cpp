@@ -134,6 +134,14 @@ void ExtensionStatusCard::refresh()
             auto *state = new KitLabel(r.state);
             state->points(11.5).tone(KitLabel::Tone::secondary);
             line->addWidget(state, 1, Qt::AlignVCenter);
+            if (r.settings) {
+                QPushButton *settings = Buttons::standard(QStringLiteral("Uzantı Ayarları"));
+                settings->setObjectName(QStringLiteral("contextmenu.status.settings"));
+                settings->setToolTip(r.title + QStringLiteral(" eylemlerini açıp kapatmak için"));
+                connect(settings, &QPushButton::clicked, this,
+                        [this, format = r.format] { m_store.openActionSettings(format); });
+                line->addWidget(settings, 0, Qt::AlignVCenter);
+            }
             lines->addLayout(line);
         }
         m_rows->setVisible(!card.rows.isEmpty());

@@ -96,6 +96,10 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
         if (item.certain)
             m_selected.insert(item.path);
     }
+    for (const LeftoverItem &item : adminItems()) {
+        if (item.certain)
+            m_adminSelected.insert(item.path);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
@@ -186,9 +190,19 @@ QList<LeftoverItem> UninstallSheet::adminItems() const
     return items;
 }
 
+QList<LeftoverItem> UninstallSheet::chosenAdminItems() const
+{
+    QList<LeftoverItem> items;
+    for (const LeftoverItem &item : adminItems()) {
+        if (m_adminSelected.contains(item.path))
+            items << item;
+    }
+    return items;
+}
+
 QString UninstallSheet::shownCommand() const
 {
-    return ProgramsPageModel::shownAdminCommand(adminItems(), FileSystem::homeTrashFolder());
+    return ProgramsPageModel::shownAdminCommand(chosenAdminItems(), FileSystem::homeTrashFolder());
 }
 
 QCheckBox *UninstallSheet::checkBoxFor(const QString &path) const
@@ -416,10 +430,20 @@ QWidget *UninstallSheet::adminSection()
         purge ? QStringLiteral("Yönetici parolası sorulur (pkexec); paket yapılandırması silinir, "
                                "öbür öğeler Çöp Sepeti'ne taşınır")
               : QStringLiteral("Yönetici parolası sorulur (pkexec); öğeler Çöp Sepeti'ne taşınır"));
-    connect(remove, &QPushButton::clicked, this, [this] { m_store.removeAdminItems(adminItems()); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (!m_adminSelected.isEmpty())
+            m_store.removeAdminItems(chosenAdminItems());
+    });
+    m_removeAsAdmin = remove;
     header->addWidget(remove);
     box->addLayout(header);
     for (const LeftoverItem &item : adminItems()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *tick = new QCheckBox;
+        tick->setObjectName(QStringLiteral("adminItemBox"));
+        tick->setChecked(m_adminSelected.contains(item.path));
+        row->addWidget(tick);
         auto *line = ProgramsWidgets::text(item.category + QStringLiteral(": ") + item.path, 10.5, true);
         line->setFont(ProgramsWidgets::monoFont(10.5));
         line->cutInMiddle();
@@ -427,7 +451,28 @@ QWidget *UninstallSheet::adminSection()
         line->setToolTip(item.path + QStringLiteral("\nEşleşme: ") + item.reason);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->setObjectName(QStringLiteral("adminItem"));
-        box->addWidget(line);
+        row->addWidget(line, 1);
+        if (!item.certain) {
+            auto *chip = new Chip(QStringLiteral("Emin değil"), SystemColor::orange());
+            chip->setToolTip(item.reason);
+            row->addWidget(chip);
+        }
+        box->addLayout(row);
+        m_boxes.insert(item.path, tick);
+        // A purge takes every configuration file of the package: its rows are ticked together.
+        connect(tick, &QCheckBox::toggled, this, [this, item](bool on) {
+            for (const LeftoverItem &other : adminItems()) {
+                if (other.path != item.path && (item.package.isEmpty() || other.package != item.package))
+                    continue;
+                if (on)
+                    m_adminSelected.insert(other.path);
+                else
+                    m_adminSelected.remove(other.path);
+                if (QCheckBox *box = m_boxes.value(other.path); box && box->isChecked() != on)
+                    box->setChecked(on);
+            }
+            refresh();
+        });
     }
     if (purge) {
         auto *note = ProgramsWidgets::text(*purge, 10.5, true);
@@ -488,6 +533,8 @@ void UninstallSheet::refresh()
     m_total->setText(ProgramsPageModel::sheetTotalText(m_plan, m_selected));
     m_progress->setVisible(m_working);
     m_move->setEnabled(!m_working && !m_running);
+    if (m_removeAsAdmin)
+        m_removeAsAdmin->setEnabled(!m_adminSelected.isEmpty());
     if (m_lastCommand) {
         const bool show = m_store.isTestMode() && m_store.lastCommand();
         m_lastCommand->setVisible(show);

@@ -29,6 +29,9 @@ public:
     const QSet<QString> &selected() const { return m_selected; }
     QList<LeftoverItem> userItems() const;
     QList<LeftoverItem> adminItems() const;
+    // The administrator items ticked: those certain at first, each one the user's to untick.
+    const QSet<QString> &adminSelected() const { return m_adminSelected; }
+    QList<LeftoverItem> chosenAdminItems() const;
     QString shownCommand() const;
     const std::optional<RunningApplication> &running() const { return m_running; }
     bool isWorking() const { return m_working; }
@@ -57,6 +60,7 @@ private:
     Desktop &m_desktop;
     Pasteboard &m_pasteboard;
     QSet<QString> m_selected;
+    QSet<QString> m_adminSelected;
     std::optional<RunningApplication> m_running;
     bool m_working = false;
     QWidget *m_runningNotice = nullptr;
@@ -64,6 +68,7 @@ private:
     QHash<QString, KitLabel *> m_sizes;
     KitLabel *m_total = nullptr;
     KitLabel *m_lastCommand = nullptr;
+    QPushButton *m_removeAsAdmin = nullptr;
     ProgramsSpinner *m_progress = nullptr;
     QPushButton *m_move = nullptr;
     QWidget *m_itemsScroll = nullptr; // the list gives way first when the window is short

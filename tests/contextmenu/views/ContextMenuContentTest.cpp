@@ -5,10 +5,12 @@
 #include "TempHome.h"
 #include "TestWait.h"
 #include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/FileManagerActions.h"
 #include "contextmenu/views/ExtensionStatusCard.h"
 #include "contextmenu/views/MenuItemsPanel.h"
 #include "contextmenu/views/MenuPreviewPanel.h"
 #include "contextmenu/views/TemplatesPanel.h"
+#include "platform/AppPaths.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/Pasteboard.h"
@@ -117,6 +119,34 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     content.resize(1000, 1600);
     QApplication::processEvents();
     EXPECT_TRUE(content.sideBySide());
+}
+
+// Each file manager holding our actions offers its own place to switch them: caja-actions' editor
+// for the file-manager actions where it is installed, the actions folder for Dolphin (no settings
+// program of its own for them). The row says which actions the user switched off there.
+TEST_F(ContextMenuContentTest, StatusRowsOpenEachFileManagersActionSettings)
+{
+    writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
+    const QString editor = writeScript(scratch() + QStringLiteral("/tools/caja-actions-config-tool"), "exit 0\n");
+    ToolPaths::set(QStringLiteral("caja-actions-config-tool"), editor);
+    FileManagerActions::write(store->config(), QString(),
+                              {FileManagerFormat::fileManagerActions, FileManagerFormat::dolphin});
+    writeFile(AppPaths::configHome() + QStringLiteral("/kservicemenurc"), "[Show]\n0-cut=false\n");
+    ContextMenuContent &content = showPage();
+    store->refreshExtensionState();
+    ASSERT_TRUE(spinUntil([&] { return content.statusCard()->findChildren<QPushButton *>(
+                                            QStringLiteral("contextmenu.status.settings")).size() == 2; }));
+    EXPECT_TRUE(content.statusCard()->rowTexts().contains(QStringLiteral("Dolphin\tkayıtlı · kapalı: Kes")))
+        << content.statusCard()->rowTexts().join('|').toStdString();
+    const QList<QPushButton *> buttons =
+        content.statusCard()->findChildren<QPushButton *>(QStringLiteral("contextmenu.status.settings"));
+    for (QPushButton *button : buttons) {
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(workspace.launched, QList<QStringList>{QStringList{editor}});
+    EXPECT_EQ(workspace.urls,
+              QStringList{QUrl::fromLocalFile(FileManagerActions::folder(FileManagerFormat::dolphin)).toString()});
 }
 
 // A second copy that could not open the command channel says so on its page, where the user looks,

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -625,6 +626,64 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     EXPECT_TRUE(QFile::exists(package.app.path));
     EXPECT_EQ(store->message(),
               "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y -- ornek-paketli");
+}
+
+// Every administrator item can be unticked as the user's items can: an unsure one starts unticked,
+// the command and the removal take only the ticked ones, and a package's configuration files are
+// ticked together (a purge takes them all).
+TEST_F(ProgramsPageTest, AdministratorItemsAreTickedOneByOne)
+{
+    open();
+    ProgramsStore::UninstallPlan plan;
+    plan.app.path = file(R + "/usr/share/applications/paketli.desktop");
+    plan.app.name = "Paketli";
+    plan.app.package = "ornek-paketli";
+    plan.command = "pkexec apt-get remove -y ornek-paketli";
+    const QString conf = file(R + "/etc/ornek-paketli/ayar.conf");
+    const QString conf2 = file(R + "/etc/ornek-paketli/ek.conf");
+    const QString tied = folder(R + "/var/lib/ornek-paketli");
+    const QString guessed = folder(R + "/var/lib/paketli");
+    plan.leftovers = {LeftoverItem{conf, "Paket yapılandırması", true, true, "x", "ornek-paketli"},
+                      LeftoverItem{conf2, "Paket yapılandırması", true, true, "x", "ornek-paketli"},
+                      LeftoverItem{tied, "Uygulama verisi (sistem)", true, true, "kayıt", {}},
+                      LeftoverItem{guessed, "Uygulama verisi (sistem)", true, false, "masaüstü kimliği", {}}};
+    store->setPlan(plan);
+    settle();
+    UninstallSheet *sheet = page->sheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    auto *remove = sheet->findChild<QPushButton *>("removeAsAdmin");
+    QCheckBox *confBox = sheet->checkBoxFor(conf);
+    QCheckBox *tiedBox = sheet->checkBoxFor(tied);
+    QCheckBox *guessedBox = sheet->checkBoxFor(guessed);
+    ASSERT_TRUE(remove && confBox && tiedBox && guessedBox && sheet->checkBoxFor(conf2));
+    EXPECT_TRUE(confBox->isChecked());
+    EXPECT_TRUE(tiedBox->isChecked());
+    EXPECT_FALSE(guessedBox->isChecked());
+    EXPECT_TRUE(sheet->findChild<QWidget *>("adminSection")->findChild<Chip *>());
+    EXPECT_FALSE(sheet->shownCommand().contains(guessed));
+
+    auto click = [](QCheckBox *box) {
+        ASSERT_TRUE(box->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
+    click(tiedBox);
+    click(confBox);
+    EXPECT_FALSE(tiedBox->isChecked());
+    EXPECT_FALSE(sheet->checkBoxFor(conf2)->isChecked()); // the package's other file with it
+    EXPECT_TRUE(sheet->adminSelected().isEmpty());
+    EXPECT_FALSE(remove->isEnabled());
+    click(guessedBox);
+    EXPECT_EQ(sheet->adminSelected(), QSet<QString>{guessed});
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(sheet->shownCommand().contains("/bin/mv " + guessed));
+    EXPECT_FALSE(sheet->shownCommand().contains(tied));
+    EXPECT_FALSE(sheet->shownCommand().contains("purge"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(store->lastCommand());
+    EXPECT_TRUE(store->lastCommand()->contains("/bin/mv " + guessed));
+    EXPECT_FALSE(store->lastCommand()->contains(tied));
+    EXPECT_FALSE(store->lastCommand()->contains("purge"));
 }
 
 TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)

@@ -7,6 +7,7 @@
 #include "../../ui/UiFixture.h"
 #include "../FakeLaunchctl.h"
 #include "platform/AppleScript.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -520,6 +521,81 @@ TEST_F(StartupContentTest, SwitchingOffAsksFirstAndOnDoesNot)
     EXPECT_EQ(banner->text(), "“Sync” etkinleştirildi; oturum açılınca yeniden başlar.");
     EXPECT_EQ(tab.selectedItem()->state, StartupState::running);
     EXPECT_EQ(action->text(), "Devre Dışı Bırak…");
+}
+
+// An autostart entry for another desktop says where it starts; switching it on says nothing
+// happened here when the entry, read back, still would not start in this desktop, and writes
+// nothing. A plain entry switched on is read back before it is called on.
+TEST_F(StartupContentTest, EntriesForAnotherDesktopSayWhereTheyStart)
+{
+    // This session's desktop is XFCE (XDG_CURRENT_DESKTOP as the folders read it).
+    struct Desktop
+    {
+        XdgDirs before = XdgDirs::current();
+        Desktop()
+        {
+            XdgDirs xfce = before;
+            xfce.desktops = {QStringLiteral("xfce")};
+            XdgDirs::setOverride(xfce);
+        }
+        ~Desktop() { XdgDirs::setOverride(before); }
+    } xfce;
+    const QString tool = writeScript(scratch() + QStringLiteral("/bin/masaustu"), "exit 0\n");
+    const QString autostart = home() + QStringLiteral("/.config/autostart/");
+    const QByteArray head = "[Desktop Entry]\nType=Application\nExec=" + tool.toUtf8() + "\n";
+    const QByteArray lxqt = head + "Name=Masaüstü\nOnlyShowIn=LXQt;\n";
+    writeFile(autostart + "masaustu.desktop", lxqt);
+    writeFile(autostart + "disinda.desktop", head + "Name=Dışında\nNotShowIn=GNOME;XFCE;\n");
+    writeFile(autostart + "gizli.desktop", head + "Name=Gizli\nHidden=true\nOnlyShowIn=LXQt;\n");
+    writeFile(autostart + "olagan.desktop", head + "Name=Olağan\nHidden=true\n");
+    StartupContent &tab = makeContent();
+    QTableView *table = tab.table();
+    auto *detail = tab.detailBar()->findChild<KitLabel *>("detailLine");
+    auto *action = tab.detailBar()->findChild<QPushButton *>("detailAction");
+    ASSERT_TRUE(table && detail && action);
+    auto select = [&](const QString &label) {
+        const int row = tab.tableModel()->rowOf(idOf(label));
+        ASSERT_GE(row, 0) << label.toStdString();
+        table->scrollTo(table->model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(row, 0)).center());
+        ASSERT_EQ(tab.selection(), idOf(label));
+    };
+    auto enable = [&] {
+        store->setMessage(std::nullopt);
+        ASSERT_EQ(action->text(), "Etkinleştir");
+        QTest::mouseClick(action, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return store->message().has_value(); }, 20000));
+        ASSERT_TRUE(settle());
+    };
+    auto *banner = tab.findChild<KitLabel *>("startupBannerText");
+    auto readFile = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    select("masaustu");
+    EXPECT_EQ(tab.selectedItem()->state, StartupState::off);
+    EXPECT_TRUE(detail->text().contains("yalnız LXQt masaüstünde başlar")) << detail->text().toStdString();
+    enable();
+    EXPECT_EQ(banner->text(), "“Masaüstü” bu oturumda başlamaz — yalnız LXQt masaüstünde başlar.");
+    EXPECT_EQ(readFile(autostart + "masaustu.desktop"), lxqt);
+
+    select("disinda");
+    EXPECT_TRUE(detail->text().contains("XFCE masaüstünde başlamaz")) << detail->text().toStdString();
+    EXPECT_FALSE(detail->text().contains("GNOME masaüstünde"));
+
+    // Switched on it is, but only for LXQt: said so, not called on.
+    select("gizli");
+    EXPECT_EQ(tab.selectedItem()->state, StartupState::disabled);
+    enable();
+    EXPECT_EQ(banner->text(), "“Gizli” bu oturumda başlamaz — yalnız LXQt masaüstünde başlar.");
+    EXPECT_FALSE(readFile(autostart + "gizli.desktop").contains("Hidden"));
+
+    select("olagan");
+    enable();
+    EXPECT_EQ(banner->text(), "“Olağan” etkinleştirildi; oturum açılınca yeniden başlar.");
+    EXPECT_EQ(tab.selectedItem()->state, StartupState::loaded);
 }
 
 TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
