@@ -26,7 +26,7 @@ QList<Sequence> sequences();
 inline const QString beginLine =
     QStringLiteral("# >>> Tessaran: Windows klavye düzenlerinin ölü tuşları (Tessaran yazar ve kaldırır)");
 // The begin line when the file's last line had no line break and the block brought one.
-inline const QString beginLineAfterBreak = beginLine + QStringLiteral(" ↵");
+inline const QString beginLineAfterBreak = beginLine + QStringLiteral(" ↵"); // MarkedBlock::afterBreak
 inline const QString endLine = QStringLiteral("# <<< Tessaran");
 // The first line of a file we create: the locale's table, which our block then amends.
 inline const QString includeLocale = QStringLiteral("include \"%L\"");
@@ -40,10 +40,13 @@ struct Edit
     QString problem; // why the text cannot be edited; the file stays as it is
 };
 // The text with our block: a block there is replaced in place, else it goes at the end; every
-// other byte stays. No file yet: the locale's include line, then the block.
+// other byte stays. Two blocks, or a lone marker, are not edited. No file yet: the locale's include line, then the block.
 Edit withBlock(const std::optional<QString> &existing);
-// The text without our block (every one there). A file left as we created it goes.
+// The text without our block and the line break we gave the user's last line, while it is still
+// the last. A file left as we created it goes.
 Edit withoutBlock(const QString &existing);
+// libxkbcommon's Compose parser takes the text's own lines (its includes aside).
+bool parses(const QString &text);
 // The text holds our block as block() writes it now.
 bool hasCurrentBlock(const QString &text);
 

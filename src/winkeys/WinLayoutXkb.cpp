@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
 #include "platform/SettingsFile.h"
 #include "platform/Trash.h"
 #include "shared/ProductName.h"
@@ -404,6 +405,10 @@ struct ComposeEdit
 std::optional<WinLayoutXkb::Failure> composeEdits(const QStringList &paths, bool adding, QList<ComposeEdit> *edits)
 {
     for (const QString &path : paths) {
+        // Written, it would put a file in the link's place that taking the block out then deletes.
+        const QFileInfo info(path);
+        if (adding && info.isSymLink() && !info.exists())
+            return WinLayoutXkb::Failure{0, path, ForeignFile::danglingLink};
         const Rules read = readRules(path); // the user's file may be a link into their dotfiles too
         if (read.failure)
             return read.failure;
@@ -418,24 +423,57 @@ std::optional<WinLayoutXkb::Failure> composeEdits(const QStringList &paths, bool
     return std::nullopt;
 }
 
-std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> &edits)
+// Each file as it is when it is written: what another program changed since the edits were worked
+// out, or changes while ours is written, is read again and kept.
+std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> &edits, bool adding)
 {
     for (const ComposeEdit &item : edits) {
-        const QString target = writeTarget(item.path);
-        // A file that holds only what we wrote goes; a link to one is the user's and keeps its target.
-        if (item.edit.remove && !QFileInfo(item.path).isSymLink()) {
-            if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
-                return WinLayoutXkb::Failure{errno, target, QString()};
-            continue;
-        }
-        const QString text = item.edit.remove ? WinLayoutCompose::includeLocale + QLatin1Char('\n') : *item.edit.text;
-        if (item.before && text == *item.before)
-            continue;
-        if (!item.before)
-            if (auto failure = failed(FileSystem::makePath(QFileInfo(target).path()), QFileInfo(target).path()))
-                return failure;
-        if (auto failure = failed(FileSystem::atomicWrite(target, text.toUtf8(), modeOf(target)), target))
-            return failure;
+        const bool link = QFileInfo(item.path).isSymLink();
+        ForeignFile::Hooks hooks;
+        // Said done only once the Compose parser takes the file as it now is.
+        hooks.readBack = [adding](const std::optional<QByteArray> &after) -> std::optional<QString> {
+            const std::optional<QString> text = after ? decodeUtf8(*after) : std::nullopt;
+            if (after && !text)
+                return QStringLiteral("yazılan dosya UTF-8 değil");
+            if (text && !WinLayoutCompose::parses(*text))
+                return QStringLiteral("yazılan dosyayı Compose okuyucusu kabul etmiyor");
+            if (adding && !(text && WinLayoutCompose::hasCurrentBlock(*text)))
+                return QStringLiteral("yazılan dosyada Tessaran bölümü yok");
+            return std::nullopt;
+        };
+        const ForeignFile::Result result = ForeignFile::rewrite(
+            item.path, SettingsFile::Kind::settings,
+            [&](const std::optional<QByteArray> &before) {
+                ForeignFile::Edit out;
+                std::optional<QString> text;
+                if (before) {
+                    text = decodeUtf8(*before);
+                    if (!text) {
+                        out.failure = QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.");
+                        return out;
+                    }
+                }
+                if (!adding && !text)
+                    return out;
+                const WinLayoutCompose::Edit edit =
+                    adding ? WinLayoutCompose::withBlock(text) : WinLayoutCompose::withoutBlock(*text);
+                if (!edit.problem.isEmpty()) {
+                    out.failure = edit.problem + QStringLiteral("; dosyaya dokunulmadı.");
+                    return out;
+                }
+                // A file that holds only what we wrote goes; a link to one is the user's and keeps
+                // its target.
+                if (edit.remove && !link) {
+                    out.kind = ForeignFile::Edit::Kind::remove;
+                    return out;
+                }
+                out.kind = ForeignFile::Edit::Kind::write;
+                out.bytes = (edit.remove ? WinLayoutCompose::includeLocale + QLatin1Char('\n') : *edit.text).toUtf8();
+                return out;
+            },
+            hooks);
+        if (!result.ok())
+            return WinLayoutXkb::Failure{result.code, result.target, result.code ? QString() : result.why};
     }
     return std::nullopt;
 }
@@ -693,7 +731,7 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
         if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8(), modeOf(target)), target))
             return failure;
     }
-    return applyComposeEdits(compose);
+    return applyComposeEdits(compose, true);
 }
 
 std::optional<Failure> uninstall(const QString &root, const QStringList &composeFiles)
@@ -733,7 +771,7 @@ std::optional<Failure> uninstall(const QString &root, const QStringList &compose
         if (trashed.error && trashed.error->code != ENOENT)
             return Failure{trashed.error->code, symbols, QString()};
     }
-    return applyComposeEdits(compose);
+    return applyComposeEdits(compose, false);
 }
 
 bool installed(const QString &root)
