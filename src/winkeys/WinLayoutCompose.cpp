@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/MarkedBlock.h"
+#include "platform/ParsedKeylayout.h"
 #include "winkeys/WinLayoutID.h"
 #include "winkeys/WinLayoutXkb.h"
 
@@ -48,7 +49,7 @@ QString firstExisting(const QStringList &paths, const QString &otherwise)
 
 namespace WinLayoutCompose {
 
-QList<Sequence> sequences()
+QList<Sequence> sequences(const QStringList &leftOut)
 {
     // Dead keysym -> (following code point -> sequence); the three layouts' tables agree where
     // they overlap, and Turkish F's ¨ adds y.
@@ -88,29 +89,73 @@ QList<Sequence> sequences()
         }
     }
     QList<Sequence> result;
-    for (const QMap<uint, Sequence> &table : std::as_const(byDead))
-        result += table.values();
+    for (auto table = byDead.constBegin(); table != byDead.constEnd(); ++table)
+        if (!leftOut.contains(table.key()))
+            result += table->values();
     return result;
 }
 
-QString body()
+QStringList deadKeys()
+{
+    QStringList keys;
+    for (WinLayoutID id : WinLayouts::allCases) {
+        const WinLayoutSource source = WinLayouts::source(id);
+        for (auto dead = source.deadKeys.constBegin(); dead != source.deadKeys.constEnd(); ++dead) {
+            const QString keysym = WinLayoutXkb::keysymName(dead.key(), true);
+            if (keysym.startsWith(QLatin1String("dead_")) && !keys.contains(keysym))
+                keys.append(keysym);
+        }
+    }
+    keys.sort();
+    return keys;
+}
+
+QString accent(const QString &deadKeysym)
+{
+    for (WinLayoutID id : WinLayouts::allCases) {
+        const WinLayoutSource source = WinLayouts::source(id);
+        for (auto dead = source.deadKeys.constBegin(); dead != source.deadKeys.constEnd(); ++dead)
+            if (WinLayoutXkb::keysymName(dead.key(), true) == deadKeysym)
+                return dead.key();
+    }
+    return deadKeysym;
+}
+
+QStringList sharedDeadKeys(const QHash<int, std::array<QString, 4>> &outputs)
+{
+    const QStringList ours = deadKeys();
+    QStringList shared;
+    for (const std::array<QString, 4> &key : outputs) {
+        for (const QString &out : key) {
+            if (!out.startsWith(ParsedKeylayout::deadMarker))
+                continue;
+            const QString keysym = WinLayoutXkb::keysymName(out.mid(ParsedKeylayout::deadMarker.size()), true);
+            if (ours.contains(keysym) && !shared.contains(keysym))
+                shared.append(keysym);
+        }
+    }
+    shared.sort();
+    return shared;
+}
+
+static QString body(const QStringList &leftOut)
 {
     QString text;
-    for (const Sequence &s : sequences())
+    for (const Sequence &s : sequences(leftOut))
         text += QStringLiteral("<%1> <%2> : %3\n").arg(s.dead, s.next, composeString(s.result));
     return text;
 }
 
-QString block()
+QString block(const QStringList &leftOut)
 {
-    return composeMarks().block(body());
+    return composeMarks().block(body(leftOut));
 }
 
-Edit withBlock(const std::optional<QString> &existing)
+Edit withBlock(const std::optional<QString> &existing, const QStringList &leftOut)
 {
     if (!existing)
-        return {includeLocale + QStringLiteral("\n\n") + block(), false, QString()};
-    const std::optional<QString> text = composeMarks().with(*existing, body());
+        return {includeLocale + QStringLiteral("\n\n") + block(leftOut), false, QString()};
+    const std::optional<QString> text = composeMarks().with(*existing, body(leftOut));
     if (!text)
         return {std::nullopt, false, brokenBlock()};
     return {text, false, QString()};
@@ -148,9 +193,9 @@ bool parses(const QString &text)
     return ok;
 }
 
-bool hasCurrentBlock(const QString &text)
+bool hasCurrentBlock(const QString &text, const QStringList &leftOut)
 {
-    return composeMarks().state(text) == MarkedBlock::State::wellFormed && withBlock(text).text == text;
+    return composeMarks().state(text) == MarkedBlock::State::wellFormed && withBlock(text, leftOut).text == text;
 }
 
 QStringList targets(const QString &home, const QString &configHome, const QString &composeFileVariable)

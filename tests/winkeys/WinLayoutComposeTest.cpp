@@ -6,6 +6,7 @@
 #include "WinKeysTestSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/ForeignFile.h"
+#include "platform/ParsedKeylayout.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include <QFile>
@@ -94,6 +95,45 @@ TEST(WinLayoutCompose, DeadKeysTypeWhatTheLayoutsTablesSay)
     for (const WinLayoutCompose::Sequence &s : WinLayoutCompose::sequences())
         EXPECT_EQ(composer.type({s.dead, s.next}), s.result) << s.dead.toStdString() << " " << s.next.toStdString();
     EXPECT_EQ(composer.type({"dead_caron", "c"}), "(not composed)");
+}
+
+// Compose keys on keysyms, so a sequence of ours would change what another layout of the user
+// types with the same dead key: US International's ´ then Space types ' by the locale's table.
+// Those dead keys are left to the locale's table; the others are ours still.
+TEST(WinLayoutCompose, OtherLayoutsDeadKeysKeepTheLocalesSequences)
+{
+    // As the locale's table has them (en_US.UTF-8).
+    const QByteArray locale = "<dead_acute> <space> : \"'\"\n<dead_diaeresis> <space> : \"\\\"\"\n"
+                              "<dead_acute> <a> : \"á\"\n<dead_circumflex> <space> : \"^\"\n";
+    EXPECT_EQ(Composer(locale + WinLayoutCompose::block().toUtf8()).type({"dead_acute", "space"}), "´");
+
+    // US International's keys as the session's keymap gives them: ' and " dead, ~ and ^ too.
+    const QString dead = ParsedKeylayout::deadMarker;
+    const QHash<int, std::array<QString, 4>> usIntl{
+        {39, {dead + "´", dead + "¨", "á", "Á"}},
+        {50, {dead + "`", dead + "~", "`", "~"}},
+        {22, {"6", dead + "^", "¼", "^"}},
+        {0, {"a", "A", "á", "Á"}},
+    };
+    const QStringList leftOut = WinLayoutCompose::sharedDeadKeys(usIntl);
+    EXPECT_EQ(leftOut, (QStringList{"dead_acute", "dead_circumflex", "dead_diaeresis", "dead_grave", "dead_tilde"}));
+
+    const QStringList some{"dead_acute", "dead_diaeresis"};
+    const Composer composer(locale + WinLayoutCompose::block(some).toUtf8());
+    ASSERT_TRUE(composer.valid());
+    EXPECT_EQ(composer.type({"dead_acute", "space"}), "'");
+    EXPECT_EQ(composer.type({"dead_diaeresis", "space"}), "\"");
+    EXPECT_EQ(composer.type({"dead_acute", "a"}), "á");
+    EXPECT_EQ(composer.type({"dead_acute", "t"}), "(not composed)");
+    EXPECT_EQ(composer.type({"dead_tilde", "space"}), "~"); // ours still
+    for (const WinLayoutCompose::Sequence &s : WinLayoutCompose::sequences(some))
+        EXPECT_FALSE(some.contains(s.dead)) << s.dead.toStdString();
+
+    // A block written before the other layout came is offered as an update.
+    const QString text = *WinLayoutCompose::withBlock(std::nullopt).text;
+    EXPECT_TRUE(WinLayoutCompose::hasCurrentBlock(text));
+    EXPECT_FALSE(WinLayoutCompose::hasCurrentBlock(text, some));
+    EXPECT_EQ(WinLayoutCompose::accent("dead_diaeresis"), "¨");
 }
 
 class WinLayoutComposeFiles : public TempHomeTest
