@@ -25,12 +25,14 @@ bool ffSameAsRead(const QString &path, SettingsFile::Kind kind, const SettingsFi
     if (now.state != read.state)
         return false;
     return now.state == SettingsFile::State::missing ||
-           (now.stamp.device == read.stamp.device && now.stamp.inode == read.stamp.inode && now.bytes == read.bytes);
+           (now.stamp.device == read.stamp.device && now.stamp.inode == read.stamp.inode &&
+            now.bytes == read.bytes);
 }
 
 // Takes the file away only while it is the one read: moved aside first, looked at there, and
 // put back when it changed.
-std::optional<FileSystem::Error> ffRemove(const QString &target, const std::function<bool(const QString &)> &asRead)
+std::optional<FileSystem::Error> ffRemove(const QString &target,
+                                          const std::function<bool(const QString &)> &asRead)
 {
     const QString aside = target + QStringLiteral(".tessaran-remove");
     if (auto error = FileSystem::renameNoReplace(target, aside))
@@ -76,7 +78,8 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
 
         // Only a missing file counts as empty: rewriting one we could not read would leave our
         // lines alone in place of the user's.
-        const SettingsFile::ReadResult read = SettingsFile::readBounded(target, kind, SettingsFile::Links::follow);
+        const SettingsFile::ReadResult read =
+            SettingsFile::readBounded(target, kind, SettingsFile::Links::follow);
         if (read.state == SettingsFile::State::damaged)
             return stop(Result::Kind::failed, SettingsFile::problemText(read),
                         read.problem == SettingsFile::Problem::error ? read.code : 0, target);
@@ -86,7 +89,8 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
             return stop(Result::Kind::refused, edit.refusal, 0, target);
         if (!edit.failure.isEmpty())
             return stop(Result::Kind::failed, edit.failure, 0, target);
-        if (edit.kind == Edit::Kind::keep || (edit.kind == Edit::Kind::write && existed && edit.bytes == read.bytes) ||
+        if (edit.kind == Edit::Kind::keep ||
+            (edit.kind == Edit::Kind::write && existed && edit.bytes == read.bytes) ||
             (edit.kind == Edit::Kind::remove && !existed)) {
             Result result;
             result.target = target;
@@ -141,7 +145,8 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
                 error = FileSystem::writeInPlace(target, edit.bytes);
         }
         if (changed) {
-            Log::notice(QStringLiteral("files"), QStringLiteral("%1 changed while being rewritten; reading it again").arg(path));
+            Log::notice(QStringLiteral("files"),
+                        QStringLiteral("%1 changed while being rewritten; reading it again").arg(path));
             continue;
         }
         if (error)
@@ -150,8 +155,9 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
         if (hooks.readBack) {
             const SettingsFile::ReadResult after =
                 SettingsFile::readBounded(target, kind, SettingsFile::Links::follow);
-            const std::optional<QByteArray> bytes =
-                after.state == SettingsFile::State::read ? std::optional<QByteArray>(after.bytes) : std::nullopt;
+            const std::optional<QByteArray> bytes = after.state == SettingsFile::State::read
+                                                        ? std::optional<QByteArray>(after.bytes)
+                                                        : std::nullopt;
             if (const auto why = hooks.readBack(bytes))
                 return stop(Result::Kind::failed, *why, 0, target);
         }

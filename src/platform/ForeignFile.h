@@ -63,12 +63,14 @@ struct Result
     bool ok() const { return kind != Kind::refused && kind != Kind::failed; }
 };
 
-Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &transform, const Hooks &hooks = {});
+Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &transform,
+               const Hooks &hooks = {});
 
 // Test seam: runs where Hooks::beforeReplace does, for every rewrite of this process.
 void setReplaceHook(std::function<void(const QString &target)> hook);
 
-inline const QString danglingLink = QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi.");
+inline const QString danglingLink =
+    QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi.");
 inline const QString readOnly = QStringLiteral("salt okunur; dosya değiştirilmedi.");
 inline const QString keepsChanging =
     QStringLiteral("yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi.");

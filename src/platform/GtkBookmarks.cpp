@@ -49,7 +49,8 @@ QString filePath()
 
 QList<QByteArray> folders()
 {
-    const SettingsFile::ReadResult read = SettingsFile::readBounded(filePath(), 1024 * 1024, SettingsFile::Links::follow);
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(filePath(), 1024 * 1024, SettingsFile::Links::follow);
     if (read.state != SettingsFile::State::read)
         return {};
     return gbFolders(read.bytes);

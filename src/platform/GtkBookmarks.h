@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // GTK's bookmarks ($XDG_CONFIG_HOME/gtk-3.0/bookmarks, one "URI[ label]" a line): the folders

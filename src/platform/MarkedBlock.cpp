@@ -60,7 +60,8 @@ MbFound mbFind(const MarkedBlock &marks, const QString &text, const QList<MbLine
     bool endFirst = false;
     const QString beginAfterBreak = marks.begin + MarkedBlock::afterBreak;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = mbMarkerText(QStringView(text).mid(lines[i].start, lines[i].end - lines[i].start));
+        const QStringView line =
+            mbMarkerText(QStringView(text).mid(lines[i].start, lines[i].end - lines[i].start));
         if (line == marks.begin || line == beginAfterBreak) {
             ++begins;
             found.beginLine = i;

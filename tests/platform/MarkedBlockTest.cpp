@@ -54,9 +54,12 @@ TEST(MarkedBlock, TheBreakWeAddedStaysWhenTheUserWroteBelow)
         QString without;
     } cases[] = {
         {"line below", plain, QStringLiteral("a"), QStringLiteral("b\n"), QStringLiteral("a\nb\n")},
-        {"line below without a break", plain, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a\nb")},
-        {"blank line separator", spaced, QStringLiteral("a"), QStringLiteral("b\n"), QStringLiteral("a\nb\n")},
-        {"text that had its break", plain, QStringLiteral("a\n"), QStringLiteral("b\n"), QStringLiteral("a\nb\n")},
+        {"line below without a break", plain, QStringLiteral("a"), QStringLiteral("b"),
+         QStringLiteral("a\nb")},
+        {"blank line separator", spaced, QStringLiteral("a"), QStringLiteral("b\n"),
+         QStringLiteral("a\nb\n")},
+        {"text that had its break", plain, QStringLiteral("a\n"), QStringLiteral("b\n"),
+         QStringLiteral("a\nb\n")},
         {"CRLF", plain, QStringLiteral("a\r\nz"), QStringLiteral("b\r\n"), QStringLiteral("a\r\nz\nb\r\n")},
     };
     for (const auto &c : cases) {
@@ -79,11 +82,13 @@ TEST(MarkedBlock, MarkersAreWholeLinesAndABrokenBlockIsNotEdited)
         MarkedBlock::State state;
     } cases[] = {
         {"no markers", QStringLiteral("a\n"), MarkedBlock::State::none},
-        {"marker inside a line", QStringLiteral("echo '") + b + QStringLiteral("'\n"), MarkedBlock::State::none},
+        {"marker inside a line", QStringLiteral("echo '") + b + QStringLiteral("'\n"),
+         MarkedBlock::State::none},
         {"lone begin", b + QStringLiteral("\nmine\n"), MarkedBlock::State::broken},
         {"end first", e + QStringLiteral("\nmine\n") + b + QStringLiteral("\n"), MarkedBlock::State::broken},
         {"two blocks", b + "\n" + e + "\nmine\n" + b + "\n" + e + "\n", MarkedBlock::State::broken},
-        {"indented CRLF", QStringLiteral("  ") + b + QStringLiteral("\r\nx\r\n\t") + e + QStringLiteral(" \r\n"),
+        {"indented CRLF",
+         QStringLiteral("  ") + b + QStringLiteral("\r\nx\r\n\t") + e + QStringLiteral(" \r\n"),
          MarkedBlock::State::wellFormed},
     };
     for (const auto &c : cases) {
@@ -94,7 +99,8 @@ TEST(MarkedBlock, MarkersAreWholeLinesAndABrokenBlockIsNotEdited)
             EXPECT_EQ(plain.without(c.text), std::nullopt);
         }
     }
-    EXPECT_EQ(plain.without(QStringLiteral("a\n  ") + b + QStringLiteral("\r\nx\r\n\t") + e + QStringLiteral(" \r\nz\n")),
+    EXPECT_EQ(plain.without(QStringLiteral("a\n  ") + b + QStringLiteral("\r\nx\r\n\t") + e +
+                            QStringLiteral(" \r\nz\n")),
               QStringLiteral("a\nz\n"));
     // The blank line before the block is ours only in a file that gets one.
     EXPECT_EQ(plain.without(QStringLiteral("a\n\n") + b + "\n" + e + "\n"), QStringLiteral("a\n\n"));
