@@ -73,6 +73,16 @@ protected:
         Desktop::setShared(nullptr);
         UiTest::TearDown();
     }
+    // The page, shown and laid out.
+    std::unique_ptr<WinKeysContent> shownPage()
+    {
+        auto page = std::make_unique<WinKeysContent>(
+            *service, [] {}, dialogs, health, desktop);
+        page->resize(1000, 700);
+        page->show();
+        scheduler.runPending();
+        return page;
+    }
     bool settle(const std::function<bool()> &done)
     {
         return waitUntil(
@@ -127,12 +137,8 @@ TEST_F(WinKeysSessionPageTest, DeadKeysOfTheUsersOtherLayoutsAreLeftToTheLocale)
         EXPECT_TRUE(leftOut.contains(QString::fromLatin1(keysym))) << keysym;
     EXPECT_FALSE(leftOut.contains("dead_tilde")); // neither us nor de types it
 
-    WinKeysContent page(
-        *service, [] {}, dialogs, health, desktop);
-    page.resize(1000, 700);
-    page.show();
-    scheduler.runPending();
-    auto *line = page.findChild<KitLabel *>(QStringLiteral("keys.composeLeftOut"));
+    const auto page = shownPage();
+    auto *line = page->findChild<KitLabel *>(QStringLiteral("keys.composeLeftOut"));
     ASSERT_TRUE(line);
     for (const char *accent : {"´", "^", "`"})
         EXPECT_TRUE(line->text().contains(QString::fromUtf8(accent))) << line->text().toStdString();
