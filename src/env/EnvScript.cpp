@@ -2,6 +2,7 @@
 
 #include "env/EnvName.h"
 #include "env/PathAnalysis.h"
+#include "platform/MarkedBlock.h"
 #include "shared/AppIdentity.h"
 
 #include <QLocale>
@@ -26,30 +27,6 @@ namespace {
 bool envScriptNameUsable(const QString &name)
 {
     return !EnvName::validate(name, {}).has_value();
-}
-
-QString envScriptChopLineFeeds(QString text)
-{
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
-}
-
-bool envScriptBlankLine(const QString &line)
-{
-    for (QChar c : line)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
-            return false;
-    return true;
-}
-
-// A line as the marker test sees it: a CR left by CRLF line ends, blanks and tabs do not count.
-QString envScriptMarkerText(const QString &line)
-{
-    QString text = line;
-    if (text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return PathAnalysis::trimBlanksAndTabs(text);
 }
 
 } // namespace
@@ -95,24 +72,28 @@ QString envSh(const EnvConfig &config)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+namespace {
+
+// A blank line between the user's lines and the block, which taking it out takes too.
+const MarkedBlock &envScriptMarks()
+{
+    static const MarkedBlock marks{beginMarker, endMarker, true};
+    return marks;
+}
+
+} // namespace
+
 BlockState blockState(const QString &profile)
 {
-    qsizetype begins = 0;
-    qsizetype ends = 0;
-    bool endFirst = false;
-    for (const QString &line : profile.split(QLatin1Char('\n'))) {
-        const QString text = envScriptMarkerText(line);
-        if (text == beginMarker) {
-            ++begins;
-        } else if (text == endMarker) {
-            if (begins == 0)
-                endFirst = true;
-            ++ends;
-        }
-    }
-    if (begins == 0 && ends == 0)
+    switch (envScriptMarks().state(profile)) {
+    case MarkedBlock::State::none:
         return BlockState::none;
-    return begins == 1 && ends == 1 && !endFirst ? BlockState::wellFormed : BlockState::broken;
+    case MarkedBlock::State::wellFormed:
+        return BlockState::wellFormed;
+    case MarkedBlock::State::broken:
+        break;
+    }
+    return BlockState::broken;
 }
 
 bool hasBlock(const QString &profile)
@@ -122,40 +103,19 @@ bool hasBlock(const QString &profile)
 
 QString withBlock(const QString &profile)
 {
-    const BlockState state = blockState(profile);
-    if (state == BlockState::broken)
+    // Always the last thing the profile does, so it comes after the user's own PATH lines.
+    const std::optional<QString> without = envScriptMarks().without(profile);
+    if (!without)
         return profile;
-    if (state == BlockState::wellFormed)
-        return envScriptChopLineFeeds(withoutBlock(profile)) + QStringLiteral("\n\n") + block() +
-               QLatin1Char('\n');
-    if (profile.isEmpty())
-        return block() + QLatin1Char('\n');
-    return envScriptChopLineFeeds(profile) + QStringLiteral("\n\n") + block() + QLatin1Char('\n');
+    return *envScriptMarks().with(*without, sourceLine + QLatin1Char('\n'));
 }
 
 QString withoutBlock(const QString &profile)
 {
-    if (blockState(profile) != BlockState::wellFormed)
-        return profile;
-    QStringList kept;
-    bool inside = false;
-    for (const QString &line : profile.split(QLatin1Char('\n'))) {
-        const QString trimmed = envScriptMarkerText(line);
-        if (trimmed == beginMarker) {
-            if (!kept.isEmpty() && envScriptBlankLine(kept.last()))
-                kept.removeLast();
-            inside = true;
-        } else if (inside) {
-            if (trimmed == endMarker)
-                inside = false;
-        } else {
-            kept.append(line);
-        }
-    }
-    const QString joined = kept.join(QLatin1Char('\n'));
-    for (QChar c : joined)
+    const QString text = envScriptMarks().without(profile).value_or(profile);
+    for (QChar c : text)
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            return joined;
+            return text;
     return {};
 }
 

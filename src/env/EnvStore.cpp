@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
 #include "platform/LaunchArgs.h"
 #include "platform/LoginShell.h"
 #include "platform/Log.h"
@@ -48,7 +49,6 @@ struct EnvFileRead
     QByteArray bytes;
     QString reason;
     int code = 0; // errno when failed
-    FileSystem::Stamp stamp; // when ok
 };
 
 // Through the one bounded reader: a FIFO, a device or a huge file never holds the page.
@@ -68,7 +68,6 @@ EnvFileRead envReadFile(const QString &path, SettingsFile::Kind kind, SettingsFi
         break;
     case SettingsFile::State::read:
         result.bytes = std::move(read.bytes);
-        result.stamp = read.stamp;
         break;
     }
     return result;
@@ -78,17 +77,6 @@ EnvFileRead envReadFile(const QString &path, SettingsFile::Kind kind, SettingsFi
 EnvFileRead envReadProfile(const QString &path)
 {
     return envReadFile(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);
-}
-
-// Whether the profile is still what `read` found: the same file with the same bytes, or still
-// missing. Not its status time, which a rename changes.
-bool envProfileSameAsRead(const QString &path, const EnvFileRead &read)
-{
-    const EnvFileRead now = envReadProfile(path);
-    if (now.outcome != read.outcome)
-        return false;
-    return now.outcome == EnvFileRead::Outcome::missing ||
-           (now.stamp.device == read.stamp.device && now.stamp.inode == read.stamp.inode && now.bytes == read.bytes);
 }
 
 // Missing or unreadable files count as empty text, as the link flags and the unlinking need.
@@ -410,111 +398,68 @@ void EnvStore::dropBlockOnlyBashFile(const QString &path)
 bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform)
 {
     const QString name = QFileInfo(path).fileName();
-    auto fail = [&](const QString &why) {
-        setMessage(name + QStringLiteral(" yazılamadı: ") + why);
-        return false;
+    // One backup a rewrite: it holds the text before our change; what another editor wrote
+    // meanwhile ends up in the new text itself.
+    bool backedUp = false;
+    ForeignFile::Hooks hooks;
+    hooks.beforeWrite = [&](const QString &target) -> std::optional<QString> {
+        if (backedUp)
+            return std::nullopt;
+        const QString backup = envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
+        if (auto err = FileSystem::copyItem(target, backup))
+            return FileErrorText::posix(err->code);
+        backedUp = true;
+        return std::nullopt;
     };
-    auto refuse = [&](const QString &why) {
-        const QString text = QStringLiteral("“") + name + QStringLiteral("” ") + why;
+    hooks.beforeReplace = [this](const QString &target) {
+        if (m_profileReplaceHook)
+            m_profileReplaceHook(target);
+    };
+    const ForeignFile::Result result = ForeignFile::rewrite(
+        path, SettingsFile::Kind::profile,
+        [&](const std::optional<QByteArray> &before) {
+            ForeignFile::Edit edit;
+            QString text;
+            if (before) {
+                QStringDecoder decoder(QStringDecoder::Utf8);
+                text = decoder.decode(*before);
+                if (decoder.hasError()) {
+                    edit.failure = QStringLiteral("dosya UTF-8 değil");
+                    return edit;
+                }
+            }
+            if (EnvScript::blockState(text) == EnvScript::BlockState::broken) {
+                edit.refusal = QStringLiteral("içindeki işaretler bozuk; dosya değiştirilmedi.");
+                return edit;
+            }
+            const QString next = transform(text);
+            if (next != text) {
+                edit.kind = ForeignFile::Edit::Kind::write;
+                edit.bytes = next.toUtf8();
+            }
+            return edit;
+        },
+        hooks);
+    switch (result.kind) {
+    case ForeignFile::Result::Kind::unchanged:
+        return true;
+    case ForeignFile::Result::Kind::refused: {
+        const QString text = QStringLiteral("“") + name + QStringLiteral("” ") + result.why;
         Log::notice(QStringLiteral("env"), text + QStringLiteral(" (") + path + QLatin1Char(')'));
         setMessage(text);
         return false;
-    };
-
-    // Another editor may save the profile while we work on it. The new text is swapped with the
-    // file in place, and what came out is compared with what was read; a change is swapped back,
-    // read again and the block applied to it, so the other editor's lines are never written over,
-    // however late they came.
-    constexpr int attempts = 5;
-    bool backedUp = false;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        // A profile kept as a link (dotfile managers do this) is rewritten where it points, so
-        // the link survives; the backup still goes beside the profile. A link to nothing
-        // (dotfiles not checked out yet) is left as it is: writing would put a plain file in its
-        // place.
-        QString target = path;
-        const QFileInfo info(path);
-        if (info.isSymLink() && !info.exists())
-            return refuse(QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi."));
-        if (info.isSymLink())
-            target = info.canonicalFilePath();
-
-        // Only a missing profile counts as empty: rewriting one we could not read would leave
-        // the block alone in place of the user's text.
-        const EnvFileRead read = envReadProfile(target);
-        if (read.outcome == EnvFileRead::Outcome::failed)
-            return fail(read.reason);
-        QString text;
-        if (read.outcome == EnvFileRead::Outcome::ok) {
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            text = decoder.decode(read.bytes);
-            if (decoder.hasError())
-                return fail(QStringLiteral("dosya UTF-8 değil"));
-        }
-        if (EnvScript::blockState(text) == EnvScript::BlockState::broken)
-            return refuse(QStringLiteral("içindeki işaretler bozuk; dosya değiştirilmedi."));
-        const QString next = transform(text);
-        if (next == text)
-            return true;
-        int mode = 0644;
-        bool inPlace = false;
-        if (read.outcome == EnvFileRead::Outcome::ok) {
-            struct stat st;
-            if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
-                mode = st.st_mode & 07777;
-                // The user made it read-only; a rename would go around that.
-                if (!(st.st_mode & S_IWUSR) || ::access(QFile::encodeName(target).constData(), W_OK) != 0)
-                    return refuse(QStringLiteral("salt okunur; dosya değiştirilmedi."));
-                // A rename would leave the other names of a hard-linked file with the old text.
-                inPlace = st.st_nlink > 1;
-            }
-            // One backup a rewrite: it holds the text before our change; what another editor
-            // wrote meanwhile ends up in the new text itself.
-            if (!backedUp) {
-                const QString backup =
-                    envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
-                if (auto err = FileSystem::copyItem(target, backup))
-                    return fail(FileErrorText::posix(err->code));
-                backedUp = true;
-            }
-        }
-        bool changed = false;
-        const auto beforeReplace = [&] {
-            if (m_profileReplaceHook)
-                m_profileReplaceHook(target);
-        };
-        // `file` is the profile as it left its place (or the profile itself, when nothing is swapped).
-        const auto asRead = [&](const QString &file) {
-            // A link moved to another file counts as a change as well.
-            changed = (target != path && QFileInfo(path).canonicalFilePath() != target) ||
-                      !envProfileSameAsRead(file, read);
-            return !changed;
-        };
-        const QByteArray bytes = next.toUtf8();
-        std::optional<FileSystem::Error> err;
-        if (!inPlace) {
-            err = FileSystem::exchangeWrite(target, bytes, mode, asRead, beforeReplace);
-        } else {
-            // The other names of a hard-linked file see only a write into it, which no swap can
-            // undo: the last look is right before it.
-            beforeReplace();
-            if (asRead(target))
-                err = FileSystem::writeInPlace(target, bytes);
-        }
-        if (changed) {
-            Log::notice(QStringLiteral("env"),
-                        QStringLiteral("%1 changed while being rewritten; reading it again").arg(path));
-            continue;
-        }
-        if (err)
-            return fail(FileErrorText::posix(err->code));
-        // A profile that was not there had nothing to back up.
-        setMessage(backedUp ? name + QStringLiteral(" güncellendi (yedek alındı).")
-                            : name + QStringLiteral(" oluşturuldu."));
-        return true;
     }
-    return refuse(
-        QStringLiteral("yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi."));
+    case ForeignFile::Result::Kind::failed:
+        setMessage(name + QStringLiteral(" yazılamadı: ") +
+                   (result.code ? FileErrorText::posix(result.code) : result.why));
+        return false;
+    case ForeignFile::Result::Kind::written:
+    case ForeignFile::Result::Kind::removed:
+        break;
+    }
+    // A profile that was not there had nothing to back up.
+    setMessage(backedUp ? name + QStringLiteral(" güncellendi (yedek alındı).") : name + QStringLiteral(" oluşturuldu."));
+    return true;
 }
 
 std::optional<QString> EnvStore::writeSessionFile()

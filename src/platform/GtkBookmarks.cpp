@@ -1,6 +1,7 @@
 #include "platform/GtkBookmarks.h"
 
 #include "platform/AppPaths.h"
+#include "platform/ForeignFile.h"
 #include "platform/SettingsFile.h"
 
 namespace {
@@ -28,6 +29,15 @@ QList<QByteArray> gbTrimmed(QList<QByteArray> paths)
     return paths;
 }
 
+QList<QByteArray> gbFolders(const QByteArray &bytes)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &line : bytes.split('\n'))
+        if (const std::optional<QByteArray> path = gbLocalPath(line))
+            out.append(*path);
+    return out;
+}
+
 } // namespace
 
 namespace GtkBookmarks {
@@ -39,48 +49,75 @@ QString filePath()
 
 QList<QByteArray> folders()
 {
-    const SettingsFile::ReadResult read = SettingsFile::readBounded(filePath(), 1024 * 1024, SettingsFile::Links::follow);
-    QList<QByteArray> out;
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(filePath(), 1024 * 1024, SettingsFile::Links::follow);
     if (read.state != SettingsFile::State::read)
-        return out;
-    for (const QByteArray &line : read.bytes.split('\n'))
-        if (const std::optional<QByteArray> path = gbLocalPath(line))
-            out.append(*path);
-    return out;
+        return {};
+    return gbFolders(read.bytes);
 }
 
-std::optional<FileSystem::Error> change(const QList<QByteArray> &addedPaths, const QList<QByteArray> &removedPaths)
+Changed change(const QList<QByteArray> &addPaths, const QList<QByteArray> &dropPaths)
 {
-    const QList<QByteArray> added = gbTrimmed(addedPaths);
-    const QList<QByteArray> removed = gbTrimmed(removedPaths);
-    const QString path = filePath();
-    const SettingsFile::ReadResult read = SettingsFile::readBounded(path, 1024 * 1024, SettingsFile::Links::follow);
-    if (read.state == SettingsFile::State::damaged)
-        return FileSystem::Error{read.code, SettingsFile::problemText(read)}; // not ours to replace
-    QList<QByteArray> lines = read.bytes.split('\n');
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    QList<QByteArray> listed;
-    QList<QByteArray> kept;
-    for (const QByteArray &line : std::as_const(lines)) {
-        const std::optional<QByteArray> local = gbLocalPath(line);
-        if (local && removed.contains(*local))
-            continue;
-        if (local)
-            listed.append(*local);
-        kept.append(line);
-    }
-    for (const QByteArray &folder : added) {
-        if (listed.contains(folder))
-            continue;
-        listed.append(folder);
-        kept.append(FileSystem::glibFileUri(folder));
-    }
-    if (kept == lines)
+    const QList<QByteArray> add = gbTrimmed(addPaths);
+    const QList<QByteArray> drop = gbTrimmed(dropPaths);
+    Changed changed;
+    ForeignFile::Hooks hooks;
+    // Read back as GTK reads it: what was added is listed, what was taken out is not.
+    hooks.readBack = [&changed](const std::optional<QByteArray> &after) -> std::optional<QString> {
+        const QList<QByteArray> listed = after ? gbFolders(*after) : QList<QByteArray>();
+        for (const QByteArray &folder : std::as_const(changed.added))
+            if (!listed.contains(folder))
+                return QStringLiteral("yer imi dosyasında eklenen klasör yok");
         return std::nullopt;
-    if (const auto error = FileSystem::makePath(path.section(QLatin1Char('/'), 0, -2), 0700))
-        return error;
-    return FileSystem::atomicWrite(path, kept.isEmpty() ? QByteArray() : kept.join('\n') + '\n', 0644);
+    };
+    const ForeignFile::Result result = ForeignFile::rewrite(
+        filePath(), SettingsFile::Kind::profile,
+        [&](const std::optional<QByteArray> &before) {
+            changed.added.clear();
+            changed.removed.clear();
+            const QByteArray text = before.value_or(QByteArray());
+            QList<QByteArray> lines = text.split('\n');
+            if (!lines.isEmpty() && lines.constLast().isEmpty())
+                lines.removeLast();
+            // A file with CRLF lines gets ours the same way; the user's lines stay byte for byte.
+            const QByteArray cr = !lines.isEmpty() && lines.constFirst().endsWith('\r') ? "\r" : "";
+            for (const QByteArray &folder : drop) {
+                const QByteArray ours = FileSystem::glibFileUri(folder);
+                for (qsizetype at = 0; at < lines.size(); ++at) {
+                    if (lines.at(at) == ours || lines.at(at) == ours + '\r') {
+                        lines.removeAt(at);
+                        changed.removed.append(folder);
+                        break;
+                    }
+                }
+            }
+            QList<QByteArray> listed;
+            for (const QByteArray &line : std::as_const(lines))
+                if (const std::optional<QByteArray> path = gbLocalPath(line))
+                    listed.append(*path);
+            for (const QByteArray &folder : add) {
+                if (listed.contains(folder))
+                    continue;
+                listed.append(folder);
+                lines.append(FileSystem::glibFileUri(folder) + cr);
+                changed.added.append(folder);
+            }
+            ForeignFile::Edit edit;
+            if (changed.added.isEmpty() && changed.removed.isEmpty())
+                return edit;
+            edit.kind = ForeignFile::Edit::Kind::write;
+            // The user's last line keeps its missing line break only while it stays the last.
+            const bool lastBreak = text.isEmpty() || text.endsWith('\n') || !changed.added.isEmpty();
+            edit.bytes = lines.isEmpty() ? QByteArray() : lines.join('\n') + (lastBreak ? "\n" : "");
+            return edit;
+        },
+        hooks);
+    if (!result.ok()) {
+        changed.error = FileSystem::Error{result.code, result.why};
+        changed.added.clear();
+        changed.removed.clear();
+    }
+    return changed;
 }
 
 } // namespace GtkBookmarks

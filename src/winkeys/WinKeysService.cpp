@@ -217,10 +217,26 @@ QStringList WinKeysService::composeFiles() const
     return WinLayoutCompose::targets();
 }
 
+QStringList WinKeysService::composeLeftOut() const
+{
+    QStringList shared;
+    for (const InputSource &source : InputSources::list(std::nullopt, InputSources::typeKeyboardLayout, false)) {
+        if (isGeneratedSourceID(source.id))
+            continue;
+        if (const auto outputs = InputSources::keyOutputs(source.id))
+            for (const QString &keysym : WinLayoutCompose::sharedDeadKeys(*outputs))
+                if (!shared.contains(keysym))
+                    shared.append(keysym);
+    }
+    shared.sort();
+    return shared;
+}
+
 WinKeysService::FilesStamp WinKeysService::filesStamp() const
 {
     FilesStamp stamp;
     stamp.build = m_build;
+    stamp.composeLeftOut = composeLeftOut();
     QStringList paths{WinLayoutXkb::symbolsPath(m_folder), WinLayoutXkb::rulesPath(m_folder)};
     paths += composeFiles();
     for (const QString &path : paths) {
@@ -236,11 +252,12 @@ void WinKeysService::refreshFiles()
     const QString folder = m_folder;
     const WinLayoutBuildOptions build = m_build;
     const QStringList compose = composeFiles();
+    const QStringList leftOut = composeLeftOut();
     if (!WinLayoutXkb::rulesLarge(folder)) {
         ++m_filesGeneration;
         m_filesReading.reset();
         m_filesRead.reset();
-        applyFiles(WinLayoutXkb::state(folder, build, compose));
+        applyFiles(WinLayoutXkb::state(folder, build, compose, leftOut));
         return;
     }
     // A large evdev.xml is read once per change of the files: a refresh that finds them as they
@@ -254,8 +271,8 @@ void WinKeysService::refreshFiles()
     if (!m_files)
         m_files = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("winkeys.files"));
     QPointer<WinKeysService> self(this);
-    m_files->async([self, folder, build, compose, generation] {
-        const WinLayoutXkb::State state = WinLayoutXkb::state(folder, build, compose);
+    m_files->async([self, folder, build, compose, leftOut, generation] {
+        const WinLayoutXkb::State state = WinLayoutXkb::state(folder, build, compose, leftOut);
         Dispatch::mainAsync([self, state, generation] {
             if (!self || generation != self->m_filesGeneration)
                 return;
@@ -304,7 +321,8 @@ void WinKeysService::install()
     const WinLayoutBuildOptions build = m_build;
     QPointer<WinKeysService> self(this);
     const QStringList compose = composeFiles();
-    onFiles([folder, build, compose] { return WinLayoutXkb::install(folder, build, compose); },
+    const QStringList leftOut = composeLeftOut();
+    onFiles([folder, build, compose, leftOut] { return WinLayoutXkb::install(folder, build, compose, leftOut); },
             [self](const std::optional<WinLayoutXkb::Failure> &failure) {
                 if (self)
                     self->finishInstall(failure);

@@ -70,6 +70,9 @@ public:
     bool readingFiles() const { return m_filesReading.has_value(); }
     // The Compose files that carry the dead keys' sequences (WinLayoutCompose::targets()).
     QStringList composeFiles() const;
+    // The dead keysyms of ours that another enabled layout of the user types: their sequences are
+    // left to the locale's table, so that layout types what it typed before.
+    QStringList composeLeftOut() const;
     bool debugFolder() const { return m_debugFolder; }
     MacKeyboardKind detectedKeyboard() const { return m_detectedKeyboard; }
     std::optional<bool> wanted() const { return m_wanted; }
@@ -124,6 +127,7 @@ private:
     {
         WinLayoutBuildOptions build;
         QList<std::pair<QString, FileSystem::Stamp>> files;
+        QStringList composeLeftOut;
         bool operator==(const FilesStamp &) const = default;
     };
     FilesStamp filesStamp() const;

@@ -2,12 +2,16 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/MarkedBlock.h"
+#include "platform/ParsedKeylayout.h"
 #include "winkeys/WinLayoutID.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace {
 
@@ -22,44 +26,15 @@ QString composeString(const QString &text)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-struct Found
+const MarkedBlock &composeMarks()
 {
-    qsizetype start = -1; // the begin line's first character, or the break before it
-    qsizetype end = -1;   // just after the end line's line feed
-    bool broken = false;  // a begin line without its end line
-};
-
-// The first block of ours in the text, whole lines only.
-Found findBlock(const QString &text)
-{
-    Found found;
-    qsizetype lineStart = 0;
-    qsizetype begin = -1;
-    bool afterBreak = false;
-    while (lineStart < text.size()) {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
-        const qsizetype next = lineEnd < 0 ? text.size() : lineEnd + 1;
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
-        if (begin < 0 && (line == WinLayoutCompose::beginLine || line == WinLayoutCompose::beginLineAfterBreak)) {
-            begin = lineStart;
-            afterBreak = line == WinLayoutCompose::beginLineAfterBreak;
-        } else if (begin >= 0 && line == WinLayoutCompose::endLine) {
-            // The break we added before the block goes with it.
-            found.start = afterBreak && begin > 0 ? begin - 1 : begin;
-            found.end = next;
-            return found;
-        }
-        lineStart = next;
-    }
-    found.broken = begin >= 0;
-    return found;
+    static const MarkedBlock marks{WinLayoutCompose::beginLine, WinLayoutCompose::endLine, false};
+    return marks;
 }
 
 QString brokenBlock()
 {
-    return QStringLiteral("Tessaran bölümünün başı var, sonu yok");
+    return QStringLiteral("Tessaran bölümünün başı ya da sonu eksik ya da birden çok");
 }
 
 QString firstExisting(const QStringList &paths, const QString &otherwise)
@@ -70,31 +45,11 @@ QString firstExisting(const QStringList &paths, const QString &otherwise)
     return otherwise;
 }
 
-// Takes every block of ours out of `text`; false, with `text` as it may be then, when one is
-// broken. `firstAt` gets where the first stood (-1 for none), `afterBreak` whether it began with
-// the break before it.
-bool removeBlocks(QString &text, qsizetype *firstAt = nullptr, bool *afterBreak = nullptr)
-{
-    for (;;) {
-        const Found found = findBlock(text);
-        if (found.broken)
-            return false;
-        if (found.start < 0)
-            return true;
-        if (firstAt && *firstAt < 0) {
-            *firstAt = found.start;
-            if (afterBreak)
-                *afterBreak = text.at(found.start) == QLatin1Char('\n');
-        }
-        text.remove(found.start, found.end - found.start);
-    }
-}
-
 } // namespace
 
 namespace WinLayoutCompose {
 
-QList<Sequence> sequences()
+QList<Sequence> sequences(const QStringList &leftOut)
 {
     // Dead keysym -> (following code point -> sequence); the three layouts' tables agree where
     // they overlap, and Turkish F's ¨ adds y.
@@ -134,57 +89,113 @@ QList<Sequence> sequences()
         }
     }
     QList<Sequence> result;
-    for (const QMap<uint, Sequence> &table : std::as_const(byDead))
-        result += table.values();
+    for (auto table = byDead.constBegin(); table != byDead.constEnd(); ++table)
+        if (!leftOut.contains(table.key()))
+            result += table->values();
     return result;
 }
 
-QString block()
+QStringList deadKeys()
 {
-    QString text = beginLine + QLatin1Char('\n');
-    for (const Sequence &s : sequences())
-        text += QStringLiteral("<%1> <%2> : %3\n").arg(s.dead, s.next, composeString(s.result));
-    return text + endLine + QLatin1Char('\n');
+    QStringList keys;
+    for (WinLayoutID id : WinLayouts::allCases) {
+        const WinLayoutSource source = WinLayouts::source(id);
+        for (auto dead = source.deadKeys.constBegin(); dead != source.deadKeys.constEnd(); ++dead) {
+            const QString keysym = WinLayoutXkb::keysymName(dead.key(), true);
+            if (keysym.startsWith(QLatin1String("dead_")) && !keys.contains(keysym))
+                keys.append(keysym);
+        }
+    }
+    keys.sort();
+    return keys;
 }
 
-Edit withBlock(const std::optional<QString> &existing)
+QString accent(const QString &deadKeysym)
+{
+    for (WinLayoutID id : WinLayouts::allCases) {
+        const WinLayoutSource source = WinLayouts::source(id);
+        for (auto dead = source.deadKeys.constBegin(); dead != source.deadKeys.constEnd(); ++dead)
+            if (WinLayoutXkb::keysymName(dead.key(), true) == deadKeysym)
+                return dead.key();
+    }
+    return deadKeysym;
+}
+
+QStringList sharedDeadKeys(const QHash<int, std::array<QString, 4>> &outputs)
+{
+    const QStringList ours = deadKeys();
+    QStringList shared;
+    for (const std::array<QString, 4> &key : outputs) {
+        for (const QString &out : key) {
+            if (!out.startsWith(ParsedKeylayout::deadMarker))
+                continue;
+            const QString keysym = WinLayoutXkb::keysymName(out.mid(ParsedKeylayout::deadMarker.size()), true);
+            if (ours.contains(keysym) && !shared.contains(keysym))
+                shared.append(keysym);
+        }
+    }
+    shared.sort();
+    return shared;
+}
+
+static QString body(const QStringList &leftOut)
+{
+    QString text;
+    for (const Sequence &s : sequences(leftOut))
+        text += QStringLiteral("<%1> <%2> : %3\n").arg(s.dead, s.next, composeString(s.result));
+    return text;
+}
+
+QString block(const QStringList &leftOut)
+{
+    return composeMarks().block(body(leftOut));
+}
+
+Edit withBlock(const std::optional<QString> &existing, const QStringList &leftOut)
 {
     if (!existing)
-        return {includeLocale + QStringLiteral("\n\n") + block(), false, QString()};
-    // Every block of ours goes; the new one stands where the first stood.
-    QString text = *existing;
-    qsizetype at = -1;
-    bool afterBreak = false;
-    if (!removeBlocks(text, &at, &afterBreak))
+        return {includeLocale + QStringLiteral("\n\n") + block(leftOut), false, QString()};
+    const std::optional<QString> text = composeMarks().with(*existing, body(leftOut));
+    if (!text)
         return {std::nullopt, false, brokenBlock()};
-    const QString ours = block();
-    if (at >= 0) {
-        // The break before it kept as it was written.
-        text.insert(at, afterBreak ? QLatin1Char('\n') + beginLineAfterBreak + ours.mid(beginLine.size()) : ours);
-        return {text, false, QString()};
-    }
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        return {text + QLatin1Char('\n') + beginLineAfterBreak + ours.mid(beginLine.size()), false, QString()};
-    return {text + ours, false, QString()};
+    return {text, false, QString()};
 }
 
 Edit withoutBlock(const QString &existing)
 {
-    QString text = existing;
-    if (!removeBlocks(text))
+    const std::optional<QString> text = composeMarks().without(existing);
+    if (!text)
         return {std::nullopt, false, brokenBlock()};
     // What we wrote for a file that was not there: nothing of the user's is left.
-    if (text != existing && text == includeLocale + QStringLiteral("\n\n"))
+    if (*text != existing && *text == includeLocale + QStringLiteral("\n\n"))
         return {std::nullopt, true, QString()};
     return {text, false, QString()};
 }
 
-bool hasCurrentBlock(const QString &text)
+bool parses(const QString &text)
 {
-    // One block, as withBlock() would leave it.
-    const Found found = findBlock(text);
-    return found.start >= 0 && findBlock(text.mid(found.end)).start < 0 && !findBlock(text.mid(found.end)).broken &&
-           withBlock(text).text == text;
+    // The includes name the locale's table, which a test home or a machine without it cannot
+    // open: they are left out of the check, which is of the lines the file itself holds.
+    QByteArray own;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("include")))
+            own += line.toUtf8() + '\n';
+    xkb_context *context = xkb_context_new(xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    if (!context)
+        return false;
+    xkb_context_set_log_level(context, XKB_LOG_LEVEL_CRITICAL);
+    xkb_compose_table *table = xkb_compose_table_new_from_buffer(context, own.constData(), size_t(own.size()), "C",
+                                                                 XKB_COMPOSE_FORMAT_TEXT_V1,
+                                                                 XKB_COMPOSE_COMPILE_NO_FLAGS);
+    const bool ok = table != nullptr;
+    xkb_compose_table_unref(table);
+    xkb_context_unref(context);
+    return ok;
+}
+
+bool hasCurrentBlock(const QString &text, const QStringList &leftOut)
+{
+    return composeMarks().state(text) == MarkedBlock::State::wellFormed && withBlock(text, leftOut).text == text;
 }
 
 QStringList targets(const QString &home, const QString &configHome, const QString &composeFileVariable)

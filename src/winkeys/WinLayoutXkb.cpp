@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
 #include "platform/SettingsFile.h"
 #include "platform/Trash.h"
 #include "shared/ProductName.h"
@@ -401,15 +402,20 @@ struct ComposeEdit
 
 // Reads every file and works out its edit before anything is written; the first file that cannot
 // be read or edited is the failure.
-std::optional<WinLayoutXkb::Failure> composeEdits(const QStringList &paths, bool adding, QList<ComposeEdit> *edits)
+std::optional<WinLayoutXkb::Failure> composeEdits(const QStringList &paths, bool adding, const QStringList &leftOut,
+                                                  QList<ComposeEdit> *edits)
 {
     for (const QString &path : paths) {
+        // Written, it would put a file in the link's place that taking the block out then deletes.
+        const QFileInfo info(path);
+        if (adding && info.isSymLink() && !info.exists())
+            return WinLayoutXkb::Failure{0, path, ForeignFile::danglingLink};
         const Rules read = readRules(path); // the user's file may be a link into their dotfiles too
         if (read.failure)
             return read.failure;
         if (!adding && !read.text)
             continue;
-        ComposeEdit item{path, read.text, adding ? WinLayoutCompose::withBlock(read.text)
+        ComposeEdit item{path, read.text, adding ? WinLayoutCompose::withBlock(read.text, leftOut)
                                                  : WinLayoutCompose::withoutBlock(*read.text)};
         if (!item.edit.problem.isEmpty())
             return malformed(path, item.edit.problem);
@@ -418,24 +424,58 @@ std::optional<WinLayoutXkb::Failure> composeEdits(const QStringList &paths, bool
     return std::nullopt;
 }
 
-std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> &edits)
+// Each file as it is when it is written: what another program changed since the edits were worked
+// out, or changes while ours is written, is read again and kept.
+std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> &edits, bool adding,
+                                                       const QStringList &leftOut = {})
 {
     for (const ComposeEdit &item : edits) {
-        const QString target = writeTarget(item.path);
-        // A file that holds only what we wrote goes; a link to one is the user's and keeps its target.
-        if (item.edit.remove && !QFileInfo(item.path).isSymLink()) {
-            if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
-                return WinLayoutXkb::Failure{errno, target, QString()};
-            continue;
-        }
-        const QString text = item.edit.remove ? WinLayoutCompose::includeLocale + QLatin1Char('\n') : *item.edit.text;
-        if (item.before && text == *item.before)
-            continue;
-        if (!item.before)
-            if (auto failure = failed(FileSystem::makePath(QFileInfo(target).path()), QFileInfo(target).path()))
-                return failure;
-        if (auto failure = failed(FileSystem::atomicWrite(target, text.toUtf8(), modeOf(target)), target))
-            return failure;
+        const bool link = QFileInfo(item.path).isSymLink();
+        ForeignFile::Hooks hooks;
+        // Said done only once the Compose parser takes the file as it now is.
+        hooks.readBack = [adding, &leftOut](const std::optional<QByteArray> &after) -> std::optional<QString> {
+            const std::optional<QString> text = after ? decodeUtf8(*after) : std::nullopt;
+            if (after && !text)
+                return QStringLiteral("yazılan dosya UTF-8 değil");
+            if (text && !WinLayoutCompose::parses(*text))
+                return QStringLiteral("yazılan dosyayı Compose okuyucusu kabul etmiyor");
+            if (adding && !(text && WinLayoutCompose::hasCurrentBlock(*text, leftOut)))
+                return QStringLiteral("yazılan dosyada Tessaran bölümü yok");
+            return std::nullopt;
+        };
+        const ForeignFile::Result result = ForeignFile::rewrite(
+            item.path, SettingsFile::Kind::settings,
+            [&](const std::optional<QByteArray> &before) {
+                ForeignFile::Edit out;
+                std::optional<QString> text;
+                if (before) {
+                    text = decodeUtf8(*before);
+                    if (!text) {
+                        out.failure = QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.");
+                        return out;
+                    }
+                }
+                if (!adding && !text)
+                    return out;
+                const WinLayoutCompose::Edit edit =
+                    adding ? WinLayoutCompose::withBlock(text, leftOut) : WinLayoutCompose::withoutBlock(*text);
+                if (!edit.problem.isEmpty()) {
+                    out.failure = edit.problem + QStringLiteral("; dosyaya dokunulmadı.");
+                    return out;
+                }
+                // A file that holds only what we wrote goes; a link to one is the user's and keeps
+                // its target.
+                if (edit.remove && !link) {
+                    out.kind = ForeignFile::Edit::Kind::remove;
+                    return out;
+                }
+                out.kind = ForeignFile::Edit::Kind::write;
+                out.bytes = (edit.remove ? WinLayoutCompose::includeLocale + QLatin1Char('\n') : *edit.text).toUtf8();
+                return out;
+            },
+            hooks);
+        if (!result.ok())
+            return WinLayoutXkb::Failure{result.code, result.target, result.code ? QString() : result.why};
     }
     return std::nullopt;
 }
@@ -658,7 +698,7 @@ bool listsLayouts(const QString &text)
 }
 
 std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions &options,
-                               const QStringList &composeFiles)
+                               const QStringList &composeFiles, const QStringList &composeLeftOut)
 {
     // Everything is read and checked before the first write, so a refusal writes nothing.
     const QString rules = rulesPath(root);
@@ -678,7 +718,7 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
                        ProductName::genitive() +
                            QStringLiteral(" yazdığı bir dosya değil; üzerine yazılmadı.")};
     QList<ComposeEdit> compose;
-    if (auto failure = composeEdits(composeFiles, true, &compose))
+    if (auto failure = composeEdits(composeFiles, true, composeLeftOut, &compose))
         return failure;
 
     for (const QString &folder : QStringList{QFileInfo(symbols).path(), QFileInfo(rules).path()})
@@ -693,7 +733,7 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
         if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8(), modeOf(target)), target))
             return failure;
     }
-    return applyComposeEdits(compose);
+    return applyComposeEdits(compose, true, composeLeftOut);
 }
 
 std::optional<Failure> uninstall(const QString &root, const QStringList &composeFiles)
@@ -714,7 +754,7 @@ std::optional<Failure> uninstall(const QString &root, const QStringList &compose
     if (old.failure)
         return old.failure;
     QList<ComposeEdit> compose;
-    if (auto failure = composeEdits(composeFiles, false, &compose))
+    if (auto failure = composeEdits(composeFiles, false, {}, &compose))
         return failure;
 
     if (remaining && remaining != existing.text) {
@@ -733,7 +773,7 @@ std::optional<Failure> uninstall(const QString &root, const QStringList &compose
         if (trashed.error && trashed.error->code != ENOENT)
             return Failure{trashed.error->code, symbols, QString()};
     }
-    return applyComposeEdits(compose);
+    return applyComposeEdits(compose, false);
 }
 
 bool installed(const QString &root)
@@ -742,7 +782,8 @@ bool installed(const QString &root)
     return read.bytes && isOwnSymbols(QString::fromUtf8(*read.bytes));
 }
 
-State state(const QString &root, const WinLayoutBuildOptions &options, const QStringList &composeFiles)
+State state(const QString &root, const WinLayoutBuildOptions &options, const QStringList &composeFiles,
+            const QStringList &composeLeftOut)
 {
     // Each file read once and evdev.xml parsed once: it may be large.
     State state;
@@ -764,11 +805,11 @@ State state(const QString &root, const WinLayoutBuildOptions &options, const QSt
     }
     QList<ComposeEdit> compose;
     if (!state.rulesProblem)
-        state.rulesProblem = composeEdits(composeFiles, true, &compose);
+        state.rulesProblem = composeEdits(composeFiles, true, composeLeftOut, &compose);
     // So is an install from before the dead keys' Compose block.
     bool composeCurrent = true;
     for (const ComposeEdit &item : compose)
-        composeCurrent = composeCurrent && item.before && WinLayoutCompose::hasCurrentBlock(*item.before);
+        composeCurrent = composeCurrent && item.before && WinLayoutCompose::hasCurrentBlock(*item.before, composeLeftOut);
     state.current = state.installed && !state.rulesProblem && rulesCurrent && composeCurrent &&
                     *symbols.bytes == symbolsText(options).toUtf8();
     return state;
@@ -781,7 +822,8 @@ bool rulesLarge(const QString &root)
            st.st_size > rulesReadOnCaller;
 }
 
-bool current(const QString &root, const WinLayoutBuildOptions &options, const QStringList &composeFiles)
+bool current(const QString &root, const WinLayoutBuildOptions &options, const QStringList &composeFiles,
+             const QStringList &composeLeftOut)
 {
     const Read symbols = readFile(symbolsPath(root), SettingsFile::Links::refuse);
     if (!symbols.bytes || *symbols.bytes != symbolsText(options).toUtf8())
@@ -793,7 +835,7 @@ bool current(const QString &root, const WinLayoutBuildOptions &options, const QS
     // So is an install from before the dead keys' Compose block.
     for (const QString &path : composeFiles) {
         const Rules compose = readRules(path);
-        if (!compose.text || !WinLayoutCompose::hasCurrentBlock(*compose.text))
+        if (!compose.text || !WinLayoutCompose::hasCurrentBlock(*compose.text, composeLeftOut))
             return false;
     }
     return true;

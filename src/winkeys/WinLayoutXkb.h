@@ -60,9 +60,11 @@ struct Failure
     QString reason; // in Turkish, when not an errno
 };
 // `composeFiles` get the dead keys' block (WinLayoutCompose); none: the Compose files stay as they are.
+// `composeLeftOut`: the dead keysyms the user's other layouts type, whose sequences the block leaves
+// to the locale's table.
 std::optional<Failure> install(const QString &root,
                                const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly},
-                               const QStringList &composeFiles = {});
+                               const QStringList &composeFiles = {}, const QStringList &composeLeftOut = {});
 // Moves our symbols file to the Trash when it holds only our variants, and takes our entry out of
 // evdev.xml; that file goes too when nothing but the empty list we created is left. Our block
 // leaves each of `composeFiles` that has one; a file that held nothing else goes.
@@ -71,7 +73,7 @@ bool installed(const QString &root); // our symbols file is there
 // It holds what we would write now, evdev.xml lists it and each Compose file has our block as it
 // is now.
 bool current(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly},
-             const QStringList &composeFiles = {});
+             const QStringList &composeFiles = {}, const QStringList &composeLeftOut = {});
 
 // Both at once, and why evdev.xml could not take our entry when it could not.
 struct State
@@ -81,7 +83,7 @@ struct State
     std::optional<Failure> rulesProblem; // evdev.xml's, or a Compose file's
 };
 State state(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly},
-            const QStringList &composeFiles = {});
+            const QStringList &composeFiles = {}, const QStringList &composeLeftOut = {});
 // evdev.xml is larger than what is read and parsed on the main thread.
 bool rulesLarge(const QString &root);
 inline constexpr qint64 rulesReadOnCaller = 256 * 1024;

@@ -60,12 +60,17 @@ TEST(EnvScriptText, ProfileBlockInsertionAndRemoval)
     };
     const QList<Case> cases{
         {QStringLiteral("empty"), QString(), block + QLatin1Char('\n'), QString()},
+        // The user's blank lines stay; ours is the one before the block.
         {QStringLiteral("trailing line feeds"), QStringLiteral("export A=1\n\n\n"),
-         QStringLiteral("export A=1\n\n") + block + QLatin1Char('\n'), QStringLiteral("export A=1\n\n\n")},
+         QStringLiteral("export A=1\n\n\n\n") + block + QLatin1Char('\n'), QStringLiteral("export A=1\n\n\n")},
+        // The break we gave the last line goes with the block while that line is still the last.
+        {QStringLiteral("no final line feed"), QStringLiteral("export A=1"),
+         QStringLiteral("export A=1\n\n") + EnvScript::beginMarker + QStringLiteral(" ↵\n") + EnvScript::sourceLine +
+             QLatin1Char('\n') + EnvScript::endMarker + QLatin1Char('\n'),
+         QStringLiteral("export A=1")},
         {QStringLiteral("line, blank, block"), QStringLiteral("x\n\n") + block + QLatin1Char('\n'),
          QStringLiteral("x\n\n") + block + QLatin1Char('\n'), QStringLiteral("x\n")},
-        {QStringLiteral("block only"), block + QLatin1Char('\n'),
-         QStringLiteral("\n\n") + block + QLatin1Char('\n'), QString()},
+        {QStringLiteral("block only"), block + QLatin1Char('\n'), block + QLatin1Char('\n'), QString()},
         {QStringLiteral("indented markers"),
          QStringLiteral("a\n  ") + EnvScript::beginMarker + QStringLiteral("\nold\n") + EnvScript::endMarker +
              QStringLiteral("\t\nb\n"),

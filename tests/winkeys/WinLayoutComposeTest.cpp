@@ -5,6 +5,8 @@
 #include "TempHome.h"
 #include "WinKeysTestSupport.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
+#include "platform/ParsedKeylayout.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include <QFile>
@@ -93,6 +95,45 @@ TEST(WinLayoutCompose, DeadKeysTypeWhatTheLayoutsTablesSay)
     for (const WinLayoutCompose::Sequence &s : WinLayoutCompose::sequences())
         EXPECT_EQ(composer.type({s.dead, s.next}), s.result) << s.dead.toStdString() << " " << s.next.toStdString();
     EXPECT_EQ(composer.type({"dead_caron", "c"}), "(not composed)");
+}
+
+// Compose keys on keysyms, so a sequence of ours would change what another layout of the user
+// types with the same dead key: US International's ´ then Space types ' by the locale's table.
+// Those dead keys are left to the locale's table; the others are ours still.
+TEST(WinLayoutCompose, OtherLayoutsDeadKeysKeepTheLocalesSequences)
+{
+    // As the locale's table has them (en_US.UTF-8).
+    const QByteArray locale = "<dead_acute> <space> : \"'\"\n<dead_diaeresis> <space> : \"\\\"\"\n"
+                              "<dead_acute> <a> : \"á\"\n<dead_circumflex> <space> : \"^\"\n";
+    EXPECT_EQ(Composer(locale + WinLayoutCompose::block().toUtf8()).type({"dead_acute", "space"}), "´");
+
+    // US International's keys as the session's keymap gives them: ' and " dead, ~ and ^ too.
+    const QString dead = ParsedKeylayout::deadMarker;
+    const QHash<int, std::array<QString, 4>> usIntl{
+        {39, {dead + "´", dead + "¨", "á", "Á"}},
+        {50, {dead + "`", dead + "~", "`", "~"}},
+        {22, {"6", dead + "^", "¼", "^"}},
+        {0, {"a", "A", "á", "Á"}},
+    };
+    const QStringList leftOut = WinLayoutCompose::sharedDeadKeys(usIntl);
+    EXPECT_EQ(leftOut, (QStringList{"dead_acute", "dead_circumflex", "dead_diaeresis", "dead_grave", "dead_tilde"}));
+
+    const QStringList some{"dead_acute", "dead_diaeresis"};
+    const Composer composer(locale + WinLayoutCompose::block(some).toUtf8());
+    ASSERT_TRUE(composer.valid());
+    EXPECT_EQ(composer.type({"dead_acute", "space"}), "'");
+    EXPECT_EQ(composer.type({"dead_diaeresis", "space"}), "\"");
+    EXPECT_EQ(composer.type({"dead_acute", "a"}), "á");
+    EXPECT_EQ(composer.type({"dead_acute", "t"}), "(not composed)");
+    EXPECT_EQ(composer.type({"dead_tilde", "space"}), "~"); // ours still
+    for (const WinLayoutCompose::Sequence &s : WinLayoutCompose::sequences(some))
+        EXPECT_FALSE(some.contains(s.dead)) << s.dead.toStdString();
+
+    // A block written before the other layout came is offered as an update.
+    const QString text = *WinLayoutCompose::withBlock(std::nullopt).text;
+    EXPECT_TRUE(WinLayoutCompose::hasCurrentBlock(text));
+    EXPECT_FALSE(WinLayoutCompose::hasCurrentBlock(text, some));
+    EXPECT_EQ(WinLayoutCompose::accent("dead_diaeresis"), "¨");
 }
 
 class WinLayoutComposeFiles : public TempHomeTest
@@ -186,6 +227,65 @@ TEST_F(WinLayoutComposeFiles, AFileThatCannotBeEditedStopsTheInstall)
         EXPECT_EQ(*FileSystem::readAll(dotFile()), text);
         EXPECT_FALSE(QFileInfo::exists(home() + "/.config/xkb/symbols/tessaran"));
         EXPECT_TRUE(WinLayoutXkb::state(home() + "/.config/xkb", WinKeysTest::isoRight, {dotFile()}).rulesProblem);
+    }
+}
+
+// The line break we gave a last line that had none ends the user's line once they wrote below our
+// block: taking the block out leaves it there, and their two lines stay two.
+TEST_F(WinLayoutComposeFiles, ALineWrittenBelowTheBlockStaysItsOwnLine)
+{
+    writeFile(dotFile(), "include \"%L\"\n<Multi_key> <c> <c> : \"ç\"");
+    ASSERT_EQ(install({dotFile()}), std::nullopt);
+    QByteArray written = *FileSystem::readAll(dotFile());
+    written += "<Multi_key> <o> <o> : \"ö\"\n";
+    writeFile(dotFile(), written);
+    ASSERT_EQ(uninstall({dotFile()}), std::nullopt);
+    EXPECT_EQ(*FileSystem::readAll(dotFile()),
+              "include \"%L\"\n<Multi_key> <c> <c> : \"ç\"\n<Multi_key> <o> <o> : \"ö\"\n");
+}
+
+// A link to nothing (dotfiles not checked out yet) is not replaced by a file of ours, which taking
+// the block out would then delete: the install stops and says why, and the link stays.
+TEST_F(WinLayoutComposeFiles, ALinkToNothingIsLeftAsItIs)
+{
+    const QString missing = home() + "/dotfiles/XCompose";
+    ASSERT_TRUE(QFile::link(missing, dotFile()));
+    const auto failure = install({dotFile()});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, dotFile());
+    EXPECT_EQ(failure->reason, ForeignFile::danglingLink);
+    EXPECT_EQ(QFileInfo(dotFile()).symLinkTarget(), missing);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_EQ(uninstall({dotFile()}), std::nullopt);
+    EXPECT_EQ(QFileInfo(dotFile()).symLinkTarget(), missing);
+}
+
+// Another program's change made while ours is written is kept: the file replaced is the file
+// read, else it is read again and the block applied to what it holds then.
+TEST_F(WinLayoutComposeFiles, AChangeMadeWhileWritingIsKept)
+{
+    const QString dotfiles = home() + "/dotfiles/XCompose";
+    writeFile(dotfiles, "include \"%L\"\n", 0600);
+    ASSERT_TRUE(QFile::link(dotfiles, dotFile()));
+    const QByteArray theirs = "<Multi_key> <e> <e> : \"ə\"\n";
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "install" : "uninstall");
+        int calls = 0;
+        ForeignFile::setReplaceHook([&](const QString &target) {
+            if (calls++ == 0) {
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write(theirs);
+            }
+        });
+        ASSERT_EQ(adding ? install({dotFile()}) : uninstall({dotFile()}), std::nullopt);
+        ForeignFile::setReplaceHook({});
+        EXPECT_EQ(calls, 2);
+        const QString text = QString::fromUtf8(*FileSystem::readAll(dotfiles));
+        EXPECT_EQ(text.count(QString::fromUtf8(theirs)), adding ? 1 : 2) << text.toStdString();
+        EXPECT_EQ(WinLayoutCompose::hasCurrentBlock(text), adding);
+        EXPECT_TRUE(QFileInfo(dotFile()).isSymLink());
+        EXPECT_EQ(QFileInfo(dotfiles).permissions() & QFileDevice::ReadOther, 0);
     }
 }
 

@@ -34,6 +34,9 @@ inline const SettingKey<bool> sortAscending{QStringLiteral("files.sortAscending"
 inline const SettingKey<QString> startFolder{QStringLiteral("files.startFolder"), QStringLiteral("home"),
                                              &SettingParse::text};
 inline const SettingKey<QStringList> quickAccess{QStringLiteral("files.quickAccess"), {}, &SettingParse::textList};
+// The pinned folders whose GTK bookmark line the pin wrote: unpinning takes out only those.
+inline const SettingKey<QStringList> quickAccessBookmarks{QStringLiteral("files.quickAccessBookmarks"), {},
+                                                         &SettingParse::textList};
 // Where the windows were and how their columns and panes were laid out, as Qt saves them.
 inline const SettingKey<QByteArray> windowFrame{QStringLiteral("TessaranFilesWindow"), {}, &SettingParse::bytes};
 inline const SettingKey<QByteArray> splitState{QStringLiteral("TessaranFilesSplit"), {}, &SettingParse::bytes};

@@ -84,7 +84,8 @@ QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace
 } // namespace Places
 
 QuickAccessStore::QuickAccessStore(FilesSettings &settings)
-    : m_settings(settings), m_paths(settings.read(FilesPrefs::Settings::quickAccess))
+    : m_settings(settings), m_paths(settings.read(FilesPrefs::Settings::quickAccess)),
+      m_bookmarked(settings.read(FilesPrefs::Settings::quickAccessBookmarks))
 {
 }
 
@@ -111,16 +112,31 @@ void QuickAccessStore::update(const QStringList &paths)
     if (paths == m_paths)
         return;
     // Pinned folders are GTK bookmarks too, so the file dialogs and the other file managers list
-    // them as well; an unpinned one leaves them.
+    // them as well. An unpinned one leaves them only when the pin put its line there: a bookmark
+    // the user made stays.
     QList<QByteArray> added;
     QList<QByteArray> removed;
     for (const QString &path : paths)
         if (!m_paths.contains(path))
             added.append(QFile::encodeName(path));
     for (const QString &path : std::as_const(m_paths))
-        if (!paths.contains(path))
+        if (!paths.contains(path) && m_bookmarked.contains(path))
             removed.append(QFile::encodeName(path));
-    GtkBookmarks::change(added, removed);
+    if (!added.isEmpty() || !removed.isEmpty()) {
+        const GtkBookmarks::Changed changed = GtkBookmarks::change(added, removed);
+        QStringList bookmarked = m_bookmarked;
+        for (const QByteArray &path : changed.added)
+            bookmarked.append(QFile::decodeName(path));
+        // A line that is gone already (or that the user gave a label) is not ours to look for again.
+        if (!changed.error)
+            for (const QByteArray &path : removed)
+                bookmarked.removeAll(QFile::decodeName(path));
+        bookmarked.removeDuplicates();
+        if (bookmarked != m_bookmarked) {
+            m_bookmarked = bookmarked;
+            m_settings.write(FilesPrefs::Settings::quickAccessBookmarks, m_bookmarked);
+        }
+    }
     m_paths = paths;
     m_settings.write(FilesPrefs::Settings::quickAccess, paths);
     m_settings.notifications().post(didChangeNotification);

@@ -44,4 +44,5 @@ public:
 private:
     FilesSettings &m_settings;
     QStringList m_paths;
+    QStringList m_bookmarked; // FilesPrefs::Settings::quickAccessBookmarks
 };

@@ -29,6 +29,7 @@
 #include "ui/UiFlags.h"
 #include "winkeys/WinKeysFlags.h"
 #include "winkeys/WinKeysService.h"
+#include "winkeys/WinLayoutCompose.h"
 #include "winkeys/WinLayoutXkb.h"
 #include "winkeys/views/WinKeyboardView.h"
 
@@ -329,6 +330,20 @@ QWidget *WinKeysContent::installControls()
             .arg(FileSystem::abbreviateHome(m_service.composeFiles().value(0), home)));
     compose->setObjectName(QStringLiteral("keys.compose"));
     compose->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    // Compose keys on keysyms: a dead key another layout of the user types keeps the locale's
+    // sequences, which our layouts then type too.
+    QLabel *leftOut = nullptr;
+    if (const QStringList keysyms = m_service.composeLeftOut(); !keysyms.isEmpty()) {
+        QStringList accents;
+        for (const QString &keysym : keysyms)
+            accents.append(WinLayoutCompose::accent(keysym));
+        auto *label = new KitLabel(QStringLiteral("%1 ile başlayan diziler, bu ölü tuşlar başka bir düzeninizde de "
+                                                  "olduğundan yerel Compose tablosuna bırakıldı.")
+                                       .arg(accents.join(QLatin1Char(' '))));
+        label->setObjectName(QStringLiteral("keys.composeLeftOut"));
+        label->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+        leftOut = label;
+    }
     auto *stepsBox = new QVBoxLayout;
     stepsBox->setSpacing(6);
     for (int i = 0; i < steps.size(); ++i) {
@@ -349,6 +364,8 @@ QWidget *WinKeysContent::installControls()
     }
     column->addLayout(stepsBox);
     column->addWidget(compose);
+    if (leftOut)
+        column->addWidget(leftOut);
     return box;
 }
 

@@ -8,6 +8,7 @@
 #include "files/engine/VolumeStore.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/ForeignFile.h"
 #include "platform/GtkBookmarks.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
@@ -461,36 +462,109 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
     EXPECT_EQ(QuickAccessStore(reread).paths(), (QStringList{"/b", "/a"}));
 }
 
+namespace {
+
+QByteArray svRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
 // Pinned folders are GTK bookmarks as well, so every file dialog lists them: a pin adds its line
-// once, an unpin drops it (its label too), and the user's other lines stay as they were.
+// once, an unpin takes out only the line the pin added. A folder the user bookmarked themselves
+// keeps its line (and its label) through a pin and an unpin, and the user's other lines stay as
+// they were.
 TEST_F(ServicesTest, PinnedFoldersAreGtkBookmarks)
 {
     const QString bookmarks = home() + QStringLiteral("/.config/gtk-3.0/bookmarks");
-    writeFile(bookmarks, "sftp://sunucu/srv Sunucu\nfile:///veri/Proje%20X Proje\n");
+    const QByteArray mine = "sftp://sunucu/srv Sunucu\nfile:///veri/Proje%20X Proje\n";
+    writeFile(bookmarks, mine);
     QuickAccessStore qa(settings);
     EXPECT_TRUE(qa.paths().isEmpty()); // nothing is pinned by default
     qa.pin({QUrl::fromLocalFile("/veri/a b;ğ[1]"), QUrl::fromLocalFile("/veri/Proje X")});
-    QFile file(bookmarks);
-    const auto lines = [&] {
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        file.close();
-        return bytes;
-    };
-    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\nfile:///veri/Proje%20X Proje\nfile:///veri/a%20b%3B%C4%9F%5B1%5D\n");
+    EXPECT_EQ(svRead(bookmarks), mine + "file:///veri/a%20b%3B%C4%9F%5B1%5D\n");
     EXPECT_EQ(GtkBookmarks::folders(), (QList<QByteArray>{"/veri/Proje X", "/veri/a b;\xc4\x9f[1]"}));
     qa.unpin("/veri/Proje X");
     qa.pin({QUrl::fromLocalFile("/veri/a b;ğ[1]")}, 0); // moved only: the file is left alone
-    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\nfile:///veri/a%20b%3B%C4%9F%5B1%5D\n");
-    qa.unpin("/veri/a b;ğ[1]");
-    EXPECT_EQ(lines(), "sftp://sunucu/srv Sunucu\n");
+    EXPECT_EQ(svRead(bookmarks), mine + "file:///veri/a%20b%3B%C4%9F%5B1%5D\n");
+
+    // After a restart the pin still knows which line it added.
+    QuickAccessStore again(settings);
+    again.unpin("/veri/a b;ğ[1]");
+    EXPECT_EQ(svRead(bookmarks), mine);
+    // Also a line of theirs written just as a pin writes it.
+    writeFile(bookmarks, mine + "file:///veri/Benim\n");
+    again.pin({QUrl::fromLocalFile("/veri/Proje X"), QUrl::fromLocalFile("/veri/Benim")});
+    again.unpin("/veri/Proje X");
+    again.unpin("/veri/Benim");
+    EXPECT_EQ(svRead(bookmarks), mine + "file:///veri/Benim\n");
 
     // A bookmarks file that is no regular file is neither waited on nor replaced.
     ASSERT_TRUE(QFile::remove(bookmarks));
     ASSERT_EQ(::mkfifo(QFile::encodeName(bookmarks).constData(), 0644), 0);
-    qa.pin({QUrl::fromLocalFile("/veri/c")});
-    EXPECT_EQ(qa.paths(), QStringList{"/veri/c"});
+    again.pin({QUrl::fromLocalFile("/veri/c")});
+    EXPECT_EQ(again.paths(), QStringList{"/veri/c"});
     EXPECT_FALSE(QFileInfo(bookmarks).isFile());
+}
+
+// The bookmarks file is the user's: kept as a link into their dotfiles, private, without a last
+// line break, with CRLF lines, or changed by another program while ours is written, it keeps all
+// of that, and an unpin gives back its lines.
+TEST_F(ServicesTest, PinningKeepsTheBookmarksFileAsTheUserKeepsIt)
+{
+    const QString bookmarks = home() + QStringLiteral("/.config/gtk-3.0/bookmarks");
+    const QString dotfiles = home() + QStringLiteral("/dotfiles/gtk-bookmarks");
+    const struct
+    {
+        const char *name;
+        QByteArray mine;
+        QByteArray pinned;
+        QByteArray unpinned;
+    } cases[] = {
+        // Its line keeps the break it needed while ours stood below it.
+        {"no last line break", "file:///veri/a A", "file:///veri/a A\nfile:///veri/b\n", "file:///veri/a A\n"},
+        {"CRLF", "file:///veri/a A\r\n", "file:///veri/a A\r\nfile:///veri/b\r\n", "file:///veri/a A\r\n"},
+        {"empty", "", "file:///veri/b\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bookmarks);
+        QDir().mkpath(QFileInfo(bookmarks).path());
+        writeFile(dotfiles, c.mine, 0600);
+        ASSERT_TRUE(QFile::link(dotfiles, bookmarks));
+        QuickAccessStore qa(settings);
+        qa.pin({QUrl::fromLocalFile("/veri/b")});
+        EXPECT_EQ(svRead(dotfiles), c.pinned);
+        EXPECT_TRUE(QFileInfo(bookmarks).isSymLink());
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(dotfiles).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        qa.unpin("/veri/b");
+        EXPECT_EQ(svRead(dotfiles), c.unpinned);
+        EXPECT_TRUE(QFileInfo(bookmarks).isSymLink());
+    }
+
+    // A bookmark another file manager adds while ours is written stays.
+    writeFile(dotfiles, "file:///veri/a A\n", 0600);
+    int calls = 0;
+    ForeignFile::setReplaceHook([&](const QString &target) {
+        if (calls++ == 0) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("file:///veri/theirs\n");
+        }
+    });
+    const auto unhook = qScopeGuard([] { ForeignFile::setReplaceHook({}); });
+    QuickAccessStore qa(settings);
+    qa.pin({QUrl::fromLocalFile("/veri/b")});
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(svRead(dotfiles), "file:///veri/a A\nfile:///veri/theirs\nfile:///veri/b\n");
+    calls = 0;
+    qa.unpin("/veri/b");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(svRead(dotfiles), "file:///veri/a A\nfile:///veri/theirs\nfile:///veri/theirs\n");
 }
 
 namespace {

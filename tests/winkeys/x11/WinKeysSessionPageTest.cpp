@@ -8,6 +8,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
@@ -16,6 +17,7 @@
 #include "ui/KitLabel.h"
 #include "ui/StatTile.h"
 #include "winkeys/WinKeysService.h"
+#include "winkeys/WinLayoutCompose.h"
 #include "winkeys/views/WinKeysContent.h"
 
 #include <QApplication>
@@ -71,6 +73,16 @@ protected:
         Desktop::setShared(nullptr);
         UiTest::TearDown();
     }
+    // The page, shown and laid out.
+    std::unique_ptr<WinKeysContent> shownPage()
+    {
+        auto page = std::make_unique<WinKeysContent>(
+            *service, [] {}, dialogs, health, desktop);
+        page->resize(1000, 700);
+        page->show();
+        scheduler.runPending();
+        return page;
+    }
     bool settle(const std::function<bool()> &done)
     {
         return waitUntil(
@@ -113,6 +125,37 @@ TEST_F(WinKeysSessionPageTest, PageAddsOurLayoutToTheSessionAndShowsTheCurrentOn
     ASSERT_TRUE(settle([this] { return service->currentIsOurs(); }));
     EXPECT_EQ(active->value(), "Windows");
     EXPECT_EQ(active->detail(), QString::fromUtf8("Türkçe Q (Windows) — Tessaran"));
+}
+
+// Compose keys on keysyms: the dead keys the session's German layout types as well (´ ^ `) keep
+// the locale's sequences, so German types what it typed before; the page says so in one line,
+// and the block installed leaves them out.
+TEST_F(WinKeysSessionPageTest, DeadKeysOfTheUsersOtherLayoutsAreLeftToTheLocale)
+{
+    const QStringList leftOut = service->composeLeftOut();
+    for (const char *keysym : {"dead_acute", "dead_circumflex", "dead_grave"})
+        EXPECT_TRUE(leftOut.contains(QString::fromLatin1(keysym))) << keysym;
+    EXPECT_FALSE(leftOut.contains("dead_tilde")); // neither us nor de types it
+
+    const auto page = shownPage();
+    auto *line = page->findChild<KitLabel *>(QStringLiteral("keys.composeLeftOut"));
+    ASSERT_TRUE(line);
+    for (const char *accent : {"´", "^", "`"})
+        EXPECT_TRUE(line->text().contains(QString::fromUtf8(accent))) << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains(u'~'));
+
+    // The real files: the stand-ins are not ours to write over.
+    const QString xkb = AppPaths::configHome() + QStringLiteral("/xkb");
+    ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/symbols/tessaran")));
+    ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/rules/evdev.xml")));
+    service->install();
+    ASSERT_TRUE(settle([this] { return service->installed() && !sources->busy(); }));
+    service->refresh();
+    EXPECT_TRUE(service->installedCurrent());
+    const QString written = QString::fromUtf8(*FileSystem::readAll(home() + "/.XCompose"));
+    EXPECT_TRUE(WinLayoutCompose::hasCurrentBlock(written, leftOut));
+    EXPECT_FALSE(written.contains("<dead_acute>"));
+    EXPECT_TRUE(written.contains("<dead_tilde> <space>"));
 }
 
 // Installing writes the files and adds nothing to the session: each layout goes in by its own row,

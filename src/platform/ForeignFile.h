@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/SettingsFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Rewriting a file that belongs to the user or another program (a shell profile, a Compose file,
+// GTK's bookmarks): read through the bounded reader, changed by the caller, and put back so that
+// nothing of theirs is lost. A link is written where it points and stays a link; a link to nothing
+// is refused (a plain file in its place would be taken for theirs); the mode is kept; a read-only
+// file is refused; a file with other hard links is written in place. The file replaced is the file
+// read: another program's change made meanwhile is found after the swap, swapped back, and the
+// file read again and the change redone on it.
+namespace ForeignFile {
+
+struct Edit
+{
+    enum class Kind
+    {
+        keep,   // nothing to change
+        write,  // `bytes` replace the file (or make it)
+        remove, // the file goes: it holds only what we once wrote
+    };
+    Kind kind = Kind::keep;
+    QByteArray bytes;
+    QString refusal; // set: the file is left alone, for this reason (a sentence's end)
+    QString failure; // set: the same, said as a failure
+};
+// The bytes read, nullopt when there is no file.
+using Transform = std::function<Edit(const std::optional<QByteArray> &before)>;
+
+struct Hooks
+{
+    // Once per attempt that is about to replace an existing file, before it does (a backup):
+    // a text stops the rewrite as a failure.
+    std::function<std::optional<QString>(const QString &target)> beforeWrite;
+    // Runs right before the new file takes the old one's place (a test shows a late change here).
+    std::function<void(const QString &target)> beforeReplace;
+    // The file read back after the write by its owner's rules: a text says why it is not what
+    // was meant, and the rewrite counts as failed.
+    std::function<std::optional<QString>(const std::optional<QByteArray> &after)> readBack;
+    int createMode = 0644;
+};
+
+struct Result
+{
+    enum class Kind
+    {
+        unchanged,
+        written,
+        removed,
+        refused,
+        failed,
+    };
+    Kind kind = Kind::unchanged;
+    bool created = false; // written where there was no file
+    int code = 0;         // errno of a failure, 0 when `why` says it
+    QString why;          // refused or failed: why, in words for the user
+    QString target;       // the file itself (a link's target)
+    bool ok() const { return kind != Kind::refused && kind != Kind::failed; }
+};
+
+Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &transform,
+               const Hooks &hooks = {});
+
+// Test seam: runs where Hooks::beforeReplace does, for every rewrite of this process.
+void setReplaceHook(std::function<void(const QString &target)> hook);
+
+inline const QString danglingLink =
+    QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi.");
+inline const QString readOnly = QStringLiteral("salt okunur; dosya değiştirilmedi.");
+inline const QString keepsChanging =
+    QStringLiteral("yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi.");
+
+} // namespace ForeignFile
