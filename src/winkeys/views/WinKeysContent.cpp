@@ -772,8 +772,10 @@ void WinKeysContent::refreshSymbols()
         // One line, shortened at the end when a session layout's long name meets a narrow page;
         // the table's own headers are whole, the glyph column no narrower than its "Sembol".
         header->singleLine();
+        // On the column itself: a shortening label's least width is none, and the grid laid the
+        // glyph column out at the glyphs' 24, under "Sembol" running into the next header.
         if (c != 2)
-            header->setMinimumWidth(header->sizeHint().width());
+            m_symbolGrid->setColumnMinimumWidth(c, header->sizeHint().width());
         header->setToolTip(headers[c]);
         m_symbolGrid->addWidget(header, 0, c);
     }

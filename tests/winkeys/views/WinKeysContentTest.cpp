@@ -628,7 +628,42 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
                 EXPECT_GE(winKeysContrast(winKeysOver(chip->color(), under), under), 4.5) << dark.toStdString();
             }
             EXPECT_EQ(notInstalled, 3);
+            // The column is no wider than its scroll area, so every card keeps its right edge, and
+            // a column taller than the window scrolls.
+            const std::string at = std::to_string(size.width()) + dark.toStdString();
+            auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("keys.scroll"));
+            ASSERT_TRUE(scroll);
+            const QWidget *column = scroll->widget();
+            EXPECT_LE(column->minimumSizeHint().width(), scroll->viewport()->width()) << at;
+            for (const QWidget *card : column->findChildren<QWidget *>()) {
+                if (!card->isVisible() || !(qobject_cast<const StatTile *>(card) || card->inherits("Panel")))
+                    continue;
+                EXPECT_LE(card->mapTo(scroll->viewport(), QPoint(card->width(), 0)).x(), scroll->viewport()->width())
+                    << at << " " << card->metaObject()->className() << " " << card->objectName().toStdString();
+            }
+            if (column->height() > scroll->viewport()->height()) {
+                EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << at;
+                EXPECT_GE(scroll->verticalScrollBar()->maximum(), column->height() - scroll->viewport()->height()) << at;
+            }
+            // The symbol table's headers stand apart, each whole but the session layout's.
+            for (int c = 0; c + 1 < 4; ++c) {
+                const QWidget *left = symbols->itemAtPosition(0, c)->widget();
+                const QWidget *right = symbols->itemAtPosition(0, c + 1)->widget();
+                EXPECT_LE(left->geometry().right() + symbols->horizontalSpacing(), right->geometry().left() + 1)
+                    << at << " column " << c;
+                const auto *header = static_cast<const KitLabel *>(left);
+                if (c != 2)
+                    EXPECT_GE(header->contentsRect().width(), header->fontMetrics().horizontalAdvance(header->text()))
+                        << at << " " << header->text().toStdString();
+            }
             window.grab().save(WindowShots::path(QStringLiteral("keys-%1%2.png").arg(size.width()).arg(dark)));
+            {
+                const QWidget *table = symbols->parentWidget();
+                scroll->verticalScrollBar()->setValue(table->mapTo(column, QPoint()).y() - 40);
+                QApplication::processEvents();
+                window.grab().save(
+                    WindowShots::path(QStringLiteral("keys-symbols-%1%2.png").arg(size.width()).arg(dark)));
+            }
             window.close();
         }
     }
