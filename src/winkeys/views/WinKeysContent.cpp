@@ -285,10 +285,16 @@ QWidget *WinKeysContent::installControls()
     connect(m_remove, &QPushButton::clicked, this, &WinKeysContent::confirmUninstall);
     buttons->addWidget(m_primary);
     buttons->addWidget(m_settings);
-    buttons->addWidget(m_reveal);
-    buttons->addWidget(m_remove);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    // The installed layouts' own buttons on a row of their own: all four on one row are wider
+    // than the page's column in the smallest window, which then lost every card's right edge.
+    auto *installed = new QHBoxLayout;
+    installed->setSpacing(Spacing::s);
+    installed->addWidget(m_reveal);
+    installed->addWidget(m_remove);
+    installed->addStretch(1);
+    column->addLayout(installed);
 
     m_error = new KitLabel;
     m_error->points(11.5).color(wkOrange).wrap();

@@ -667,5 +667,50 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
             window.close();
         }
     }
+    // Installed with other options than the chosen ones: every button of the installation row is
+    // shown ("Güncelle", the settings, the folder, removal), and the column still fits.
+    // A desktop with its own keyboard settings, whose button comes too.
+    const QByteArray savedPath = qgetenv("PATH");
+    writeScript(scratch() + QStringLiteral("/bin/xfce4-keyboard-settings"), "exit 0\n");
+    qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
+    keys->install();
+    ASSERT_TRUE(keys->installed());
+    WinLayoutBuildOptions other = keys->build();
+    other.altGr = other.altGr == AltGrMode::bothOptions ? AltGrMode::rightOptionOnly : AltGrMode::bothOptions;
+    keys->setBuild(other);
+    ASSERT_FALSE(keys->installedCurrent());
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
+            MainWindow window(&s);
+            WindowShots::showSettled(window, size, [this] {
+                for (int i = 0; i < 3; ++i) {
+                    scheduler.runPending();
+                    QApplication::processEvents();
+                }
+            });
+            const std::string at = "installed " + std::to_string(size.width()) + dark.toStdString();
+            for (const char *name : {"keys.install", "keys.openSettings", "keys.reveal", "keys.remove"})
+                EXPECT_TRUE(window.findChild<QPushButton *>(name)->isVisible()) << at << " " << name;
+            auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("keys.scroll"));
+            ASSERT_TRUE(scroll);
+            EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()) << at;
+            for (const QPushButton *button : scroll->widget()->findChildren<QPushButton *>()) {
+                if (button->isVisible())
+                    EXPECT_LE(button->mapTo(scroll->viewport(), QPoint(button->width(), 0)).x(),
+                              scroll->viewport()->width())
+                        << at << " " << button->text().toStdString();
+            }
+            if (size == PageAudit::minimumWindow)
+                PageAudit::expectFits(window, QString::fromStdString(at));
+            if (QWidget *row = window.findChild<QPushButton *>("keys.install")->parentWidget()) {
+                scroll->ensureWidgetVisible(row);
+                QApplication::processEvents();
+            }
+            window.grab().save(WindowShots::path(QStringLiteral("keys-installed-%1%2.png").arg(size.width()).arg(dark)));
+        }
+    }
+    qputenv("PATH", savedPath);
     Appearance::apply(Appearance::Mode::light);
 }
