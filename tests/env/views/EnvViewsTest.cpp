@@ -475,15 +475,22 @@ TEST_F(EnvViewsTest, ReturnInAPathRowEndsTheRowNotTheSheet)
             return nullptr;
         };
 
+        const auto fieldTakesTheKeys = [&] {
+            return TestWait::until([&] { return editedField() && editedField()->hasFocus(); });
+        };
+        const auto whereTheKeysGo = [&] {
+            const QWidget *focus = QApplication::focusWidget();
+            return std::string("editing ") + (sheet.editingID() ? "yes" : "no") + ", field " +
+                   (editedField() ? "shown" : "none") + ", focus on " + (focus ? focus->metaObject()->className() : "nothing");
+        };
+
         // A double-clicked row.
         auto *list = sheet.findChild<QListWidget *>(QStringLiteral("pathEditorList"));
         const QRect first = list->visualItemRect(list->item(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
         EXPECT_EQ(sheet.selection(), sheet.entries().first().id) << "current " << list->currentRow();
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
-        ASSERT_TRUE(TestWait::until([&] { return editedField() && editedField()->hasFocus(); }))
-            << "editing " << bool(sheet.editingID()) << " field " << bool(editedField()) << " focus on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        ASSERT_TRUE(fieldTakesTheKeys()) << whereTheKeysGo();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/bin"));
         QTest::keyClick(QApplication::focusWidget(), key);
@@ -495,9 +502,7 @@ TEST_F(EnvViewsTest, ReturnInAPathRowEndsTheRowNotTheSheet)
 
         // A new row, after the chosen one: focused at once.
         QTest::mouseClick(sheet.button(QStringLiteral("Yeni")), Qt::LeftButton);
-        ASSERT_TRUE(TestWait::until([&] { return editedField() && editedField()->hasFocus(); }))
-            << "editing " << bool(sheet.editingID()) << " field " << bool(editedField()) << " focus on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        ASSERT_TRUE(fieldTakesTheKeys()) << whereTheKeysGo();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/opt/x"));
         QTest::keyClick(QApplication::focusWidget(), key);
         QApplication::processEvents();
