@@ -72,9 +72,13 @@ protected:
             Appearance::apply(mode);
             const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
             for (const QSize size : {PageAudit::minimumWindow, QSize(1100, 720)}) {
+                // As in the program: the page is opened from another one, and the card is on
+                // screen before the store's first answer comes.
+                s.setSelected(QStringLiteral("overview"));
                 MainWindow window(&s);
-                // As in the program: the card is on screen before the store's first answer comes.
                 WindowShots::showSettled(window, size, [&] { settle(store, false); });
+                s.setSelected(QStringLiteral("contextmenu"));
+                settle(store, false);
                 settle(store, deliver);
                 // And made smaller by the user from a larger size.
                 window.resize(size + QSize(240, 160));
