@@ -51,9 +51,10 @@ ModuleTile::ModuleTile(const ModuleDescriptor &module, AppState &state, QWidget 
     v->addWidget(title);
     auto *detail = new KitLabel(module.detail());
     detail->setObjectName(QStringLiteral("tileDetail"));
-    // Always three lines high, so the tiles of a row line up: this desktop's font is wider than
-    // the one two lines were counted for, and two cut most descriptions at the default size.
-    detail->points(11.5).tone(KitLabel::Tone::secondary).maxLines(3);
+    // As many lines as it takes: this desktop's font is wider than the one two lines were counted
+    // for, and in three columns the longest description takes four. The row's tiles line up at
+    // its tallest; the limit only guards against a description that would never end.
+    detail->points(11.5).tone(KitLabel::Tone::secondary).maxLines(6);
     v->addWidget(detail);
     // A description shorter than its row's longest keeps its place under the title.
     v->addStretch(1);

@@ -158,6 +158,7 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
 
     connect(&state, &AppState::enabledChanged, this, &OverviewPage::refreshStats);
     connect(m_shortcutStore.data(), &ShortcutStore::customChanged, this, &OverviewPage::refreshStats);
+    connect(m_shortcutStore.data(), &ShortcutStore::unavailableChanged, this, &OverviewPage::refreshStats);
     refreshStats();
 }
 
@@ -281,8 +282,14 @@ void OverviewPage::refreshStats()
     if (!m_state)
         return;
     m_openModules->setValue(openModulesValue(*m_state));
-    if (m_shortcutStore)
-        m_shortcuts->setValue(QString::number(m_shortcutStore->activeShortcuts().size()));
+    if (m_shortcutStore) {
+        // Only the keys held: one the system refused (another program has it) works nowhere.
+        int held = 0;
+        const QMap<QString, Shortcut> active = m_shortcutStore->activeShortcuts();
+        for (auto it = active.cbegin(); it != active.cend(); ++it)
+            held += m_shortcutStore->unavailable().contains(it.key()) ? 0 : 1;
+        m_shortcuts->setValue(QString::number(held));
+    }
 }
 
 void OverviewPage::refreshAccessibility()

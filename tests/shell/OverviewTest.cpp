@@ -63,6 +63,27 @@ TEST_F(OverviewTest, ShortcutCountIsTheActiveShortcuts)
     EXPECT_EQ(page.shortcutsTile()->value(), QString::number(before - 1));
 }
 
+// A key the system refused (another program holds it) works nowhere: it is not counted, and
+// counts again once it is taken after its holder let go.
+TEST_F(OverviewTest, ShortcutCountLeavesOutRefusedKeys)
+{
+    AppState &s = makeState();
+    const Shortcut open = *store->shortcut(QStringLiteral("files.open"));
+    registrar.takeByOtherApplication(open.keyCode, open.modifiers);
+    QSet<QString> failed;
+    store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});
+    store->setUnavailable(failed);
+    ASSERT_EQ(store->unavailable(), QSet<QString>{QStringLiteral("files.open")});
+    OverviewPage page(s, store.get());
+    const auto active = store->activeShortcuts().size();
+    EXPECT_EQ(page.shortcutsTile()->value(), QString::number(active - 1));
+    registrar.releaseByOtherApplication(open.keyCode, open.modifiers);
+    store->retryNow();
+    scheduler.runPending();
+    ASSERT_TRUE(store->unavailable().isEmpty());
+    EXPECT_EQ(page.shortcutsTile()->value(), QString::number(active));
+}
+
 TEST_F(OverviewTest, TilesReadyFirstAndAClickOpensThePage)
 {
     AppState &s = makeState();

@@ -10,11 +10,14 @@
 #include "platform/Desktop.h"
 #include "platform/EventTaps.h"
 #include "shell/MainWindow.h"
+#include "shell/ModuleTile.h"
+#include "shell/OverviewPage.h"
 #include "shell/Sidebar.h"
 #include "ui/KitLabel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -85,6 +88,37 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
                     for (const KitLabel *title :
                          window.findChild<Sidebar *>()->findChildren<KitLabel *>(QStringLiteral("rowTitle")))
                         EXPECT_EQ(title->shownText().toStdString(), title->text().toStdString()) << page.toStdString();
+                }
+                if (page == QLatin1String("overview")) {
+                    // The module tiles below the fold, each whole.
+                    auto *overview = window.findChild<OverviewPage *>();
+                    ASSERT_TRUE(overview);
+                    overview->verticalScrollBar()->setValue(overview->verticalScrollBar()->maximum() / 2);
+                    QApplication::processEvents();
+                    for (const ModuleTile *tile : overview->findChildren<ModuleTile *>()) {
+                        for (const KitLabel *label : tile->findChildren<KitLabel *>()) {
+                            if (!label->isVisible())
+                                continue;
+                            const QRect onTile(label->mapTo(tile, QPoint()), label->size());
+                            EXPECT_TRUE(tile->rect().contains(onTile))
+                                << size.width() << " " << tile->objectName().toStdString() << " "
+                                << label->text().toStdString();
+                            // Every line its text takes at its width, none given way to "…".
+                            const int needed = QFontMetrics(label->font())
+                                                   .boundingRect(QRect(0, 0, label->contentsRect().width(), 10000),
+                                                                 Qt::TextWordWrap, label->text())
+                                                   .height();
+                            EXPECT_LE(needed, label->contentsRect().height() + 1)
+                                << size.width() << " " << tile->objectName().toStdString() << " "
+                                << label->text().toStdString();
+                        }
+                    }
+                    window.grab().save(WindowShots::path(
+                        QStringLiteral("page-overview-tiles-%1%2.png")
+                            .arg(size.width())
+                            .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
+                    overview->verticalScrollBar()->setValue(0);
+                    QApplication::processEvents();
                 }
                 const QImage img = window.grab().toImage();
                 ASSERT_EQ(img.size(), size);

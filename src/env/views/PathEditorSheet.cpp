@@ -13,6 +13,7 @@
 #include "ui/SystemColor.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,47 @@ QFont envSheetMono(qreal points)
 {
     return KitPaint::monospacedFont(points);
 }
+
+// A row's field: Return ends the row's editing and goes no further (in the sheet it would press
+// the save button). Asked for the focus before the list has shown it, it takes it once shown.
+class PathRowField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    void takeFocus()
+    {
+        m_focusWhenShown = !isVisible();
+        if (!m_focusWhenShown)
+            setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        QLineEdit::showEvent(event);
+        if (m_focusWhenShown) {
+            m_focusWhenShown = false;
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        QLineEdit::hideEvent(event);
+        m_focusWhenShown = false;
+    }
+
+private:
+    bool m_focusWhenShown = false;
+};
 
 // One row of the list: icon, the text or its field, and the marks. Marks change in place so a
 // field being typed in keeps its focus.
@@ -50,7 +92,7 @@ public:
         text->setForegroundRole(QPalette::WindowText);
         text->setFont(envSheetMono(12.5));
         row->addWidget(text, 1);
-        field = new QLineEdit(this);
+        field = new PathRowField(this);
         field->setObjectName(QStringLiteral("pathRowField"));
         field->setPlaceholderText(QStringLiteral("/yol/klasör"));
         field->setFont(envSheetMono(12.5));
@@ -70,6 +112,7 @@ public:
                                         item.exists ? SystemColor::withOpacity(SystemColor::accent(), 0.8)
                                                     : SystemColor::orange(),
                                         11, devicePixelRatioF()));
+        editingShown = editing;
         text->setVisible(!editing);
         field->setVisible(editing);
         QPalette palette = text->palette();
@@ -85,7 +128,8 @@ public:
 
     QLabel *icon;
     QLabel *text;
-    QLineEdit *field;
+    PathRowField *field;
+    bool editingShown = false;
     Chip *missing;
     Chip *repeated;
 };
@@ -224,13 +268,17 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
 
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
-        // The list makes its first row current when it takes the focus, without selecting it:
-        // that is no choice of the user's, so "Yeni" still appends at the end.
-        if (!m_redrawing && item && item->isSelected())
-            m_selection = QUuid(item->data(kPathRowIdRole).toString());
-        if (!m_redrawing)
-            redraw();
+    // The list makes its first row current when it takes the focus, without selecting it: that is
+    // no choice of the user's, so "Yeni" still appends at the end. Only a selected row counts.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_redrawing)
+            return;
+        const QList<QListWidgetItem *> chosen = m_list->selectedItems();
+        if (chosen.isEmpty())
+            m_selection.reset();
+        else
+            m_selection = QUuid(chosen.first()->data(kPathRowIdRole).toString());
+        redraw();
     });
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { beginEditing(QUuid(item->data(kPathRowIdRole).toString())); });
@@ -461,10 +509,15 @@ void PathEditorSheet::redraw()
     for (int i = 0; i < m_rows.size(); ++i) {
         auto *view = static_cast<PathEditorRowView *>(m_list->itemWidget(m_list->item(i)));
         const bool editing = m_editingID == m_rows.at(i).id;
-        const bool startsEditing = editing && !view->field->isVisible();
+        const bool startsEditing = editing && !view->editingShown;
+        const bool endsEditing = !editing && view->editingShown;
+        const bool hadFocus = view->field->hasFocus();
         view->show(m_rows.at(i), items.value(m_rows.at(i).id), editing);
         if (startsEditing)
-            QTimer::singleShot(0, view->field, [field = view->field] { field->setFocus(); });
+            view->field->takeFocus();
+        // The keys go on to the list, for the arrows and the next Return.
+        if (endsEditing && hadFocus)
+            m_list->setFocus(Qt::OtherFocusReason);
     }
     const int selected = indexOf(m_selection);
     m_list->setCurrentRow(selected);

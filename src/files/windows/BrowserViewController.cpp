@@ -277,7 +277,10 @@ void BrowserViewController::buildView()
     messageLayout->addWidget(m_messageLabel, 0, Qt::AlignHCenter);
     messageLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
     m_message->hide();
-    grid->addWidget(m_message, 0, 0, Qt::AlignCenter);
+    // Placed by hand over the list: in a layout cell a wrapping text takes a width of its own
+    // guess, one word a line.
+    m_message->raise();
+    container->installEventFilter(this);
     outer->addWidget(container, 1);
 
     auto *status = new QWidget(m_view);
@@ -798,6 +801,40 @@ void BrowserViewController::updateMessage()
     m_messageIcon->setPixmap(Symbols::pixmap(message.symbol, SystemColor::tertiaryLabel(), 34,
                                              m_messageIcon->devicePixelRatioF()));
     m_retryButton->setVisible(message.retry);
+    placeMessage();
+}
+
+bool BrowserViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_message && watched == m_message->parentWidget() && event->type() == QEvent::Resize)
+        placeMessage();
+    return QObject::eventFilter(watched, event);
+}
+
+void BrowserViewController::placeMessage()
+{
+    if (!m_message || m_message->isHidden())
+        return;
+    const QWidget *pane = m_message->parentWidget();
+    const QMargins margins = m_message->layout()->contentsMargins();
+    const int room = std::max(1, pane->width() - 40 - margins.left() - margins.right());
+    const QFontMetrics metrics(m_messageLabel->font());
+    int natural = 0;
+    for (const QString &line : m_messageLabel->text().split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 1);
+    const int labelWidth = std::min({natural, 360, room});
+    m_messageLabel->setFixedWidth(labelWidth);
+    int width = labelWidth;
+    if (!m_retryButton->isHidden())
+        width = std::max(width, m_retryButton->sizeHint().width());
+    width = std::min(std::max(width, m_messageIcon->sizeHint().width()), room) + margins.left() + margins.right();
+    QLayout *layout = m_message->layout();
+    layout->invalidate();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    const int x = (pane->width() - width) / 2;
+    const int y = std::max(0, std::min((pane->height() - height) / 2 - 20, pane->height() - height));
+    m_message->setGeometry(x, y, width, height);
 }
 
 QString BrowserViewController::messageText() const

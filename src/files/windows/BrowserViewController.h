@@ -147,6 +147,9 @@ public:
     QMenu *viewMenu(QWidget *parent);
     QMenu *sortMenu(QWidget *parent);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     friend class BrowserModel;
     void buildView();
@@ -161,6 +164,9 @@ private:
     void selectRows(const QList<int> &rows, bool scroll);
     void setAll(QList<FileItemPtr> all);
     void updateMessage();
+    // Places the message over the list: as wide as its text (at most 360 for the text, 40 less
+    // than the pane), as tall as its lines, centred a little above the middle.
+    void placeMessage();
     void updateStatus();
     void selectionChanged();
     void scrollTo(int row);

@@ -286,10 +286,16 @@ QWidget *WinKeysContent::installControls()
     connect(m_remove, &QPushButton::clicked, this, &WinKeysContent::confirmUninstall);
     buttons->addWidget(m_primary);
     buttons->addWidget(m_settings);
-    buttons->addWidget(m_reveal);
-    buttons->addWidget(m_remove);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    // The installed layouts' own buttons on a row of their own: all four on one row are wider
+    // than the page's column in the smallest window, which then lost every card's right edge.
+    auto *installed = new QHBoxLayout;
+    installed->setSpacing(Spacing::s);
+    installed->addWidget(m_reveal);
+    installed->addWidget(m_remove);
+    installed->addStretch(1);
+    column->addLayout(installed);
 
     m_error = new KitLabel;
     m_error->points(11.5).color(wkOrange).wrap();
@@ -789,8 +795,10 @@ void WinKeysContent::refreshSymbols()
         // One line, shortened at the end when a session layout's long name meets a narrow page;
         // the table's own headers are whole, the glyph column no narrower than its "Sembol".
         header->singleLine();
+        // On the column itself: a shortening label's least width is none, and the grid laid the
+        // glyph column out at the glyphs' 24, under "Sembol" running into the next header.
         if (c != 2)
-            header->setMinimumWidth(header->sizeHint().width());
+            m_symbolGrid->setColumnMinimumWidth(c, header->sizeHint().width());
         header->setToolTip(headers[c]);
         m_symbolGrid->addWidget(header, 0, c);
     }

@@ -318,11 +318,19 @@ TEST_F(ContextMenuContentTest, TemplateRenameInPlaceAndTrashAfterConfirmation)
     writeFile(templates + QStringLiteral("/fatura.docx"), "x");
     ContextMenuContent &content = showPage();
     TemplatesPanel *panel = content.templatesPanel();
-    panel->startRename(UserTemplate{QStringLiteral("fatura.docx")});
+    content.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(content.window()));
+    auto *renameButton = panel->findChild<QPushButton *>(QStringLiteral("renameButton"));
+    ASSERT_TRUE(renameButton);
+    QTest::mouseClick(renameButton, Qt::LeftButton);
     ASSERT_TRUE(panel->renameField());
     EXPECT_EQ(panel->renameField()->text(), QStringLiteral("fatura"));
-    panel->renameField()->setText(QStringLiteral("Teklif"));
-    QTest::keyClick(panel->renameField(), Qt::Key_Return);
+    // The field opens with the keys: the user types at once.
+    ASSERT_TRUE(spinUntil([&] { return panel->renameField()->hasFocus(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Teklif"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(QFile::exists(templates + QStringLiteral("/Teklif.docx")));
     EXPECT_FALSE(panel->renaming());

@@ -71,9 +71,20 @@ protected:
         for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
             Appearance::apply(mode);
             const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-            for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
+            for (const QSize size : {PageAudit::minimumWindow, QSize(1100, 720)}) {
+                // As in the program: the page is opened from another one, and the card is on
+                // screen before the store's first answer comes.
+                s.setSelected(QStringLiteral("overview"));
                 MainWindow window(&s);
-                WindowShots::showSettled(window, size, [&] { settle(store, deliver); });
+                WindowShots::showSettled(window, size, [&] { settle(store, false); });
+                s.setSelected(QStringLiteral("contextmenu"));
+                settle(store, false);
+                settle(store, deliver);
+                // And made smaller by the user from a larger size.
+                window.resize(size + QSize(240, 160));
+                settle(store, deliver);
+                window.resize(size);
+                settle(store, deliver);
                 auto *card = window.findChild<ExtensionStatusCard *>();
                 ASSERT_TRUE(card);
                 EXPECT_EQ(card->titleText(), title) << name.toStdString();
@@ -81,6 +92,18 @@ protected:
                 ASSERT_EQ(img.size(), size);
                 if (size == PageAudit::minimumWindow)
                     PageAudit::expectFits(*card, QStringLiteral("status card ") + name + dark);
+                // Each wrapped text has the height of every line it takes at its width.
+                for (const QLabel *text : card->findChildren<QLabel *>()) {
+                    if (!text->isVisible() || !text->wordWrap())
+                        continue;
+                    const int needed = QFontMetrics(text->font())
+                                           .boundingRect(QRect(0, 0, text->contentsRect().width(), 10000),
+                                                         Qt::TextWordWrap, text->text())
+                                           .height();
+                    EXPECT_LE(needed, text->contentsRect().height() + 1)
+                        << name.toStdString() << " " << size.width() << dark.toStdString() << " "
+                        << text->objectName().toStdString();
+                }
                 img.save(WindowShots::path(
                     QStringLiteral("contextmenu-status-%1-%2%3.png").arg(name).arg(size.width()).arg(dark)));
                 window.close();

@@ -1,4 +1,5 @@
 #include "../../support/ScopedLaunchArgs.h"
+#include "../../support/TestWait.h"
 #include "PageAudit.h"
 #include "TempHome.h"
 #include "WindowShots.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -450,6 +452,103 @@ TEST_F(EnvViewsTest, PathSheetOpensWithNoRowChosen)
     ASSERT_EQ(sheet.entries().size(), 3);
     EXPECT_EQ(sheet.entries().last().text, QStringLiteral("/z"));
     sheet.close();
+}
+
+// Return in a row's field ends that row's editing: the sheet stays open and saves nothing (on the
+// system list saving asks for the administrator's password). A new row opens focused, ready for
+// typing. Once no field is edited, Return is the save button's again.
+TEST_F(EnvViewsTest, ReturnInAPathRowEndsTheRowNotTheSheet)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        std::optional<QStringList> saved;
+        PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(),
+                              {QStringLiteral("/a"), QStringLiteral("/b")}, {}, QStringLiteral("/Users/ada"),
+                              QStringLiteral("Kaydet…"), dialogs, [&](const QStringList &l) { saved = l; });
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        const auto editedField = [&]() -> QLineEdit * {
+            for (QLineEdit *field : sheet.findChildren<QLineEdit *>(QStringLiteral("pathRowField")))
+                if (field->isVisible())
+                    return field;
+            return nullptr;
+        };
+
+        const auto fieldTakesTheKeys = [&] {
+            return TestWait::until([&] { return editedField() && editedField()->hasFocus(); });
+        };
+        const auto whereTheKeysGo = [&] {
+            const QWidget *focus = QApplication::focusWidget();
+            return std::string("editing ") + (sheet.editingID() ? "yes" : "no") + ", field " +
+                   (editedField() ? "shown" : "none") + ", focus on " + (focus ? focus->metaObject()->className() : "nothing");
+        };
+
+        // A double-clicked row.
+        auto *list = sheet.findChild<QListWidget *>(QStringLiteral("pathEditorList"));
+        const QRect first = list->visualItemRect(list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        EXPECT_EQ(sheet.selection(), sheet.entries().first().id) << "current " << list->currentRow();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        ASSERT_TRUE(fieldTakesTheKeys()) << whereTheKeysGo();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/bin"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(sheet.editingID());
+        EXPECT_EQ(sheet.entries().first().text, QStringLiteral("/a/bin"));
+
+        // A new row, after the chosen one: focused at once.
+        QTest::mouseClick(sheet.button(QStringLiteral("Yeni")), Qt::LeftButton);
+        ASSERT_TRUE(fieldTakesTheKeys()) << whereTheKeysGo();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/opt/x"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(sheet.editingID());
+        EXPECT_FALSE(editedField());
+        ASSERT_EQ(sheet.entries().size(), 3);
+        EXPECT_EQ(sheet.entries()[1].text, QStringLiteral("/opt/x"));
+
+        // No field open: Return saves.
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(*saved, (QStringList{QStringLiteral("/a/bin"), QStringLiteral("/opt/x"), QStringLiteral("/b")}));
+        EXPECT_FALSE(sheet.isVisible());
+    }
+}
+
+// In the variable sheet Return in the name field is "Tamam" (refused while the name is wrong),
+// and in the value editor a line break.
+TEST_F(EnvViewsTest, ReturnInTheVariableSheet)
+{
+    std::optional<EnvVar> saved;
+    VarEditorSheet sheet(QStringLiteral("Yeni"), std::nullopt, {}, dialogs, [&](const EnvVar &v) { saved = v; });
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QTest::mouseClick(sheet.valueEditor()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(sheet.valueEditor(), QStringLiteral("a"));
+    QTest::keyClick(sheet.valueEditor(), Qt::Key_Return);
+    QTest::keyClicks(sheet.valueEditor(), QStringLiteral("b"));
+    EXPECT_EQ(sheet.valueEditor()->text(), QStringLiteral("a\nb"));
+    QTest::mouseClick(sheet.nameField(), Qt::LeftButton);
+    QTest::keyClicks(sheet.nameField(), QStringLiteral("1X"));
+    QTest::keyClick(sheet.nameField(), Qt::Key_Return);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(sheet.isVisible());
+    QTest::keyClick(sheet.nameField(), Qt::Key_Home);
+    QTest::keyClick(sheet.nameField(), Qt::Key_Delete);
+    QTest::keyClick(sheet.nameField(), Qt::Key_Return);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->name, QStringLiteral("X"));
+    EXPECT_EQ(saved->value, QStringLiteral("a\nb"));
+    EXPECT_FALSE(sheet.isVisible());
 }
 
 // The hint over the empty list: one line, whole, inside the list's visible area.

@@ -4,6 +4,7 @@
 #include "../../shell/LoggedModules.h"
 #include "../../support/TestWait.h"
 #include "../../support/WindowShots.h"
+#include "PageAudit.h"
 #include "FilesWindowsFixture.h"
 #include "ManualThumbnails.h"
 #include "app/AppState.h"
@@ -24,6 +25,7 @@
 #include "ui/SystemColor.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -197,6 +199,76 @@ TEST_F(FilesWindowsTest, QuietLinesAreSecondaryAndGiveWay)
         flush();
     }
     settings.setPreviewPane(false);
+    Appearance::apply(Appearance::Mode::light);
+}
+
+// The message over an empty or unreadable folder: as many lines as its text needs at the message's
+// own width, whole inside the list's pane, in both presentations and at every window size.
+TEST_F(FilesWindowsTest, FolderMessagesAreLaidOutWhole)
+{
+    TESSARAN_PAGE_PLATFORM();
+    const QString empty = mkdir(QStringLiteral("boş"));
+    const QString locked = mkdir(QStringLiteral("kilitli"));
+    BrowserViewController::setReader([locked](const QUrl &folder, auto completion) {
+        if (folder.toLocalFile() == locked)
+            completion(FileError::reading(EACCES, locked));
+        else
+            completion(DirectoryReader::readNow(folder));
+    });
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QString &folder : {empty, locked}) {
+            for (const QSize size : {QSize(1100, 720), QSize(860, 560), QSize(640, 420)}) {
+                FilesWindowController *w = openAt(folder);
+                FilesWindowHost *host = w->window()->host();
+                WindowShots::showSettled(*host, size, [this] {
+                    scheduler.runPending();
+                    flush();
+                });
+                for (const QString &view : {QStringLiteral("icons"), QStringLiteral("details")}) {
+                    const std::string what = QStringLiteral("%1 %2 %3%4")
+                                                 .arg(QFileInfo(folder).fileName(), view)
+                                                 .arg(size.width())
+                                                 .arg(dark)
+                                                 .toStdString();
+                    w->setViewMode(view, false);
+                    scheduler.runPending();
+                    flush();
+                    QWidget *browser = w->browser()->view();
+                    auto *label = browser->findChild<QLabel *>(QStringLiteral("files.messageText"));
+                    auto *message = browser->findChild<QWidget *>(QStringLiteral("files.message"));
+                    ASSERT_TRUE(label && message) << what;
+                    ASSERT_TRUE(label->isVisible()) << what;
+                    ASSERT_FALSE(label->text().isEmpty()) << what;
+                    const QFontMetrics metrics(label->font());
+                    const auto linesAt = [&](int width) {
+                        return metrics
+                                   .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignCenter,
+                                                 label->text())
+                                   .height() /
+                               metrics.lineSpacing();
+                    };
+                    const QWidget *pane = message->parentWidget();
+                    const int room = std::min(360, pane->width());
+                    const QRect inner = label->contentsRect();
+                    EXPECT_LE(linesAt(inner.width()), linesAt(room))
+                        << what << ": " << inner.width() << " px wide for \"" << label->text().toStdString() << "\"";
+                    EXPECT_GE(inner.height(), linesAt(inner.width()) * metrics.lineSpacing()) << what;
+                    const QRect onPane(label->mapTo(pane, QPoint()), label->size());
+                    EXPECT_TRUE(pane->rect().contains(onPane)) << what;
+                    PageAudit::expectFits(*host, QString::fromStdString(what));
+                    EXPECT_TRUE(host->grab().save(WindowShots::path(
+                        QStringLiteral("files-message-%1-%2-%3%4.png")
+                            .arg(folder == empty ? QStringLiteral("empty") : QStringLiteral("error"), view)
+                            .arg(size.width())
+                            .arg(dark))));
+                }
+                windows.closeAll();
+                flush();
+            }
+        }
+    }
     Appearance::apply(Appearance::Mode::light);
 }
 

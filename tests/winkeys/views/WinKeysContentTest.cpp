@@ -578,59 +578,135 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("keys"), true);
     s.setSelected(QStringLiteral("keys"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
-            MainWindow window(&s);
-            WindowShots::showSettled(window, size, [this] {
-                for (int i = 0; i < 3; ++i) {
-                    scheduler.runPending();
-                    QApplication::processEvents();
-                }
-            });
-            if (size == PageAudit::minimumWindow)
-                PageAudit::expectFits(window, QStringLiteral("keys") + dark);
-            auto *page = window.findChild<WinKeysContent *>();
-            ASSERT_TRUE(page);
-            PageAudit::expectKitControls(*page, QStringLiteral("keys") + dark);
-            // The symbol table's own headers are whole ("Sembol" was cut to "S…"); only the
-            // session layout's name may be shortened.
-            auto *symbols = qobject_cast<QGridLayout *>(window.findChild<QWidget *>(QStringLiteral("keys.symbols"))->layout());
-            ASSERT_TRUE(symbols);
-            for (const int c : {0, 1, 3}) {
-                auto *header = qobject_cast<KitLabel *>(symbols->itemAtPosition(0, c)->widget());
-                ASSERT_TRUE(header);
-                EXPECT_EQ(header->shownText(), header->text()) << size.width() << dark.toStdString();
+    // The page in a new window, light and dark, at the usual and the smallest size.
+    const auto eachLookAndSize = [&](const std::function<void(MainWindow &, QSize, const QString &)> &check) {
+        for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+            Appearance::apply(mode);
+            const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+            for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
+                MainWindow window(&s);
+                WindowShots::showSettled(window, size, [this] {
+                    for (int i = 0; i < 3; ++i) {
+                        scheduler.runPending();
+                        QApplication::processEvents();
+                    }
+                });
+                check(window, size, dark);
             }
-            auto *install = window.findChild<QPushButton *>(QStringLiteral("keys.install"));
-            ASSERT_TRUE(install && install->isVisible());
-            EXPECT_EQ(install->text(), "Düzenleri Kur");
-            EXPECT_EQ(install->property("kitStyle").toString(), "prominent");
-            // The page keeps the frame's margins, as every page does: its first row lines up with
-            // the page header on both sides.
-            const QWidget *header = window.findChild<QWidget *>(QStringLiteral("pageHeader"));
-            const QWidget *firstTile = window.findChild<QWidget *>(QStringLiteral("tile.layouts"));
-            const QWidget *lastTile = window.findChild<QWidget *>(QStringLiteral("tile.shortcuts"));
-            EXPECT_EQ(firstTile->mapTo(&window, QPoint()).x(), header->mapTo(&window, QPoint()).x());
-            const int tileRight = lastTile->mapTo(&window, QPoint(lastTile->width(), 0)).x();
-            const int headerRight = header->mapTo(&window, QPoint(header->width(), 0)).x();
-            // The scroll bar runs in the column's right edge.
-            EXPECT_NEAR(tileRight, headerRight, 12) << dark.toStdString();
-            // "Kurulmadı" reads on its chip over the panel, light and dark.
-            int notInstalled = 0;
-            for (const Chip *chip : window.findChildren<Chip *>(QStringLiteral("keys.status"))) {
-                if (!chip->isVisible() || chip->text() != QStringLiteral("Kurulmadı"))
-                    continue;
-                ++notInstalled;
-                const QColor under = winKeysOver(SystemColor::withOpacity(chip->color(), 0.14),
-                                                 SystemColor::secondaryBackground());
-                EXPECT_GE(winKeysContrast(winKeysOver(chip->color(), under), under), 4.5) << dark.toStdString();
-            }
-            EXPECT_EQ(notInstalled, 3);
-            window.grab().save(WindowShots::path(QStringLiteral("keys-%1%2.png").arg(size.width()).arg(dark)));
-            window.close();
         }
-    }
+        Appearance::apply(Appearance::Mode::light);
+    };
+    eachLookAndSize([&](MainWindow &window, QSize size, const QString &dark) {
+        if (size == PageAudit::minimumWindow)
+            PageAudit::expectFits(window, QStringLiteral("keys") + dark);
+        auto *page = window.findChild<WinKeysContent *>();
+        ASSERT_TRUE(page);
+        PageAudit::expectKitControls(*page, QStringLiteral("keys") + dark);
+        // The symbol table's own headers are whole ("Sembol" was cut to "S…"); only the
+        // session layout's name may be shortened.
+        auto *symbols = qobject_cast<QGridLayout *>(window.findChild<QWidget *>(QStringLiteral("keys.symbols"))->layout());
+        ASSERT_TRUE(symbols);
+        for (const int c : {0, 1, 3}) {
+            auto *header = qobject_cast<KitLabel *>(symbols->itemAtPosition(0, c)->widget());
+            ASSERT_TRUE(header);
+            EXPECT_EQ(header->shownText(), header->text()) << size.width() << dark.toStdString();
+        }
+        auto *install = window.findChild<QPushButton *>(QStringLiteral("keys.install"));
+        ASSERT_TRUE(install && install->isVisible());
+        EXPECT_EQ(install->text(), "Düzenleri Kur");
+        EXPECT_EQ(install->property("kitStyle").toString(), "prominent");
+        // The page keeps the frame's margins, as every page does: its first row lines up with
+        // the page header on both sides.
+        const QWidget *header = window.findChild<QWidget *>(QStringLiteral("pageHeader"));
+        const QWidget *firstTile = window.findChild<QWidget *>(QStringLiteral("tile.layouts"));
+        const QWidget *lastTile = window.findChild<QWidget *>(QStringLiteral("tile.shortcuts"));
+        EXPECT_EQ(firstTile->mapTo(&window, QPoint()).x(), header->mapTo(&window, QPoint()).x());
+        const int tileRight = lastTile->mapTo(&window, QPoint(lastTile->width(), 0)).x();
+        const int headerRight = header->mapTo(&window, QPoint(header->width(), 0)).x();
+        // The scroll bar runs in the column's right edge.
+        EXPECT_NEAR(tileRight, headerRight, 12) << dark.toStdString();
+        // "Kurulmadı" reads on its chip over the panel, light and dark.
+        int notInstalled = 0;
+        for (const Chip *chip : window.findChildren<Chip *>(QStringLiteral("keys.status"))) {
+            if (!chip->isVisible() || chip->text() != QStringLiteral("Kurulmadı"))
+                continue;
+            ++notInstalled;
+            const QColor under = winKeysOver(SystemColor::withOpacity(chip->color(), 0.14),
+                                             SystemColor::secondaryBackground());
+            EXPECT_GE(winKeysContrast(winKeysOver(chip->color(), under), under), 4.5) << dark.toStdString();
+        }
+        EXPECT_EQ(notInstalled, 3);
+        // The column is no wider than its scroll area, so every card keeps its right edge, and
+        // a column taller than the window scrolls.
+        const std::string at = std::to_string(size.width()) + dark.toStdString();
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("keys.scroll"));
+        ASSERT_TRUE(scroll);
+        const QWidget *column = scroll->widget();
+        EXPECT_LE(column->minimumSizeHint().width(), scroll->viewport()->width()) << at;
+        for (const QWidget *card : column->findChildren<QWidget *>()) {
+            if (!card->isVisible() || !(qobject_cast<const StatTile *>(card) || card->inherits("Panel")))
+                continue;
+            EXPECT_LE(card->mapTo(scroll->viewport(), QPoint(card->width(), 0)).x(), scroll->viewport()->width())
+                << at << " " << card->metaObject()->className() << " " << card->objectName().toStdString();
+        }
+        if (column->height() > scroll->viewport()->height()) {
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << at;
+            EXPECT_GE(scroll->verticalScrollBar()->maximum(), column->height() - scroll->viewport()->height()) << at;
+        }
+        // The symbol table's headers stand apart, each whole but the session layout's.
+        for (int c = 0; c + 1 < 4; ++c) {
+            const QWidget *left = symbols->itemAtPosition(0, c)->widget();
+            const QWidget *right = symbols->itemAtPosition(0, c + 1)->widget();
+            EXPECT_LE(left->geometry().right() + symbols->horizontalSpacing(), right->geometry().left() + 1)
+                << at << " column " << c;
+            const auto *header = static_cast<const KitLabel *>(left);
+            if (c != 2)
+                EXPECT_GE(header->contentsRect().width(), header->fontMetrics().horizontalAdvance(header->text()))
+                    << at << " " << header->text().toStdString();
+        }
+        window.grab().save(WindowShots::path(QStringLiteral("keys-%1%2.png").arg(size.width()).arg(dark)));
+        {
+            const QWidget *table = symbols->parentWidget();
+            scroll->verticalScrollBar()->setValue(table->mapTo(column, QPoint()).y() - 40);
+            QApplication::processEvents();
+            window.grab().save(
+                WindowShots::path(QStringLiteral("keys-symbols-%1%2.png").arg(size.width()).arg(dark)));
+        }
+        window.close();
+    });
+    // Installed with other options than the chosen ones, on a desktop with keyboard settings of its
+    // own: every installation button is shown ("Güncelle", the settings, the folder, removal), and
+    // the column still fits.
+    const QByteArray savedPath = qgetenv("PATH");
+    writeScript(scratch() + QStringLiteral("/bin/xfce4-keyboard-settings"), "exit 0\n");
+    qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
+    keys->install();
+    ASSERT_TRUE(keys->installed());
+    WinLayoutBuildOptions other = keys->build();
+    other.altGr = other.altGr == AltGrMode::bothOptions ? AltGrMode::rightOptionOnly : AltGrMode::bothOptions;
+    keys->setBuild(other);
+    ASSERT_FALSE(keys->installedCurrent());
+    eachLookAndSize([&](MainWindow &window, QSize size, const QString &dark) {
+        const std::string at = "installed " + std::to_string(size.width()) + dark.toStdString();
+        for (const char *name : {"keys.install", "keys.openSettings", "keys.reveal", "keys.remove"})
+            EXPECT_TRUE(window.findChild<QPushButton *>(name)->isVisible()) << at << " " << name;
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("keys.scroll"));
+        ASSERT_TRUE(scroll);
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()) << at;
+        for (const QPushButton *button : scroll->widget()->findChildren<QPushButton *>()) {
+            if (button->isVisible())
+                EXPECT_LE(button->mapTo(scroll->viewport(), QPoint(button->width(), 0)).x(),
+                          scroll->viewport()->width())
+                    << at << " " << button->text().toStdString();
+        }
+        if (size == PageAudit::minimumWindow)
+            PageAudit::expectFits(window, QString::fromStdString(at));
+        if (QWidget *row = window.findChild<QPushButton *>("keys.install")->parentWidget()) {
+            scroll->ensureWidgetVisible(row);
+            QApplication::processEvents();
+        }
+        window.grab().save(WindowShots::path(QStringLiteral("keys-installed-%1%2.png").arg(size.width()).arg(dark)));
+    });
+    qputenv("PATH", savedPath);
     Appearance::apply(Appearance::Mode::light);
 }
