@@ -10,8 +10,8 @@ class QWindow;
 class X11CoverWatch;
 
 // Reports whether the window that hosts a widget is visible (shown, not minimised, exposed, not
-// wholly covered by other windows and the application not hidden) and whether it is the key (active) window, whenever either
-// changes and once as soon as the widget is in a window.
+// wholly covered by other windows and the application not hidden) and whether it is the key
+// (active) window, whenever either changes and once as soon as the widget is in a window.
 //
 // The callback is never called once the reader is destroyed: an owner whose callback uses its own
 // members deletes the reader in its destructor, before Qt's widget destructor hides (and so
