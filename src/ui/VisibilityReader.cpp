@@ -1,5 +1,7 @@
 #include "ui/VisibilityReader.h"
 
+#include "platform/x11/X11CoverWatch.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -61,6 +63,7 @@ void VisibilityReader::attach()
     if (m_handle)
         m_handle->removeEventFilter(this);
     m_handle.clear();
+    m_cover.reset();
     m_window = window;
     if (m_window && m_window != m_observed)
         m_window->installEventFilter(this);
@@ -78,8 +81,9 @@ void VisibilityReader::report()
         m_handle = handle;
         m_handle->installEventFilter(this);
     }
+    followCovering(handle);
     const bool visible = m_window->isVisible() && !m_window->isMinimized() && !g_visReaderAppHidden &&
-                         (!handle || handle->isExposed());
+                         (!handle || handle->isExposed()) && !(m_cover && m_cover->covered());
     const bool key = m_window->isActiveWindow();
     if (m_hasReported && visible == m_lastVisible && key == m_lastKey)
         return;
@@ -87,6 +91,21 @@ void VisibilityReader::report()
     m_lastVisible = visible;
     m_lastKey = key;
     m_onChange(visible, key);
+}
+
+void VisibilityReader::followCovering(QWindow *handle)
+{
+    // Qt keeps a window that other windows cover exposed; X11 tells the covering apart.
+    if (!handle || !handle->handle() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        m_cover.reset();
+        return;
+    }
+    const quint32 id = quint32(handle->winId());
+    if (m_cover && m_cover->window() == id)
+        return;
+    m_cover = X11CoverWatch::watch(id);
+    if (m_cover)
+        connect(m_cover.get(), &X11CoverWatch::changed, this, [this] { report(); });
 }
 
 bool VisibilityReader::eventFilter(QObject *watched, QEvent *event)

@@ -3,13 +3,15 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class QWindow;
+class X11CoverWatch;
 
-// Reports whether the window that hosts a widget is visible (shown, not minimised, exposed and
-// the application not hidden) and whether it is the key (active) window, whenever either
-// changes and once as soon as the widget is in a window.
+// Reports whether the window that hosts a widget is visible (shown, not minimised, exposed, not
+// wholly covered by other windows and the application not hidden) and whether it is the key
+// (active) window, whenever either changes and once as soon as the widget is in a window.
 //
 // The callback is never called once the reader is destroyed: an owner whose callback uses its own
 // members deletes the reader in its destructor, before Qt's widget destructor hides (and so
@@ -38,10 +40,13 @@ protected:
 
 private:
     void attach();
+    // On X11, follows the covering of the native window the observed window has now.
+    void followCovering(QWindow *handle);
 
     QPointer<QWidget> m_observed;
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_handle; // exposure is reported to the native window, not the widget
+    std::unique_ptr<X11CoverWatch> m_cover;
     Callback m_onChange;
     bool m_hasReported = false;
     bool m_lastVisible = false;

@@ -500,7 +500,7 @@ QString WinKeysService::lastMacLayoutName() const
     if (!id.isEmpty())
         if (const auto source = inputSource(id, true))
             return source->localizedName;
-    return QStringLiteral("Önceki düzen");
+    return unknownLayoutName();
 }
 
 std::optional<std::pair<QString, KeyTable>> WinKeysService::macLayoutTable()

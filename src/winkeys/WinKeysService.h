@@ -94,6 +94,8 @@ public:
     void select(WinLayoutID layout);
     void restoreMacLayout();
     QString lastMacLayoutName() const;
+    // What lastMacLayoutName() says when there is no layout to name.
+    static QString unknownLayoutName() { return QStringLiteral("Önceki düzen"); }
     std::optional<std::pair<QString, KeyTable>> macLayoutTable();
     static QString translate(int keyCode, int modifierState, const QByteArray &layout, int keyboardType);
     // The desktop's keyboard settings program and its arguments: the current desktop's

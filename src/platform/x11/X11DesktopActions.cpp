@@ -248,14 +248,43 @@ void X11DesktopActions::awaitAnswer(quint32 id, const QRect &before, std::option
     }
 }
 
+namespace {
+
+// Whether a state holds now that neither held before nor was asked for.
+bool cameBack(const WindowHeldStates &before, const WindowHeldStates &now, const WindowHeldStates &asked)
+{
+    const auto came = [&](bool WindowHeldStates::*state) { return now.*state && !(before.*state) && !(asked.*state); };
+    return came(&WindowHeldStates::maximizedVertically) || came(&WindowHeldStates::maximizedHorizontally)
+           || came(&WindowHeldStates::fullScreen) || came(&WindowHeldStates::shaded);
+}
+
+} // namespace
+
 bool X11DesktopActions::setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states)
 {
     if (!stillSame(id, pid))
         return false;
+    std::optional<WindowHeldStates> now = m_state.find(id)->held;
+    // A window manager may keep a state it does not show while another holds (openbox keeps a
+    // full-screen window's maximized state and shows only the full screen): leaving the one then
+    // brings back the other, which a second round leaves too.
+    for (int round = 0; round < 2 && now && *now != states; ++round) {
+        const WindowHeldStates before = *now;
+        now = askHeldStates(id, states);
+        if (!now || !cameBack(before, *now, states))
+            break;
+    }
+    return now && *now == states;
+}
+
+std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, const WindowHeldStates &states)
+{
     const Window *w = m_state.find(id);
+    if (!w)
+        return std::nullopt;
     const WindowHeldStates current = w->held;
     if (current == states)
-        return true;
+        return current;
     const X11WindowList::Atoms &atoms = m_state.atoms();
     xcb_ewmh_connection_t *ewmh = &m_state.atoms().ewmh;
     const struct
@@ -270,7 +299,7 @@ bool X11DesktopActions::setHeldStates(quint32 id, qint32 pid, const WindowHeldSt
     };
     for (const auto &c : changes) {
         if (c.change && !atoms.supported.contains(c.atom))
-            return false;
+            return std::nullopt;
     }
     const QRect before = w->frame;
     const int configures = m_state.configureCount();
@@ -300,7 +329,9 @@ bool X11DesktopActions::setHeldStates(quint32 id, qint32 pid, const WindowHeldSt
                 [&](const Window &now) { return now.held == states; });
     m_state.ensureCurrent();
     const Window *after = m_state.find(id);
-    return after && after->held == states;
+    if (!after)
+        return std::nullopt;
+    return after->held;
 }
 
 bool X11DesktopActions::canClose(const Window &w) const

@@ -58,6 +58,9 @@ private:
                      const std::function<bool(const Window &)> &exact,
                      const std::function<bool(const Window &)> &applied);
     bool stillSame(quint32 id, qint32 pid);
+    // One round of setHeldStates: the states the window holds afterwards, none when the window
+    // manager does not offer a change asked or the window went away.
+    std::optional<WindowHeldStates> askHeldStates(quint32 id, const WindowHeldStates &states);
     // The windows as the server has them now (a copy: actions read the state again).
     QList<Window> currentWindows() const;
 

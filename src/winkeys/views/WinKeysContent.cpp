@@ -326,7 +326,8 @@ QWidget *WinKeysContent::installControls()
                              "düzeni hemen seçer."),
         QStringLiteral("Kalıcı olarak: kullanıcının XKB klasörünü okuyan masaüstlerinde klavye ayarlarından "
                        "\"Windows düzenleri — Tessaran\" altındaki \"… (Windows) — Tessaran\"ı ekleyin. Listede "
-                       "yoksa oturumu kapatıp açın."),
+                       "yoksa oturumu kapatıp açın. Masaüstü her düzeni XKB'deki tek adıyla, Türkçe adıyla "
+                       "gösterir; \"W\" işareti yalnızca bu sayfadadır."),
     };
     // The dead keys' sequences live in the user's Compose file, which programs read as they start.
     auto *compose = new KitLabel(

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "platform/KeyboardLayout.h"
-
 #include <QMenu>
 
 class WinKeysService;
 
-// "Klavye düzeni": switches between the Mac layout and the enabled Windows layouts from the
-// menu-bar menu; in an X11 session between the session's layouts, ours among them. Hidden while
-// there is nothing to switch: no Windows layout enabled, and in an X11 session also fewer than two
-// layouts.
+// "Klavye düzeni": switches between the layout used before ours and the enabled Windows layouts
+// from the menu-bar menu. Hidden while no Windows layout is enabled.
 class WinKeysMenu : public QMenu
 {
     Q_OBJECT
@@ -21,7 +17,6 @@ public:
 
 private:
     void rebuild();
-    void addSessionLayouts(const QList<InputSource> &layouts);
 
     WinKeysService &m_service;
 };

@@ -16,6 +16,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -474,6 +475,7 @@ struct HeldState
     const char *wmctrl; // "maximized_vert,maximized_horz"
     QStringList atoms;  // what _NET_WM_STATE then holds
     bool framed;        // the state gives the window another frame (shading only hides the client)
+    const char *first = nullptr; // a state given before this one, kept under it
 };
 
 const HeldState heldStates[] = {
@@ -482,7 +484,18 @@ const HeldState heldStates[] = {
      true},
     {"fullscreen", {QStringLiteral("_NET_WM_STATE_FULLSCREEN")}, true},
     {"shaded", {QStringLiteral("_NET_WM_STATE_SHADED")}, false},
+    // Openbox shows only the full screen and keeps the maximized state for when it ends.
+    {"fullscreen", {QStringLiteral("_NET_WM_STATE_FULLSCREEN")}, true, "maximized_vert,maximized_horz"},
 };
+
+const QStringList frameStates{QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"), QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                              QStringLiteral("_NET_WM_STATE_FULLSCREEN"), QStringLiteral("_NET_WM_STATE_SHADED")};
+
+bool holdsNoState(quint32 id)
+{
+    const QStringList now = XSession::windowState(id);
+    return std::none_of(frameStates.begin(), frameStates.end(), [&](const QString &atom) { return now.contains(atom); });
+}
 
 bool holds(quint32 id, const HeldState &state)
 {
@@ -494,21 +507,11 @@ bool holds(quint32 id, const HeldState &state)
     return true;
 }
 
-bool holdsNone(quint32 id, const HeldState &state)
-{
-    const QStringList now = XSession::windowState(id);
-    for (const QString &atom : state.atoms) {
-        if (now.contains(atom))
-            return false;
-    }
-    return true;
-}
-
-void changeState(quint32 id, const char *action, const HeldState &state)
+void changeState(quint32 id, const char *action, const char *states)
 {
     XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(id),
                                               QStringLiteral("-b"), QStringLiteral("%1,%2").arg(QLatin1String(action),
-                                                                                                QLatin1String(state.wmctrl))});
+                                                                                                QLatin1String(states))});
 }
 
 } // namespace
@@ -538,8 +541,12 @@ static void snapsOutOfHeldStates(X11Desktop &desktop, SessionEventStream &taps, 
 
     const int x = area.x(), y = area.y(), w = area.width(), h = area.height();
     for (const HeldState &state : heldStates) {
-        SCOPED_TRACE(state.wmctrl);
-        changeState(id, "add", state);
+        SCOPED_TRACE(QStringLiteral("%1 over %2").arg(QLatin1String(state.wmctrl), QLatin1String(state.first ? state.first : "nothing")).toStdString());
+        if (state.first) {
+            changeState(id, "add", state.first);
+            ASSERT_TRUE(XSession::waitUntil([&] { return XSession::judgedFrame(id) != before; }));
+        }
+        changeState(id, "add", state.wmctrl);
         ASSERT_TRUE(XSession::waitUntil([&] { return holds(id, state); }));
         // The desktop has heard of it too (its connection may hear later than xprop's).
         ASSERT_TRUE(XSession::waitUntil([&] { return desktop.windowHeldStates(element).any(); }));
@@ -548,7 +555,7 @@ static void snapsOutOfHeldStates(X11Desktop &desktop, SessionEventStream &taps, 
         }
 
         snap.perform(SnapAction::leftHalf);
-        EXPECT_TRUE(holdsNone(id, state)) << XSession::windowState(id).join(u' ').toStdString();
+        EXPECT_TRUE(holdsNoState(id)) << XSession::windowState(id).join(u' ').toStdString();
         EXPECT_TRUE(nearFrame(XSession::judgedFrame(id), QRect(x, y, w / 2, h)));
         // Out of the state, the repeat-press cycle goes on from the half.
         snap.perform(SnapAction::leftHalf);
@@ -558,8 +565,10 @@ static void snapsOutOfHeldStates(X11Desktop &desktop, SessionEventStream &taps, 
         EXPECT_FALSE(snap.lastMessage().has_value());
         EXPECT_TRUE(holds(id, state)) << XSession::windowState(id).join(u' ').toStdString();
         // Leaving the state now gives the frame from before the state.
-        changeState(id, "remove", state);
-        EXPECT_TRUE(XSession::waitUntil([&] { return holdsNone(id, state) && XSession::judgedFrame(id) == before; }))
+        changeState(id, "remove", state.wmctrl);
+        if (state.first)
+            changeState(id, "remove", state.first);
+        EXPECT_TRUE(XSession::waitUntil([&] { return holdsNoState(id) && XSession::judgedFrame(id) == before; }))
             << nearFrame(XSession::judgedFrame(id), before).message();
     }
 }

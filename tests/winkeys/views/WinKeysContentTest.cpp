@@ -167,6 +167,9 @@ TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
     EXPECT_TRUE(text("keys.step.1").contains("~/.config/xkb/rules/evdev.xml"));
     EXPECT_TRUE(text("keys.step.2").contains("\"Bu düzene geç\""));
     EXPECT_TRUE(text("keys.step.3").contains("klavye ayarlarında"));
+    // XKB keeps one name per layout and no icon: which name the desktop shows, and whose mark "W" is.
+    EXPECT_TRUE(text("keys.step.3").contains("tek adıyla, Türkçe adıyla")) << text("keys.step.3").toStdString();
+    EXPECT_TRUE(text("keys.step.3").contains("\"W\" işareti yalnızca bu sayfadadır"));
     // Where the dead keys' sequences go, who reads them and when.
     EXPECT_TRUE(text("keys.compose").contains("~/.XCompose")) << text("keys.compose").toStdString();
     EXPECT_TRUE(text("keys.compose").contains("X11, GTK ve Qt programları"));

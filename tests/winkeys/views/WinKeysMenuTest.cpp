@@ -52,12 +52,12 @@ TEST_F(WinKeysMenuTest, FollowsTheEnabledLayouts)
         InputSources::disable(WinLayouts::inputSourceID(id));
     service->refresh();
     EXPECT_TRUE(menu.menuAction()->isVisible());
-    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("✓ ABD"),
+    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("✓ ABD (önceki düzen)"),
                                          QString::fromUtf8("Türkçe F (Windows) — Tessaran")}));
 
     menu.actions().at(1)->trigger();
     EXPECT_EQ(service->currentSourceID(), WinLayouts::inputSourceID(WinLayoutID::turkishF));
-    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("ABD"),
+    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("ABD (önceki düzen)"),
                                          QString::fromUtf8("✓ Türkçe F (Windows) — Tessaran")}));
     menu.actions().at(1)->trigger(); // the checked item: nothing changes
     EXPECT_EQ(service->currentSourceID(), WinLayouts::inputSourceID(WinLayoutID::turkishF));
@@ -74,7 +74,7 @@ TEST_F(WinKeysMenuTest, WayBackIsTheLayoutUsedBeforeOurs)
     InputSources::select(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
     service->refresh();
     WinKeysMenu menu(*service);
-    EXPECT_EQ(menu.actions().at(0)->text(), before->localizedName);
+    EXPECT_EQ(menu.actions().at(0)->text(), before->localizedName + QString::fromUtf8(" (önceki düzen)"));
     EXPECT_FALSE(menu.actions().at(0)->isChecked());
     menu.actions().at(0)->trigger();
     EXPECT_EQ(service->currentSourceID(), before->id);

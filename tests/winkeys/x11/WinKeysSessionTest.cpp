@@ -329,7 +329,9 @@ TEST_F(WinKeysSessionTest, TheUsersRegistryIsReadOncePerChange)
     EXPECT_EQ(service->inputSource(kOurs, true)->localizedName, QString::fromUtf8("Türkçe Q (değişti) — Tessaran"));
 }
 
-TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
+// The menu switches between the layout used before ours and our enabled layouts; the session's
+// other layouts are the desktop's indicator's to switch.
+TEST_F(WinKeysSessionTest, MenuSwitchesBetweenThePreviousLayoutAndOurs)
 {
     WinKeysMenu menu(*service);
     const auto titles = [&menu] {
@@ -339,43 +341,38 @@ TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
         return result;
     };
     Judge judge;
-    // The session's own two layouts, none of ours yet: the menu switches them all the same.
-    EXPECT_TRUE(menu.menuAction()->isVisible());
-    EXPECT_EQ(titles(), (QStringList{QString::fromUtf8("✓ English (US)"), QStringLiteral("German")}));
-    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->trigger();
-    EXPECT_EQ(judge.group(), 1);
-    EXPECT_EQ(titles(), (QStringList{QStringLiteral("English (US)"), QString::fromUtf8("✓ German")}));
-    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.us"))->trigger();
-    EXPECT_EQ(judge.group(), 0);
+    // The session's own two layouts, none of ours: nothing to show.
+    EXPECT_FALSE(menu.menuAction()->isVisible());
+    EXPECT_TRUE(menu.actions().isEmpty());
 
     enableOurs();
     EXPECT_TRUE(menu.menuAction()->isVisible());
-    EXPECT_EQ(titles(), (QStringList{QString::fromUtf8("✓ English (US)"), QStringLiteral("German"),
-                                     QString::fromUtf8("Türkçe Q (Windows) — Tessaran")}));
-    for (QAction *action : menu.actions())
-        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    const QStringList usInUse{QString::fromUtf8("✓ English (US) (önceki düzen)"),
+                              QString::fromUtf8("Türkçe Q (Windows) — Tessaran")};
+    EXPECT_EQ(titles(), usInUse);
 
-    // Ours chosen elsewhere (the desktop's indicator): the menu's first item leads back to the
-    // layout used before it.
-    EXPECT_FALSE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back")));
+    // Ours chosen elsewhere (the desktop's indicator): the first item leads back to the layout used
+    // before it.
     ASSERT_TRUE(InputSources::select(kOurs));
     ASSERT_TRUE(waitUntil([this] { service->refresh(); return service->currentIsOurs(); }, 30000));
-    QAction *back = menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back"));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->text(), QString::fromUtf8("English (US) (önceki düzen)"));
-    back->trigger();
+    EXPECT_EQ(titles(), (QStringList{QString::fromUtf8("English (US) (önceki düzen)"),
+                                     QString::fromUtf8("✓ Türkçe Q (Windows) — Tessaran")}));
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back"))->trigger();
     EXPECT_EQ(judge.group(), 0);
     EXPECT_EQ(service->currentSourceID(), "us");
+    EXPECT_EQ(titles(), usInUse);
+    // The checked item changes nothing.
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back"))->trigger();
+    EXPECT_EQ(judge.group(), 0);
 
     menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->trigger();
     EXPECT_EQ(judge.group(), 2);
     EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->isChecked());
     EXPECT_EQ(Defaults::standard().value(WinKeysPrefs::lastMacLayout.name()).toString(), "us");
-    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->trigger();
-    EXPECT_EQ(judge.group(), 1);
-    EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->isChecked());
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->trigger();
+    EXPECT_EQ(judge.group(), 2);
 
-    // One layout alone, none of ours: nothing to switch to.
+    // Ours taken out of the session: nothing to switch to.
     ASSERT_EQ(setxkbmap({"-layout", "us"}), 0);
     EXPECT_TRUE(waitUntil([&menu] { return !menu.menuAction()->isVisible(); }, 30000));
 }

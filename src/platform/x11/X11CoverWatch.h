@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+class QSocketNotifier;
+class XcbConnection;
+
+// Whether a top-level window of ours is wholly covered by other windows, followed on a connection
+// of its own. Without a compositing manager the server says so (VisibilityNotify on the window);
+// with one every window draws off screen and the server calls each one unobscured, so the windows
+// stacked above ours are laid over its rectangle instead. Main thread only.
+class X11CoverWatch final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // nullptr without a display that answers.
+    static std::unique_ptr<X11CoverWatch> watch(quint32 window);
+    ~X11CoverWatch() override;
+
+    bool covered() const { return m_covered; }
+    quint32 window() const { return m_window; }
+
+Q_SIGNALS:
+    void changed(bool covered);
+
+private:
+    explicit X11CoverWatch(quint32 window);
+    void dispatch(xcb_generic_event_t *queued);
+    void update();
+    // Whether the viewable windows stacked above ours together cover its rectangle.
+    bool coveredByStacking();
+
+    std::unique_ptr<XcbConnection> m_conn;
+    QSocketNotifier *m_notifier = nullptr;
+    quint32 m_window = 0;
+    bool m_obscured = false; // the server's last word on the window
+    bool m_covered = false;
+};
