@@ -7,12 +7,14 @@
 #include "platform/AliasFile.h"
 #include "platform/Trash.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTest>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
 {
@@ -103,12 +105,12 @@ TEST_F(FilesWindowsTest, TypedAddresses)
     EXPECT_TRUE(w->openTyped(QStringLiteral("~/Documents")));
     EXPECT_EQ(w->current(), docs);
 
-    // An application bundle starts; the window stays.
+    // A folder named like an application bundle is a folder: the window enters it, nothing starts.
     const QString bundle = home() + QStringLiteral("/Applications/Werkzeug.app");
     EXPECT_TRUE(w->openTyped(bundle));
-    EXPECT_EQ(w->current(), docs);
-    ASSERT_EQ(workspace.opened.size(), 1);
-    EXPECT_EQ(workspace.opened.first(), (QStringList{bundle}));
+    EXPECT_EQ(w->current(), bundle);
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    EXPECT_TRUE(w->openTyped(QStringLiteral("~/Documents")));
 
     // Misspelt: the sheet quotes the text as typed.
     EXPECT_FALSE(w->openTyped(QStringLiteral("~/Belgelerr")));
@@ -124,6 +126,39 @@ TEST_F(FilesWindowsTest, TypedAddresses)
     // Blank: false, no sheet.
     EXPECT_FALSE(w->openTyped(QStringLiteral("   ")));
     EXPECT_EQ(dialogs.alerts().size(), 1);
+}
+
+// Linux has no packages: a folder whose name ends as another system's packages do is listed,
+// sized and entered as a folder, and a double-click on it starts nothing.
+TEST_F(FilesWindowsTest, FoldersNamedLikePackagesAreEnteredOnDoubleClick)
+{
+    const QString folder = mkdir(QStringLiteral("proje"));
+    writeFile(folder + QStringLiteral("/proje.bundle/config"), "BUNDLE_PATH: vendor\n");
+    writeFile(folder + QStringLiteral("/Araç.app/Contents/Info.plist"), "<plist/>");
+    mkdir(QStringLiteral("proje/photos.key"));
+    FilesWindowController *w = openAt(folder);
+    for (const QString &name : {QStringLiteral("proje.bundle"), QStringLiteral("Araç.app"), QStringLiteral("photos.key")}) {
+        SCOPED_TRACE(name.toStdString());
+        w->navigate(folder);
+        DetailsTableView *table = w->browser()->table();
+        ASSERT_TRUE(table->isVisible());
+        QAbstractItemModel *model = table->model();
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, BrowserViewController::nameColumn).data().toString() == name)
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model->index(row, BrowserViewController::kindColumn).data().toString(), QStringLiteral("Klasör"));
+        EXPECT_EQ(model->index(row, BrowserViewController::sizeColumn).data().toString(), QString());
+        const QRect cell = table->visualRect(model->index(row, BrowserViewController::nameColumn));
+        // A double-click as the system delivers it: a click that selects, then the second press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        flush();
+        EXPECT_EQ(w->current(), folder + QLatin1Char('/') + name) << w->current().toStdString();
+        EXPECT_TRUE(workspace.opened.isEmpty());
+        EXPECT_TRUE(workspace.ran.isEmpty());
+    }
 }
 
 TEST_F(FilesWindowsTest, LeavesAnUnmountedVolume)
