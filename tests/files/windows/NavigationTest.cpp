@@ -1,11 +1,14 @@
 #include "FilesWindowsFixture.h"
 #include "files/engine/FileOps.h"
+#include "files/engine/FolderWatcher.h"
 #include "files/windows/AddressBar.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
 #include "platform/AliasFile.h"
 #include "platform/Trash.h"
+
+#include "TestWait.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -14,6 +17,8 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <unistd.h>
 #include <QTest>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
@@ -370,6 +375,46 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
         EXPECT_EQ(workspace.opened, QList<QStringList>{(QStringList{path, editor})}) << path.toStdString();
     }
 
+}
+
+// Another program renames, then removes, the shown folder: the window's own watcher follows the
+// rename and says the removal, although the window holds the folder open to follow it.
+TEST_F(FilesWindowsTest, AWindowHearsItsFolderRenamedAndRemovedByAnotherProgram)
+{
+    const QString old = mkdir(QStringLiteral("Silinecek"));
+    FilesWindowController *w = openAt(old);
+    BrowserViewController *browser = w->browser();
+    EXPECT_EQ(browser->messageText(), QStringLiteral("Bu klasör boş."));
+    // The watcher's notice comes through the event loop, the read it asks for after its delay.
+    const auto waitFor = [&](const auto &done) {
+        return TestWait::stepUntil(
+            [&] {
+                TestWait::events();
+                scheduler.advance(FolderWatcher::delay);
+            },
+            done);
+    };
+
+    // A sibling that comes and goes is no change of the shown folder.
+    const int reads = browser->reloadCount();
+    const QString sibling = mkdir(QStringLiteral("Komşu"));
+    ASSERT_EQ(::rmdir(QFile::encodeName(sibling).constData()), 0);
+    for (int i = 0; i < 5; ++i) {
+        TestWait::events();
+        scheduler.advance(FolderWatcher::delay);
+    }
+    EXPECT_EQ(browser->reloadCount(), reads);
+
+    const QString renamed = home() + QStringLiteral("/Yeniden Adlandı");
+    ASSERT_EQ(::rename(QFile::encodeName(old).constData(), QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return w->current() == renamed; }));
+    EXPECT_EQ(browser->messageText(), QStringLiteral("Bu klasör boş."));
+
+    ASSERT_EQ(::rmdir(QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return browser->isRetryVisible(); }));
+    EXPECT_EQ(w->current(), renamed);
+    EXPECT_TRUE(browser->loadError().has_value());
+    EXPECT_NE(browser->messageText(), QStringLiteral("Bu klasör boş."));
 }
 
 TEST_F(FilesWindowsTest, AWindowFollowsItsFolderWhenItIsRenamed)
