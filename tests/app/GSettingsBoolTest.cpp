@@ -1,6 +1,7 @@
 #include "app/GSettingsBool.h"
 #include "platform/ToolPaths.h"
 
+#include "ProcessGone.h"
 #include "TempHome.h"
 #include "TestWait.h"
 
@@ -47,17 +48,6 @@ protected:
     }
 };
 
-// Gone: no such process, or a zombie that whoever adopted it has not reaped yet.
-bool gsGone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 TEST_F(GSettingsBoolTest, TheToolsAnswerIsTheValue)
 {
     fakeTool("[ \"$1 $2 $3\" = 'get org.example.deneme acik' ] && echo true\n");
@@ -89,8 +79,8 @@ TEST_F(GSettingsBoolTest, AHungToolIsEndedWithWhatItStarted)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const pid_t child = pid_t(file.readAll().trimmed().toInt());
         ASSERT_GT(child, 0);
-        EXPECT_TRUE(TestWait::untilPaused([child] { return gsGone(child); }));
-        if (!gsGone(child))
+        EXPECT_TRUE(TestWait::untilPaused([child] { return TestSupport::processGone(child); }));
+        if (!TestSupport::processGone(child))
             ::kill(child, SIGKILL); // the fault: nothing of a test outlives it
     }
 }
