@@ -287,7 +287,7 @@ std::optional<ContextMenuStore::FilesTarget> ContextMenuStore::filesTarget(const
     if (paths.isEmpty())
         return std::nullopt;
     const QString first = CutPaste::standardizePath(paths.first());
-    if (paths.size() == 1 && FileSystem::isDirectory(first) && !m_workspace.isFilePackage(first))
+    if (paths.size() == 1 && FileSystem::isDirectory(first))
         return FilesTarget{first, {}};
     const QString parent = execParentPath(first);
     if (!FileSystem::exists(parent))

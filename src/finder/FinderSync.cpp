@@ -137,13 +137,11 @@ FinderSync::MenuItem FinderSync::makeItem(const QString &title, const std::optio
 
 QStringList FinderSync::openable(const QStringList &selection) const
 {
-    // Plain folders and applications are not opened with something; document packages are.
+    // Folders are not opened with something.
     QStringList files;
-    for (const QString &path : selection) {
-        const bool folder = FileSystem::isDirectory(path);
-        if (!folder || (m_workspace.isFilePackage(path) && !path.endsWith(QLatin1String(".app"))))
+    for (const QString &path : selection)
+        if (!FileSystem::isDirectory(path))
             files.append(path);
-    }
     return files;
 }
 
@@ -228,8 +226,7 @@ FinderSync::Menu FinderSync::buildMenu(int kindNumber)
     const bool itemsMenu = kindNumber == static_cast<int>(FinderSyncHost::MenuKind::contextualMenuForItems);
 
     std::optional<QString> folder = target;
-    if (itemsMenu && selection.size() == 1 && FileSystem::isDirectory(selection.first())
-        && !selection.first().endsWith(QLatin1String(".app")))
+    if (itemsMenu && selection.size() == 1 && FileSystem::isDirectory(selection.first()))
         folder = selection.first();
     QStringList paths;
     if (itemsMenu && !selection.isEmpty())

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -133,21 +132,6 @@ bool wtMightHaveType(const QString &name)
 } // namespace
 
 namespace ContentTypes {
-
-bool isPackageName(const QString &name)
-{
-    static const QSet<QString> packageExtensions = {
-        QStringLiteral("app"),       QStringLiteral("appex"),     QStringLiteral("bundle"),
-        QStringLiteral("framework"), QStringLiteral("plugin"),    QStringLiteral("kext"),
-        QStringLiteral("pages"),     QStringLiteral("numbers"),   QStringLiteral("key"),
-        QStringLiteral("rtfd"),      QStringLiteral("xcodeproj"), QStringLiteral("playground"),
-    };
-    // After the last dot, as QFileInfo::suffix counts it.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    return packageExtensions.contains(name.mid(dot + 1).toLower());
-}
 
 std::optional<QString> contentTypeForName(const QString &name, bool isDirectory)
 {

@@ -10,8 +10,6 @@
 // draw nothing can use them too.
 namespace ContentTypes {
 
-// A folder the system shows as one file (an application bundle, a document package), by its name.
-bool isPackageName(const QString &name);
 // The MIME type of an item by its name ("inode/directory" for a folder); nullopt for the
 // database's fallback type.
 std::optional<QString> contentTypeForName(const QString &name, bool isDirectory);

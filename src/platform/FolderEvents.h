@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -8,7 +9,8 @@
 class QSocketNotifier;
 
 // Events on one folder's own node (entries created, deleted or moved, attributes, the folder
-// itself deleted, moved or unmounted), over an inotify descriptor of its own. Events are read and
+// itself deleted, moved or unmounted) and its entry in its parent (removed or moved away, said at
+// once even while the folder is held open), over an inotify descriptor of its own. Events are read and
 // reported on the thread that created the watch (the main thread).
 class FolderEvents
 {
@@ -29,6 +31,8 @@ private:
     void drain();
 
     int m_fd = -1;
+    int m_parentWatch = -1;
+    QByteArray m_name; // the folder's name in its parent
     Handler m_onEvent;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

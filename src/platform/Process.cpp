@@ -260,6 +260,12 @@ void Process::wait()
     }
 }
 
+bool Process::endedUncollected() const
+{
+    siginfo_t info {};
+    return ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid;
+}
+
 void Process::signalGroup(int signal) const
 {
     if (m_pid > 0)
@@ -347,12 +353,12 @@ bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeRe
         timedOut = !m_overflowed;
         signalGroup(SIGTERM);
         const double killAt = elapsed() + killGrace;
-        while (!(mayHaveEnded && poll()) && elapsed() < killAt && !stoppedOnThisThread())
+        while (!(mayHaveEnded && endedUncollected()) && elapsed() < killAt && !stoppedOnThisThread())
             mayHaveEnded = pumpPipes(fds, readers, pidFd, msUntil(killAt, slice));
-        if (!m_exited) {
-            signalGroup(SIGKILL);
-            wait();
-        }
+        // What it started may ignore the TERM or outlive it: the group goes while the child's
+        // uncollected end still keeps the group's number from any other process.
+        signalGroup(SIGKILL);
+        wait();
     }
     if (pidFd >= 0)
         ::close(pidFd);

@@ -62,7 +62,8 @@ public:
     using PipeReader = std::function<bool(int fd)>;
 
     // Waits for the child while draining both pipes into their readers. Past `timeout` seconds
-    // the whole group gets TERM, and KILL after `killGrace`. Once the child has ended the pipes
+    // the whole group gets TERM, and KILL once the child has ended or after `killGrace`, so that
+    // nothing it started outlives it. Once the child has ended the pipes
     // are read to their end, but for `drainLimit` seconds at most, since a grandchild may keep
     // them open. Returns whether the time-out struck. Closes the pipes.
     bool waitCollecting(double timeout, const PipeReader &out, const PipeReader &err, double killGrace,
@@ -115,6 +116,8 @@ public:
 private:
     Process() = default;
     void record(int rawStatus);
+    // The child has ended but is not collected yet: its number, and so its group's, stays ours.
+    bool endedUncollected() const;
     void ended();
 
     pid_t m_pid = -1;

@@ -36,8 +36,18 @@ std::optional<FileSystem::Error> trashEnsureFolder(const QByteArray &name)
     return std::nullopt;
 }
 
-// The root of the mount that holds `path`: the last ancestor on the same device.
-QByteArray trashMountRoot(const QByteArray &path, dev_t device)
+// The mount an item lies on: a bind mount is a mount of its own on the same device, and no
+// rename crosses from one to the other. Nullopt where the system does not say.
+std::optional<quint64> trashMountOf(const QByteArray &path, int flags)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), flags, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
+        return std::nullopt;
+    return quint64(sx.stx_mnt_id);
+}
+
+// The root of the mount that holds `path`: the last ancestor on the same device and mount.
+QByteArray trashMountRoot(const QByteArray &path, dev_t device, std::optional<quint64> mount)
 {
     QByteArray current = path;
     for (;;) {
@@ -46,7 +56,8 @@ QByteArray trashMountRoot(const QByteArray &path, dev_t device)
         struct stat st
         {
         };
-        if (parent == current || ::stat(parent.constData(), &st) != 0 || st.st_dev != device)
+        if (parent == current || ::stat(parent.constData(), &st) != 0 || st.st_dev != device
+            || (mount && trashMountOf(parent, 0) != mount))
             return current;
         current = parent;
     }
@@ -120,8 +131,12 @@ TrashFolder trashFolderFor(const QByteArray &path, const QByteArray &recordAs)
     };
     if (::stat(trash.constData(), &trashStat) != 0)
         return {{}, {}, trashError(errno)};
-    if (trashStat.st_dev != item.st_dev) {
-        const QByteArray top = trashMountRoot(path, item.st_dev);
+    // An item on another mount of the home's device (a bind mount) cannot be renamed into the
+    // home's Trash either: it goes to its mount's own.
+    const std::optional<quint64> itemMount = trashMountOf(path, AT_SYMLINK_NOFOLLOW);
+    const std::optional<quint64> trashMount = trashMountOf(trash, 0);
+    if (trashStat.st_dev != item.st_dev || (itemMount && trashMount && *itemMount != *trashMount)) {
+        const QByteArray top = trashMountRoot(path, item.st_dev, itemMount);
         const QByteArray topPrefix = top == "/" ? QByteArray() : top;
         const QByteArray uid = QByteArray::number(::getuid());
         if (top == "/")

@@ -470,12 +470,6 @@ std::optional<QString> Workspace::trustLauncher(const QString &path)
     return std::nullopt;
 }
 
-bool Workspace::isFilePackage(const QString &path) const
-{
-    const QFileInfo info(path);
-    return info.isDir() && isPackageName(info.fileName());
-}
-
 QStringList Workspace::applicationsForExtension(const QString &ext) const
 {
     QStringList apps;

@@ -107,10 +107,6 @@ public:
     // Moves the items to the Trash on a background queue; `completion` (on that queue) gets the
     // text of the first error, or nothing.
     virtual void recycle(const QStringList &paths, OpenCompletion completion);
-    // A folder the system shows as one file (an application bundle, a document package).
-    virtual bool isFilePackage(const QString &path) const;
-    // The same for a name already known to be a folder's: no look at the disk.
-    static bool isPackageName(const QString &name) { return ContentTypes::isPackageName(name); }
 
     // The desktop entries associated with the extension's MIME type (MimeApps order), then the
     // bundles that declare the extension (case-insensitive) or any document ("*"), in folder

@@ -38,8 +38,6 @@ QIcon Workspace::drawnIconForFile(const QString &path) const
         return wtThemeIcon({QStringLiteral("folder-remote"), QStringLiteral("inode-symlink"), QStringLiteral("folder")});
     if (info.isSymLink())
         return wtThemeIcon({QStringLiteral("inode-symlink"), QStringLiteral("emblem-symbolic-link")});
-    if (info.isDir() && isFilePackage(path))
-        return wtThemeIcon({QStringLiteral("application-x-executable"), QStringLiteral("package-x-generic")});
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
     return wtThemeIcon({mime.iconName(), mime.genericIconName()});
 }

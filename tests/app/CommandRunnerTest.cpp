@@ -1,6 +1,7 @@
 #include "app/CommandRunner.h"
 #include "platform/Process.h"
 
+#include "ProcessGone.h"
 #include "TempHome.h"
 #include "TestWait.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <thread>
 
@@ -124,17 +124,8 @@ TEST_F(CommandRunnerTest, TimeOutEndsTheWholeProcessGroup)
     // Until the grandchild is gone, killed with its group or (the fault) after its touch.
     QFile file(pidFile);
     const pid_t grandchild = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
-    // Gone: no such process, or a zombie that its new parent has not reaped yet.
-    const auto gone = [grandchild] {
-        if (::kill(grandchild, 0) != 0)
-            return errno == ESRCH;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(grandchild));
-        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-        const qsizetype close = line.lastIndexOf(')');
-        return close < 0 || line.mid(close + 2, 1) == "Z";
-    };
     if (grandchild > 0) {
-        EXPECT_TRUE(TestWait::untilPaused(gone));
+        EXPECT_TRUE(TestWait::untilPaused([grandchild] { return TestSupport::processGone(grandchild); }));
     }
     EXPECT_FALSE(QFile::exists(marker)) << "a grandchild outlived the time-out";
 }

@@ -583,7 +583,7 @@ TEST_F(CommandExecutionTest, FileManagerTarget)
     };
     const std::vector<Case> cases = {
         {"one folder", {a + QStringLiteral("/")}, T{a, {}}},
-        {"one package", {a + QStringLiteral("/Werkzeug.app")}, T{a, {a + QStringLiteral("/Werkzeug.app")}}},
+        {"one folder named like a package", {a + QStringLiteral("/Werkzeug.app")}, T{a + QStringLiteral("/Werkzeug.app"), {}}},
         {"one file", {a + QStringLiteral("/eins.txt")}, T{a, {a + QStringLiteral("/eins.txt")}}},
         {"two folders",
          {a + QStringLiteral("/eins.txt"), b + QStringLiteral("/drei.txt"),

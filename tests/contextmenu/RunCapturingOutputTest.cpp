@@ -1,6 +1,7 @@
 #include "app/RunCapturingOutput.h"
 #include "platform/Process.h"
 
+#include "ProcessGone.h"
 #include "TempHome.h"
 #include "TestWait.h"
 
@@ -76,17 +77,8 @@ TEST_F(RunCapturingOutputTest, HungToolIsEndedAtTheTimeOut)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const pid_t sleeper = static_cast<pid_t>(f.readAll().trimmed().toInt());
     ASSERT_GT(sleeper, 0);
-    // The sleeper was in the tool's process group. Orphaned, it may linger as a zombie until
-    // whoever adopted it reaps it: dead either way.
-    auto dead = [sleeper] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(sleeper));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        return close < 0 || line.mid(close + 2, 1) == "Z";
-    };
-    EXPECT_TRUE(TestWait::untilPaused(dead));
+    // The sleeper was in the tool's process group.
+    EXPECT_TRUE(TestWait::untilPaused([sleeper] { return TestSupport::processGone(sleeper); }));
 }
 
 TEST_F(RunCapturingOutputTest, OutputOfAToolThatLeavesABackgroundChildIsStillReturned)

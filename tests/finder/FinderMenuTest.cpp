@@ -5,6 +5,7 @@
 #include "platform/FinderSyncHost.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -160,20 +161,18 @@ TEST_F(FinderMenuTest, ItemOrderSwitchesAndConditions)
     EXPECT_EQ(sync.pending().at(2), ContextCommand::paste(sub));
     EXPECT_EQ(sync.pending().at(3), ContextCommand::terminal(sub));
 
-    // An application bundle: the folder is the target, and it is not openable.
+    // Folders named as another system's packages are folders here: each is the target, and none
+    // is opened with something.
     const QString app = addApp(QStringLiteral("Hesap"), QStringLiteral("com.example.hesap"), {});
-    fmSelect({app}, home() + QStringLiteral("/Applications"));
-    fmRender(sync, Kind::contextualMenuForItems);
-    EXPECT_EQ(sync.pending().at(3), ContextCommand::terminal(home() + QStringLiteral("/Applications")));
-
-    // A document package: openable, and also the folder.
     const QString package = work() + QStringLiteral("/Sunum.key");
     QDir().mkpath(package + QStringLiteral("/Data"));
-    fmSelect({package}, work());
-    const QString menu = fmRender(sync, Kind::contextualMenuForItems);
-    // The kinds missing from the stored order come after it, "Birlikte Aç" among them.
-    EXPECT_TRUE(menu.endsWith(QStringLiteral("Terminal'de Aç [3]\nBirlikte Aç\n  ---\n  Diğer… [4]\n"))) << menu.toStdString();
-    EXPECT_TRUE(sync.pending().contains(ContextCommand::terminal(package)));
+    for (const QString &folder : {app, package}) {
+        SCOPED_TRACE(folder.toStdString());
+        fmSelect({folder}, QFileInfo(folder).path());
+        EXPECT_EQ(fmRender(sync, Kind::contextualMenuForItems),
+                  QStringLiteral("Gizli Dosyaları Gizle [0]\nKes [1]\nBuraya Taşı [2]\nTerminal'de Aç [3]\n"));
+        EXPECT_EQ(sync.pending().at(3), ContextCommand::terminal(folder));
+    }
 
     // No target and nothing selected: only what needs no folder and no paths.
     fmSelect({}, std::nullopt);

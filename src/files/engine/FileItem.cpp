@@ -92,7 +92,8 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     const bool folderItem = S_ISDIR(sx.stx_mode);
     const bool link = S_ISLNK(sx.stx_mode);
     v.isDirectory = folderItem;
-    v.isPackage = folderItem && ContentTypes::isPackageName(name);
+    // No folder here is shown as one file, whatever its name ends with: all are entered.
+    v.isPackage = false;
     v.isHidden = name.startsWith(QLatin1Char('.'));
     v.isSymlink = link;
     v.isAliasFile = link
@@ -105,14 +106,10 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     v.contentModificationDate = fiTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     if (sx.stx_mask & STATX_BTIME)
         v.creationDate = fiTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-    if (folderItem && !*v.isPackage) {
+    if (folderItem) {
         v.contentType = QStringLiteral("inode/directory");
     } else if (link) {
         v.contentType = QStringLiteral("inode/symlink");
-    } else if (*v.isPackage) {
-        const bool app = name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive)
-                         || name.endsWith(QLatin1String(".appex"), Qt::CaseInsensitive);
-        v.localizedTypeDescription = app ? QStringLiteral("Uygulama") : QStringLiteral("Paket");
     } else {
         const FiType type = fiTypeForName(name);
         v.contentType = type.contentType;

@@ -23,7 +23,7 @@ public:
     struct Values
     {
         std::optional<bool> isDirectory;
-        std::optional<bool> isPackage;
+        std::optional<bool> isPackage; // a folder shown as one file: none here
         std::optional<bool> isHidden;
         std::optional<bool> isSymlink;
         std::optional<bool> isAliasFile; // also true for symbolic links

@@ -480,8 +480,10 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
     if (kind == TransferKind::move && sameVolume && !replacing)
         renameError = FileOps::moveItem(source, target);
     // One file system mounted at two places (a bind mount) is one device, yet no rename crosses
-    // from one mount to the other: such an item is copied and its source removed, as mv does.
-    const bool acrossMounts = renameError && renameError->posixCode() == EXDEV;
+    // from one mount to the other: such an item is copied and its source removed, as mv does; one
+    // that replaces another is copied beside it and swapped in, as across volumes.
+    const bool acrossMounts = (renameError && renameError->posixCode() == EXDEV)
+                              || (replacing && kind == TransferKind::move && sameVolume && tjAcrossMounts(source, target));
     if (kind == TransferKind::move && sameVolume && !acrossMounts) {
         if (replacing) {
             if (!replaceItem(source, target, true, false))
@@ -996,7 +998,8 @@ void TransferJob::mergeFolder(const Path &source, const Path &into, bool sameVol
         transferItem(tjJoin(source, name), tjJoin(into, name), sameVolume, false);
     }
     if (kind == TransferKind::move) {
-        if (sameVolume)
+        // Entries copied across two mounts of the volume still wait for their removal batch.
+        if (sameVolume && m_removals.isEmpty())
             ::rmdir(source.constData()); // only when nothing is left in it
         else if (struct stat st {}; ::lstat(source.constData(), &st) == 0 && S_ISDIR(st.st_mode))
             m_removals.append({{source, FileSystem::Stamp::of(st), true}, source, true}); // after the batch that holds its content

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TransferPaths {
@@ -157,6 +158,19 @@ bool tjReplacesItself(const Path &source, const Path &existing)
 int tjExchange(const Path &a, const Path &b)
 {
     return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+bool tjAcrossMounts(const Path &source, const Path &target)
+{
+    const auto mount = [](const Path &item) -> std::optional<quint64> {
+        struct statx sx {};
+        if (::statx(AT_FDCWD, tjParent(item).constData(), 0, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
+            return std::nullopt;
+        return quint64(sx.stx_mnt_id);
+    };
+    const std::optional<quint64> from = mount(source);
+    const std::optional<quint64> to = mount(target);
+    return from && to && *from != *to;
 }
 
 bool tjNoExchangeHere(int code)

@@ -55,6 +55,10 @@ bool tjReplacesItself(const Path &source, const Path &existing);
 // Swaps two names in one step, so both stay taken throughout: 0 or the errno.
 int tjExchange(const Path &a, const Path &b);
 
+// Whether the folders of `source` and `target` lie on two mounts of one file system (a bind
+// mount): one device, yet the kernel lets no rename or swap cross between them.
+bool tjAcrossMounts(const Path &source, const Path &target);
+
 // The volume has no such swap (FAT through FUSE, some network file systems).
 bool tjNoExchangeHere(int code);
 

@@ -681,7 +681,7 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
                            FileOps::defaultErrorTitle, m_view ? m_view->window() : nullptr);
         return;
     }
-    if (QFileInfo(path).isDir() && !m_services.workspace.isFilePackage(path)) {
+    if (QFileInfo(path).isDir()) {
         if (!controller)
             return;
         if (newTab)
@@ -690,12 +690,8 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
             controller->navigate(path, true, {});
         return;
     }
-    // Files, packages and link targets that are files open as the desktop opens them.
-    Workspace &workspace = m_services.workspace;
-    if (path.endsWith(QLatin1String(".app")) && workspace.isFilePackage(path))
-        workspace.openApplication(path);
-    else
-        ItemLauncher::launch(m_services, path, throughLink, m_view ? m_view->window() : nullptr);
+    // Files and link targets that are files open as the desktop opens them.
+    ItemLauncher::launch(m_services, path, throughLink, m_view ? m_view->window() : nullptr);
 }
 
 void BrowserViewController::focusList()

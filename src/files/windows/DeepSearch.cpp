@@ -1,7 +1,6 @@
 #include "files/windows/DeepSearch.h"
 
 #include "files/engine/FileSorting.h"
-#include "platform/ContentTypes.h"
 #include "platform/Dispatch.h"
 #include "platform/TreeWalk.h"
 
@@ -177,8 +176,7 @@ DeepSearch::Outcome DeepSearch::walk(const QString &root, const QString &query, 
         if (!includeHidden && raw[0] == '.')
             return TreeWalk::Next::skip;
         deepSearchDecode(name, raw);
-        const TreeWalk::Next next =
-            isFolder && !ContentTypes::isPackageName(name) ? TreeWalk::Next::go : TreeWalk::Next::skip;
+        const TreeWalk::Next next = isFolder ? TreeWalk::Next::go : TreeWalk::Next::skip;
         if (filter.matches(name)) {
             const QString path = prefix + name;
             if (!folderOfItems)

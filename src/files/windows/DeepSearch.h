@@ -10,8 +10,8 @@
 #include <mutex>
 
 // One recursive name search below a folder: walks the tree depth first on a background queue
-// (links reported, never followed; packages reported, not entered; hidden entries skipped
-// unless asked for), builds an item for every match and hands the results to its owner in
+// (links reported, never followed; every folder entered, whatever its name; hidden entries
+// skipped unless asked for), builds an item for every match and hands the results to its owner in
 // batches on the main queue, at most `resultLimit` of them.
 class DeepSearch : public std::enable_shared_from_this<DeepSearch>
 {

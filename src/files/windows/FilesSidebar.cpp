@@ -41,12 +41,12 @@ QString sidebarStandard(const QUrl &url)
     return QDir::cleanPath(url.toLocalFile());
 }
 
-bool sidebarFoldersOnly(Workspace &workspace, const QList<QUrl> &urls)
+bool sidebarFoldersOnly(const QList<QUrl> &urls)
 {
     for (const QUrl &url : urls) {
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
-        if (!info.exists() || !info.isDir() || workspace.isFilePackage(path))
+        if (!info.exists() || !info.isDir())
             return false;
     }
     return true;
@@ -638,7 +638,7 @@ SidebarRules::DropResult SidebarViewController::validateDrop(const QList<QUrl> &
     drop.urls = urls;
     drop.pinDrag = pinDrag;
     drop.childIndex = childIndex;
-    drop.foldersOnly = sidebarFoldersOnly(m_services.workspace, urls);
+    drop.foldersOnly = sidebarFoldersOnly(urls);
     if (!target) {
         drop.target = Drop::Target::none;
     } else if (target == m_quick) {

@@ -63,7 +63,7 @@ struct Drop
     bool pinDrag = false; // started on a pin
     int pinPosition = -1; // the target pin's position among the pins
     QList<QUrl> urls;
-    bool foldersOnly = false; // every URL an existing folder that is not a package
+    bool foldersOnly = false; // every URL an existing folder
     int browserOperation = 0; // the browser's rule for files dropped on the target's folder
 };
 struct DropResult

@@ -334,16 +334,7 @@ bool FilesWindowController::openTyped(const QString &text)
     if (!resolved)
         return false;
     if (QFileInfo::exists(*resolved)) {
-        Workspace &workspace = m_services.workspace;
-        if (workspace.isFilePackage(*resolved)) {
-            // An application starts; another package opens in its own application.
-            if (resolved->endsWith(QLatin1String(".app")))
-                workspace.openApplication(*resolved);
-            else if (const std::optional<QString> app = workspace.defaultApplication(*resolved))
-                workspace.open({*resolved}, *app, {});
-        } else {
-            navigate(*resolved, true, {});
-        }
+        navigate(*resolved, true, {});
         return true;
     }
     if (!m_window)

@@ -179,7 +179,7 @@ void PropertiesModel::computeTotals(QList<QUrl> urls, QPointer<PropertiesModel> 
     });
 }
 
-std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QString &path, const Workspace &workspace)
+std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QString &path)
 {
     struct statx sx
     {
@@ -223,7 +223,6 @@ std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QStrin
             ::close(fd);
         }
     }
-    a.isPackage = workspace.isFilePackage(path);
     // The list's own description (Turkish, "Belge" when there is none), never the MIME database's
     // English comment of the process's locale ("unknown").
     if (const auto values = FileItem::Values::read(path))
@@ -236,9 +235,9 @@ void PropertiesModel::setReader(Reader reader)
     g_propertiesReader = std::move(reader);
 }
 
-std::optional<PropertiesAttributes> PropertiesModel::attributes(const QString &path, const Workspace &workspace)
+std::optional<PropertiesAttributes> PropertiesModel::attributes(const QString &path)
 {
-    return g_propertiesReader ? g_propertiesReader(path) : readAttributes(path, workspace);
+    return g_propertiesReader ? g_propertiesReader(path) : readAttributes(path);
 }
 
 PropertiesView::PropertiesView(PropertiesModel *model, const VolumeStore &volumes, const Workspace &workspace,
@@ -299,13 +298,13 @@ void PropertiesView::rebuild()
     const QString first = urls.value(0).toLocalFile();
     const bool folder = single && propertiesIsDirectory(first);
     const std::optional<PropertiesAttributes> attributes =
-        single ? PropertiesModel::attributes(first, m_workspace) : std::nullopt;
+        single ? PropertiesModel::attributes(first) : std::nullopt;
 
     m_name->setText(single ? propertiesItemName(first, m_volumes)
                            : QString::number(urls.size()) + QStringLiteral(" öğe"));
     if (!single)
         m_kind->setText(QStringLiteral("Birden çok öğe"));
-    else if (folder && !(attributes && attributes->isPackage))
+    else if (folder)
         m_kind->setText(QStringLiteral("Klasör"));
     else
         m_kind->setText(attributes && !attributes->typeDescription.isEmpty() ? attributes->typeDescription

@@ -32,7 +32,6 @@ struct PropertiesAttributes
     std::optional<QString> group;
     std::optional<int> mode;
     QString typeDescription;
-    bool isPackage = false;
 };
 
 // The totals of one properties panel, counted off the main thread; the walk never follows
@@ -57,10 +56,9 @@ public:
     bool isCancelled() const;
 
     using Reader = std::function<std::optional<PropertiesAttributes>(const QString &path)>;
-    // Packages are told by `workspace`.
-    static std::optional<PropertiesAttributes> readAttributes(const QString &path, const Workspace &workspace);
+    static std::optional<PropertiesAttributes> readAttributes(const QString &path);
     static void setReader(Reader reader); // nullptr restores the real one
-    static std::optional<PropertiesAttributes> attributes(const QString &path, const Workspace &workspace);
+    static std::optional<PropertiesAttributes> attributes(const QString &path);
 
 Q_SIGNALS:
     void changed();
@@ -89,7 +87,7 @@ class PropertiesView : public QWidget
     Q_OBJECT
 
 public:
-    // The root folder is named from `volumes`; icons and packages come from `workspace`.
+    // The root folder is named from `volumes`; icons come from `workspace`.
     PropertiesView(PropertiesModel *model, const VolumeStore &volumes, const Workspace &workspace,
                    QWidget *parent = nullptr);
 

@@ -75,7 +75,13 @@ TEST_F(FileItemTest, ReadsAFolderIntoItemsOnceOnTheMainThread)
     const QString dir = folder();
     writeFile(dir + QStringLiteral("/rapor.docx"), "abc");
     writeFile(dir + QStringLiteral("/.gizli"), "x");
+    // Folders named as another system names its packages are folders here.
+    const QStringList packageLike = {QStringLiteral("Takvim.app"), QStringLiteral("proje.bundle"),
+                                     QStringLiteral("photos.key"), QStringLiteral("Araç.app")};
     writeFile(dir + QStringLiteral("/Takvim.app/Contents/Info.plist"), "<plist/>");
+    writeFile(dir + QStringLiteral("/proje.bundle/config"), "BUNDLE_PATH: vendor\n");
+    QDir().mkpath(dir + QStringLiteral("/photos.key"));
+    QDir().mkpath(dir + QStringLiteral("/Araç.app"));
     QDir().mkpath(dir + QStringLiteral("/proje.eski"));
     ASSERT_EQ(::symlink("proje.eski", QFile::encodeName(dir + QStringLiteral("/bag")).constData()), 0);
     ASSERT_EQ(::symlink("yok", QFile::encodeName(dir + QStringLiteral("/kopuk")).constData()), 0);
@@ -95,7 +101,7 @@ TEST_F(FileItemTest, ReadsAFolderIntoItemsOnceOnTheMainThread)
     EXPECT_TRUE(onMain);
     ASSERT_TRUE(std::holds_alternative<QList<FileItemPtr>>(result));
     const auto &items = std::get<QList<FileItemPtr>>(result);
-    EXPECT_EQ(items.size(), 7);
+    EXPECT_EQ(items.size(), 10);
 
     const auto doc = fiFind(items, "rapor.docx");
     ASSERT_TRUE(doc);
@@ -105,13 +111,17 @@ TEST_F(FileItemTest, ReadsAFolderIntoItemsOnceOnTheMainThread)
     EXPECT_NE(doc->kind, QStringLiteral("Belge"));
     EXPECT_EQ(doc->displayName(false), QStringLiteral("rapor"));
 
-    const auto app = fiFind(items, "Takvim.app");
-    ASSERT_TRUE(app);
-    EXPECT_FALSE(app->isDirectory);
-    EXPECT_TRUE(app->isPackage);
-    EXPECT_NE(app->kind, QStringLiteral("Klasör"));
-    EXPECT_EQ(app->sortEntry().size, 0);
-    EXPECT_EQ(app->displayName(false), QStringLiteral("Takvim"));
+    for (const QString &name : packageLike) {
+        SCOPED_TRACE(name.toStdString());
+        const auto item = fiFind(items, name);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isDirectory);
+        EXPECT_FALSE(item->isPackage);
+        EXPECT_EQ(item->kind, QStringLiteral("Klasör"));
+        EXPECT_EQ(item->contentType, QStringLiteral("inode/directory"));
+        EXPECT_EQ(item->sortEntry().size, -1); // sized as a folder, not a 0-byte file
+        EXPECT_EQ(item->displayName(false), name);
+    }
 
     const auto folderItem = fiFind(items, "proje.eski");
     EXPECT_TRUE(folderItem->isDirectory);
@@ -324,12 +334,13 @@ TEST_F(FileItemTest, IconCacheSharesIconsByLook)
     EXPECT_EQ(ws.fetches, 2);
     const FileItem app(QUrl::fromLocalFile(dir + "/X.app"));
     const FileItem link(QUrl::fromLocalFile(dir + "/link"));
-    EXPECT_EQ(IconCache::key(app), "p:" + dir + "/X.app");
+    // A folder named like a package is a folder: it shares their icon.
+    EXPECT_EQ(IconCache::key(app), "dir");
     EXPECT_EQ(IconCache::key(link), "p:" + dir + "/link");
     IconCache::icon(app, ws);
     IconCache::icon(link, ws);
     IconCache::icon(link, ws);
-    EXPECT_EQ(ws.fetches, 4);
+    EXPECT_EQ(ws.fetches, 3);
     IconCache::reset();
 }
 

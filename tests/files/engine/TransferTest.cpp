@@ -35,6 +35,30 @@
 
 #include <gtest/gtest.h>
 
+// `real` mounted a second time at `at` (a bind mount) for the life of this; `error` is the
+// reason when this machine allows no mount.
+struct TransferBindMount
+{
+    TransferBindMount(const QString &real, const QString &at)
+        : point(QFile::encodeName(at))
+    {
+        QDir().mkpath(real);
+        QDir().mkpath(at);
+        if (::mount(QFile::encodeName(real).constData(), point.constData(), nullptr, MS_BIND, nullptr) != 0)
+            error = std::strerror(errno);
+    }
+    ~TransferBindMount()
+    {
+        if (error.empty())
+            ::umount2(point.constData(), MNT_DETACH);
+    }
+    TransferBindMount(const TransferBindMount &) = delete;
+    TransferBindMount &operator=(const TransferBindMount &) = delete;
+
+    QByteArray point;
+    std::string error;
+};
+
 class TransferTest : public EngineTest
 {
 protected:
@@ -144,16 +168,13 @@ TEST_F(TransferTest, AMoveIntoABindMountOfTheSameFileSystemArrives)
 {
     writeFile(dir + "/a/one.txt", "1");
     writeFile(dir + "/a/sub/two.txt", "22");
-    QDir().mkpath(dir + "/real");
-    QDir().mkpath(dir + "/bound");
-    const QByteArray bound = QFile::encodeName(dir + "/bound");
-    if (::mount(QFile::encodeName(dir + "/real").constData(), bound.constData(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { ::umount2(bound.constData(), MNT_DETACH); });
+    const TransferBindMount bound(dir + "/real", dir + "/bound");
+    if (!bound.error.empty())
+        GTEST_SKIP() << "no bind mount here: " << bound.error;
     struct stat from {};
     struct stat to {};
     ASSERT_EQ(::stat(QFile::encodeName(dir + "/a").constData(), &from), 0);
-    ASSERT_EQ(::stat(bound.constData(), &to), 0);
+    ASSERT_EQ(::stat(bound.point.constData(), &to), 0);
     ASSERT_EQ(from.st_dev, to.st_dev); // one device: the job takes both for one volume
 
     TransferJob job({url("a")}, url("bound"), TransferKind::move);
@@ -163,6 +184,48 @@ TEST_F(TransferTest, AMoveIntoABindMountOfTheSameFileSystemArrives)
     EXPECT_TRUE(has("real/a/sub/two.txt"));
     EXPECT_EQ(QFile(dir + "/bound/a/sub/two.txt").size(), 2);
     EXPECT_EQ(job.undoPairs().size(), 1);
+}
+
+// The same where the move replaces what is there: a file that takes an older one's place, and a
+// folder merged into one of its name, arrive as the plain move's do, and no source is left
+// behind. The old files go to the Trash of the mount they were on, where a rename takes them.
+TEST_F(TransferTest, AReplacingMoveIntoABindMountOfTheSameFileSystemArrives)
+{
+    const TransferBindMount bound(dir + "/real", dir + "/bound");
+    if (!bound.error.empty())
+        GTEST_SKIP() << "no bind mount here: " << bound.error;
+    struct Case
+    {
+        const char *name;
+        QString source;               // what is moved, under dir + "/from"
+        QString arrived;              // a file that must be in the bound folder afterwards
+        QByteArray content;           // and its content
+    };
+    const std::vector<Case> cases = {
+        {"a file over a file", "rapor.txt", "rapor.txt", "yeni"},
+        {"a folder into its namesake", "proje", "proje/alt/iç.txt", "yeni iç"},
+    };
+    writeFile(dir + "/real/rapor.txt", "eski");
+    writeFile(dir + "/from/rapor.txt", "yeni");
+    writeFile(dir + "/real/proje/alt/iç.txt", "eski iç");
+    writeFile(dir + "/real/proje/kalan.txt", "k");
+    writeFile(dir + "/from/proje/alt/iç.txt", "yeni iç");
+    writeFile(dir + "/from/proje/yeni.txt", "y");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferJob job({url("from/" + c.source)}, url("bound"), TransferKind::move);
+        job.setPolicy(ConflictChoice::replace);
+        job.run();
+        EXPECT_TRUE(job.errors().isEmpty()) << job.errors().join('\n').toStdString();
+        EXPECT_FALSE(has("from/" + c.source));
+        EXPECT_EQ(readFile(dir + "/bound/" + c.arrived), c.content);
+    }
+    EXPECT_TRUE(has("real/proje/kalan.txt"));
+    EXPECT_TRUE(has("real/proje/yeni.txt"));
+    const QStringList trashed =
+        QDir(dir + "/bound/.Trash-" + QString::number(::getuid()) + "/files").entryList(QDir::Files);
+    EXPECT_TRUE(trashed.contains("rapor.txt")) << trashed.join(' ').toStdString();
+    EXPECT_TRUE(trashed.contains("iç.txt")) << trashed.join(' ').toStdString();
 }
 
 // The totals are counted while the copy runs; a move across volumes removes no source before

@@ -451,6 +451,7 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
     writeFile(root + QStringLiteral("/a/b/NOT2.TXT"), "x");
     writeFile(root + QStringLiteral("/.gizli/not3.txt"), "x");
     writeFile(root + QStringLiteral("/Araç.app/Contents/not4.txt"), "x");
+    writeFile(root + QStringLiteral("/proje.bundle/not5.txt"), "x");
     QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/a/b/döngü"));
 
     auto run = [](const QString &from, const QString &query, bool hidden) {
@@ -482,9 +483,11 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
         EXPECT_EQ(nowFinals, 1);
         return std::pair{found, finals};
     };
-    EXPECT_EQ(run(root, "*.txt", false).first, (QStringList{"a/b/NOT2.TXT", "not.txt"}));
-    EXPECT_EQ(run(root, "*.txt", true).first, (QStringList{".gizli/not3.txt", "a/b/NOT2.TXT", "not.txt"}));
-    EXPECT_EQ(run(root, "araç", false).first, QStringList{"Araç.app"});   // found, not entered
+    // Folders named like another system's packages are folders: entered as any other.
+    const QStringList inPackageLike{"Araç.app/Contents/not4.txt", "a/b/NOT2.TXT", "not.txt", "proje.bundle/not5.txt"};
+    EXPECT_EQ(run(root, "*.txt", false).first, inPackageLike);
+    EXPECT_EQ(run(root, "*.txt", true).first, QStringList{".gizli/not3.txt"} + inPackageLike);
+    EXPECT_EQ(run(root, "araç", false).first, QStringList{"Araç.app"});
     EXPECT_EQ(run(root, "döngü", false).first, QStringList{"a/b/döngü"}); // reported, not followed
     // A root reached through a link still gives relative locations.
     QFile::link(root, scratch() + QStringLiteral("/bağ"));
@@ -512,8 +515,8 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
     EXPECT_EQ(run(names, "*.txt", false).first, expected);
 }
 
-// Deeper than the walk keeps folders open: every level is still listed, packages stay closed,
-// and each match's location and address name the folder it was found in.
+// Deeper than the walk keeps folders open: every level is still listed, a folder named like a
+// package is entered as any other, and each match's location and address name the folder it was found in.
 // Deeper than a path may be long (40-byte names, 150 levels): found all the same.
 TEST_F(FilesWindowsTest, DeepSearchVeryDeepTree)
 {
@@ -534,6 +537,7 @@ TEST_F(FilesWindowsTest, DeepSearchVeryDeepTree)
             const int package = ::openat(fd, "Paket.app", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             writeFileAt(package, "hedef-içeride.md", "x");
             ::close(package);
+            expected << relative + QStringLiteral("/Paket.app/hedef-içeride.md");
         }
     }));
     ASSERT_GT(QFile::encodeName(root + '/' + expected.last()).size(), 4096);
@@ -734,8 +738,8 @@ TEST_F(FilesWindowsTest, NamesInTheFoldersHiddenFileAreHidden)
     EXPECT_EQ(names, QStringList{QStringLiteral("açık.txt")});
     EXPECT_EQ(browser->statusText(), QStringLiteral("1 öğe    3 gizli"));
     const std::optional<PropertiesAttributes> saklı =
-        PropertiesModel::readAttributes(folder + QStringLiteral("/saklı.txt"), workspace);
+        PropertiesModel::readAttributes(folder + QStringLiteral("/saklı.txt"));
     ASSERT_TRUE(saklı);
     EXPECT_TRUE(saklı->hidden);
-    EXPECT_FALSE(PropertiesModel::readAttributes(folder + QStringLiteral("/açık.txt"), workspace)->hidden);
+    EXPECT_FALSE(PropertiesModel::readAttributes(folder + QStringLiteral("/açık.txt"))->hidden);
 }

@@ -2,6 +2,7 @@
 #include "FilesWindowsFixture.h"
 #include "TestWait.h"
 #include "files/engine/FileOps.h"
+#include "files/engine/FolderWatcher.h"
 #include "files/windows/AddressBar.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesSidebar.h"
@@ -11,6 +12,7 @@
 #include "platform/Trash.h"
 #include "platform/views/QtDialogs.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QKeyEvent>
@@ -22,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+
+#include <unistd.h>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
 {
@@ -112,12 +116,12 @@ TEST_F(FilesWindowsTest, TypedAddresses)
     EXPECT_TRUE(w->openTyped(QStringLiteral("~/Documents")));
     EXPECT_EQ(w->current(), docs);
 
-    // An application bundle starts; the window stays.
+    // A folder named like an application bundle is a folder: the window enters it, nothing starts.
     const QString bundle = home() + QStringLiteral("/Applications/Werkzeug.app");
     EXPECT_TRUE(w->openTyped(bundle));
-    EXPECT_EQ(w->current(), docs);
-    ASSERT_EQ(workspace.opened.size(), 1);
-    EXPECT_EQ(workspace.opened.first(), (QStringList{bundle}));
+    EXPECT_EQ(w->current(), bundle);
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    EXPECT_TRUE(w->openTyped(QStringLiteral("~/Documents")));
 
     // Misspelt: the sheet quotes the text as typed.
     EXPECT_FALSE(w->openTyped(QStringLiteral("~/Belgelerr")));
@@ -133,6 +137,39 @@ TEST_F(FilesWindowsTest, TypedAddresses)
     // Blank: false, no sheet.
     EXPECT_FALSE(w->openTyped(QStringLiteral("   ")));
     EXPECT_EQ(dialogs.alerts().size(), 1);
+}
+
+// Linux has no packages: a folder whose name ends as another system's packages do is listed,
+// sized and entered as a folder, and a double-click on it starts nothing.
+TEST_F(FilesWindowsTest, FoldersNamedLikePackagesAreEnteredOnDoubleClick)
+{
+    const QString folder = mkdir(QStringLiteral("proje"));
+    writeFile(folder + QStringLiteral("/proje.bundle/config"), "BUNDLE_PATH: vendor\n");
+    writeFile(folder + QStringLiteral("/Araç.app/Contents/Info.plist"), "<plist/>");
+    mkdir(QStringLiteral("proje/photos.key"));
+    FilesWindowController *w = openAt(folder);
+    for (const QString &name : {QStringLiteral("proje.bundle"), QStringLiteral("Araç.app"), QStringLiteral("photos.key")}) {
+        SCOPED_TRACE(name.toStdString());
+        w->navigate(folder);
+        DetailsTableView *table = w->browser()->table();
+        ASSERT_TRUE(table->isVisible());
+        QAbstractItemModel *model = table->model();
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, BrowserViewController::nameColumn).data().toString() == name)
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model->index(row, BrowserViewController::kindColumn).data().toString(), QStringLiteral("Klasör"));
+        EXPECT_EQ(model->index(row, BrowserViewController::sizeColumn).data().toString(), QString());
+        const QRect cell = table->visualRect(model->index(row, BrowserViewController::nameColumn));
+        // A double-click as the system delivers it: a click that selects, then the second press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        flush();
+        EXPECT_EQ(w->current(), folder + QLatin1Char('/') + name) << w->current().toStdString();
+        EXPECT_TRUE(workspace.opened.isEmpty());
+        EXPECT_TRUE(workspace.ran.isEmpty());
+    }
 }
 
 TEST_F(FilesWindowsTest, LeavesAnUnmountedVolume)
@@ -462,6 +499,44 @@ TEST(ItemLauncherTest, EscapeAndCloseOfTheRealQuestionsCancel)
     // A button the question does not have starts nothing either.
     EXPECT_EQ(ItemLauncher::launcherAnswer(-1), ItemLauncher::LauncherAnswer::cancel);
     EXPECT_EQ(ItemLauncher::scriptAnswer(7), ItemLauncher::ScriptAnswer::cancel);
+// Another program renames, then removes, the shown folder: the window's own watcher follows the
+// rename and says the removal, although the window holds the folder open to follow it.
+TEST_F(FilesWindowsTest, AWindowHearsItsFolderRenamedAndRemovedByAnotherProgram)
+{
+    const QString old = mkdir(QStringLiteral("Silinecek"));
+    FilesWindowController *w = openAt(old);
+    BrowserViewController *browser = w->browser();
+    EXPECT_EQ(browser->messageText(), QStringLiteral("Bu klasör boş."));
+    // The watcher's notice comes through the event loop, the read it asks for after its delay.
+    const auto waitFor = [&](const auto &done) {
+        return TestWait::stepUntil(
+            [&] {
+                TestWait::events();
+                scheduler.advance(FolderWatcher::delay);
+            },
+            done);
+    };
+
+    // A sibling that comes and goes is no change of the shown folder.
+    const int reads = browser->reloadCount();
+    const QString sibling = mkdir(QStringLiteral("Komşu"));
+    ASSERT_EQ(::rmdir(QFile::encodeName(sibling).constData()), 0);
+    for (int i = 0; i < 5; ++i) {
+        TestWait::events();
+        scheduler.advance(FolderWatcher::delay);
+    }
+    EXPECT_EQ(browser->reloadCount(), reads);
+
+    const QString renamed = home() + QStringLiteral("/Yeniden Adlandı");
+    ASSERT_EQ(::rename(QFile::encodeName(old).constData(), QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return w->current() == renamed; }));
+    EXPECT_EQ(browser->messageText(), QStringLiteral("Bu klasör boş."));
+
+    ASSERT_EQ(::rmdir(QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return browser->isRetryVisible(); }));
+    EXPECT_EQ(w->current(), renamed);
+    EXPECT_TRUE(browser->loadError().has_value());
+    EXPECT_NE(browser->messageText(), QStringLiteral("Bu klasör boş."));
 }
 
 TEST_F(FilesWindowsTest, AWindowFollowsItsFolderWhenItIsRenamed)

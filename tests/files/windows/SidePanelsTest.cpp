@@ -549,8 +549,8 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
     EXPECT_FALSE(rows(three).contains("İzinler"));
 
     // Attributes through a reader that poses as a hidden, locked, read-only file.
-    PropertiesModel::setReader([this](const QString &path) {
-        std::optional<PropertiesAttributes> a = PropertiesModel::readAttributes(path, workspace);
+    PropertiesModel::setReader([](const QString &path) {
+        std::optional<PropertiesAttributes> a = PropertiesModel::readAttributes(path);
         a->hidden = true;
         a->immutable = true;
         a->writable = false;
@@ -623,6 +623,7 @@ TEST_F(FilesWindowsTest, SearchPrintThroughTheProgram)
     writeFile(root + QStringLiteral("/x.txt"), "x");
     writeFile(root + QStringLiteral("/a/b/y.TXT"), "y");
     writeFile(root + QStringLiteral("/.gizli.txt"), "h");
+    writeFile(root + QStringLiteral("/proje.bundle/config.txt"), "c"); // a folder, searched as one
     // The print needs no display: it answers the same on the offscreen platform and with none.
     for (const bool offscreen : {true, false}) {
         QProcess program;
@@ -638,10 +639,10 @@ TEST_F(FilesWindowsTest, SearchPrintThroughTheProgram)
         ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitCode(), 0) << "offscreen " << offscreen;
         QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 3) << "offscreen " << offscreen;
-        EXPECT_EQ(lines.last(), QStringLiteral("derin arama: 2 sonuç"));
+        ASSERT_EQ(lines.size(), 4) << "offscreen " << offscreen;
+        EXPECT_EQ(lines.last(), QStringLiteral("derin arama: 3 sonuç"));
         lines.removeLast();
         lines.sort();
-        EXPECT_EQ(lines, (QStringList{"a/b/y.TXT", "x.txt"}));
+        EXPECT_EQ(lines, (QStringList{"a/b/y.TXT", "proje.bundle/config.txt", "x.txt"}));
     }
 }
