@@ -499,6 +499,8 @@ TEST(ItemLauncherTest, EscapeAndCloseOfTheRealQuestionsCancel)
     // A button the question does not have starts nothing either.
     EXPECT_EQ(ItemLauncher::launcherAnswer(-1), ItemLauncher::LauncherAnswer::cancel);
     EXPECT_EQ(ItemLauncher::scriptAnswer(7), ItemLauncher::ScriptAnswer::cancel);
+}
+
 // Another program renames, then removes, the shown folder: the window's own watcher follows the
 // rename and says the removal, although the window holds the folder open to follow it.
 TEST_F(FilesWindowsTest, AWindowHearsItsFolderRenamedAndRemovedByAnotherProgram)
