@@ -33,7 +33,7 @@ QList<PlaceInfo> all()
         {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle")},
         {QStringLiteral("Pictures"), QStringLiteral("photo")},
         {QStringLiteral("Music"), QStringLiteral("music.note")},
-        {QStringLiteral("Movies"), QStringLiteral("film")},
+        {QStringLiteral("Videos"), QStringLiteral("film")},
     };
     const QMap<QString, QString> userDirs = UserDirs::current();
     QList<PlaceInfo> places = {{QStringLiteral("Ev"), QStringLiteral("house"), QUrl::fromLocalFile(home)}};
