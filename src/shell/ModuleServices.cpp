@@ -154,6 +154,7 @@ ExtensionCommandGate &ModuleServices::commandGate() const
             [&store](const ContextCommand &command) { store.execute(command); },
             [&store](const QString &message) { store.report(message); },
             [&store](const QString &problem) { store.setChannelProblem(problem); },
+            [this] { m_desktop.activateApplication(m_desktop.ownPid(), 0); },
         });
     }
     return *m_commandGate;
