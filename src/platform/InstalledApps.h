@@ -32,9 +32,12 @@ public:
     // of a parent type (a script is plain text), as mimeapps.list and the MIME database say, else
     // the first usable one associated with either; nullopt for none.
     std::optional<DesktopEntry> defaultOpening(const QString &ext) const;
+    // The same for a MIME type ("text/plain").
+    std::optional<DesktopEntry> defaultOpeningType(const QString &mimeType) const;
     // The search folders of desktop entries and associations.
     virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
-    // Installed terminals: the usable desktop entries of the TerminalEmulator category, by name.
+    // Installed terminals: the usable desktop entries of the TerminalEmulator category that a user
+    // opens (not hidden from menus, not a terminal's server or daemon), by name.
     QList<DesktopEntry> installedTerminals() const;
 
     // While one lives, installedApplications() of these applications lists the folders once on
