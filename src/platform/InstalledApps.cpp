@@ -93,6 +93,27 @@ std::optional<DesktopEntry> InstalledApps::defaultOpeningType(const QString &mim
     return MimeApps::defaultApplication(mimeType, xdgDirs());
 }
 
+QStringList InstalledApps::terminalCommand()
+{
+    // $TERMINAL may carry its own arguments ("kitty --single-instance").
+    if (const std::optional<QStringList> user = DesktopEntry::splitExec(qEnvironmentVariable("TERMINAL"))) {
+        if (!findExecutable(user->first()).isEmpty())
+            return *user;
+    }
+    // Tried after $TERMINAL and x-terminal-emulator, in this order.
+    static const QStringList known{
+        QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),  QStringLiteral("xfce4-terminal"),
+        QStringLiteral("mate-terminal"),  QStringLiteral("lxterminal"), QStringLiteral("qterminal"),
+        QStringLiteral("tilix"),          QStringLiteral("terminator"), QStringLiteral("alacritty"),
+        QStringLiteral("kitty"),          QStringLiteral("foot"),      QStringLiteral("wezterm"),
+        QStringLiteral("urxvt"),          QStringLiteral("xterm"),
+    };
+    for (const QString &name : QStringList{QStringLiteral("x-terminal-emulator")} + known)
+        if (!findExecutable(name).isEmpty())
+            return {name};
+    return {};
+}
+
 QList<DesktopEntry> InstalledApps::installedTerminals() const
 {
     QList<DesktopEntry> terminals;

@@ -39,6 +39,10 @@ public:
     // Installed terminals: the usable desktop entries of the TerminalEmulator category that a user
     // opens (not hidden from menus, not a terminal's server or daemon), by name.
     QList<DesktopEntry> installedTerminals() const;
+    // The command that opens the user's terminal: $TERMINAL (with its arguments) when its program
+    // is found, else the system's x-terminal-emulator, else the first of the common terminals
+    // found; empty when there is none.
+    static QStringList terminalCommand();
 
     // While one lives, installedApplications() of these applications lists the folders once on
     // this thread, and applicationsOpening() reads the association files once: a run of lookups

@@ -58,7 +58,7 @@ std::optional<PnEnding> pnEnding(const QString &name)
     const QString lower = QLocale(QLocale::Turkish, QLocale::Turkey).toLower(word);
     PnEnding ending;
     ending.hard = voiceless.contains(lower.back());
-    ending.vowel = backVowels.contains(lower.back()) || frontVowels.contains(lower.back());
+    ending.vowel = backVowels.contains(lower.back()) || frontVowels.contains(lower.back()) || lower.back() == u'y';
     // "Terminal" ends in a soft l and takes front vowels ("Terminal'de"), as Turkish writes it.
     if (lower.endsWith(QLatin1String("terminal")))
         return ending;

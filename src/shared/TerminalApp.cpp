@@ -1,7 +1,6 @@
 #include "shared/TerminalApp.h"
 
 #include "platform/InstalledApps.h"
-#include "platform/Workspace.h"
 
 #include <QFileInfo>
 
@@ -15,7 +14,7 @@ QList<TerminalApp> TerminalApp::installedEntries(const InstalledApps &apps)
 
 QString TerminalApp::defaultName(const InstalledApps &apps)
 {
-    const QStringList command = Workspace::terminalCommand();
+    const QStringList command = InstalledApps::terminalCommand();
     const QString program = command.isEmpty() ? QString() : findExecutable(command.first());
     if (!program.isEmpty()) {
         // x-terminal-emulator is a link the system's alternatives point at the terminal chosen.

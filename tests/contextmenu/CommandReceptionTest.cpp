@@ -287,8 +287,9 @@ TEST_F(CommandReceptionTest, ACommandThatAsksToActivateBringsTheApplicationForwa
     ASSERT_TRUE(send(files, true));
     ASSERT_TRUE(send(paste, false));
     ASSERT_TRUE(send(QStringLiteral("quorrendel://files?path=/tmp/a&t=kotu"), true));
-    const auto executed = [](const QString &url) {
-        return QStringLiteral("execute ") + ContextCommand::parse(url)->urlText();
+    const auto executed = [](const QString &url) -> QString {
+        const std::optional<ContextCommand> command = ContextCommand::parse(url);
+        return QStringLiteral("execute ") + (command ? command->urlText() : url);
     };
     EXPECT_EQ(steps, (QStringList{QStringLiteral("activate"), executed(other), QStringLiteral("activate"),
                                   executed(files), executed(paste)}));

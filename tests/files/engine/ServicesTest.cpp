@@ -531,7 +531,7 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/Applications"));
     EXPECT_EQ(displayName(home), "Ev");
     EXPECT_EQ(displayName(home + "/Desktop/"), "Masaüstü");
-    EXPECT_EQ(displayName(home + "/Downloads/"), "«Downloads»");
+    EXPECT_EQ(displayName(home + "/Downloads/"), "Downloads"); // no standard folder: its own name
     EXPECT_EQ(displayName(home + "/Kendi"), "Kendi");
     EXPECT_EQ(displayName("/"), "Dosya Sistemi");
     EXPECT_EQ(displayName("/media/Bellek"), "«Bellek»");
@@ -578,7 +578,7 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
     const VolumeStore volumes(notifications);
     const NamingWorkspace workspace;
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Videolar");
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videos"), volumes, workspace), "«Videos»");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videos"), volumes, workspace), "Videos");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Belgeler")), "doc");
     settings.setStartFolder(QStringLiteral("downloads"));
     EXPECT_EQ(settings.startURL(), QUrl::fromLocalFile(home + "/İndirilenler"));
