@@ -427,8 +427,9 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
         {FilesPrefs::showExtensionsKey, false, [this] { return settings.showExtensions(); }, false},
         {FilesPrefs::sortKeyKey, "Size", [this] { return int(settings.sortKey()); }, int(FileSortKey::name)},
         {FilesPrefs::sortKeyKey, "size", [this] { return int(settings.sortKey()); }, int(FileSortKey::size)},
+        // No folder settings: the downloads folder is the home folder, as xdg-user-dir answers.
         {FilesPrefs::startFolderKey, "downloads", [this] { return settings.startURL(); },
-         QUrl::fromLocalFile(FileSystem::homeFolder() + "/Downloads")},
+         QUrl::fromLocalFile(FileSystem::homeFolder())},
         {FilesPrefs::startFolderKey, "/srv/x", [this] { return settings.startURL(); },
          QUrl::fromLocalFile("/srv/x")},
     };
