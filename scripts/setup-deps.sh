@@ -28,6 +28,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           desktop-file-utils appstream pngcheck librsvg2-bin
           # Judge of the file managers' action files: an XML parser for Thunar's uca.xml.
           libxml2-utils
+          # Judge of where a standard folder is when the user's folder settings leave it out.
+          xdg-user-dirs
           # The file managers' GSettings keys, on the keyfile backend with the tests' own schemas;
           # dconf's backend and its database compiler, for the same keys read from dconf's files.
           libglib2.0-bin dconf-gsettings-backend dconf-cli

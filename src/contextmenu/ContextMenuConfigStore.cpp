@@ -3,6 +3,7 @@
 #include "contextmenu/ContextMenuCommandLine.h"
 #include "contextmenu/ContextMenuPrefs.h"
 #include "contextmenu/FileManagerHiddenFiles.h"
+#include "platform/ContentTypes.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -202,6 +203,10 @@ void ContextMenuConfigStore::refreshDetection(HiddenRead hiddenRead)
                 std::optional<DesktopEntry> found;
                 if (group == NewFileGroup::code) {
                     found = m_apps.defaultOpening(ext);
+                    // An extension the MIME database does not know: the new file holds text, which
+                    // the file managers read as plain text by its contents.
+                    if (!found && !ContentTypes::contentTypeForName(QStringLiteral("x.") + ext, false))
+                        found = m_apps.defaultOpeningType(QStringLiteral("text/plain"));
                 } else {
                     const QList<DesktopEntry> exact = m_apps.applicationsOpening(ext);
                     if (!exact.isEmpty())

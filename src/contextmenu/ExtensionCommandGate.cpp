@@ -45,7 +45,9 @@ void ExtensionCommandGate::installHandler()
         return; // the handler in place is the same one
     m_channel = std::make_unique<CommandChannel>(m_socketPath);
     if (auto error = m_channel->start(
-            [this](const CommandChannel::Request &request) { handleURL(request.url, request.peer); })) {
+            [this](const CommandChannel::Request &request) {
+                handleURL(request.url, request.peer, request.activates);
+            })) {
         Log::error(QStringLiteral("commands"), QStringLiteral("komut kanalı açılamadı: ") + error->message);
         if (m_services.channelProblem)
             m_services.channelProblem(error->code == EADDRINUSE
@@ -102,7 +104,7 @@ void ExtensionCommandGate::reportWithheld(const ContextCommand &withheld, const 
     });
 }
 
-void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChannel::Peer &peer)
+void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChannel::Peer &peer, bool activates)
 {
     ParsedCommand parsed = ContextCommand::parseExplained(urlText);
     if (parsed.command && !QUrl(urlText).isValid())
@@ -138,7 +140,13 @@ void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChanne
     // Carried out on the next turn, so the sender hears at once that the command arrived even
     // when carrying it out asks the user something; and while an alert is up (its loop still
     // reads the channel) only after it closes, so a burst of failing commands never nests alerts.
-    Dispatch::mainAsync(this, [this, accepted = *command] {
-        Dialogs::whenNoModal(this, [this, accepted] { m_services.execute(accepted); });
+    Dispatch::mainAsync(this, [this, accepted = *command, activates] {
+        Dialogs::whenNoModal(this, [this, accepted, activates] {
+            // Forward first, as the system brings an application forward before it hands it the
+            // URL: what the command opens (a file window, the application chooser) is then in front.
+            if (activates && m_services.activate)
+                m_services.activate();
+            m_services.execute(accepted);
+        });
     });
 }

@@ -32,6 +32,8 @@ public:
         // The channel could not be opened (another copy holds it): said on the page, not only in
         // the log; an empty text once it listens.
         std::function<void(const QString &problem)> channelProblem;
+        // Brings the application forward, after a command whose sender asked for it.
+        std::function<void()> activate;
     };
 
     // The shell composes the services: the session token, the sender check, the application's
@@ -45,8 +47,9 @@ public:
     void applicationWillFinishLaunching(const QString &socketPath = CommandChannel::defaultSocketPath());
     void applicationDidFinishLaunching();
 
-    // One command URL from a peer; runs the acceptance steps to their end.
-    void handleURL(const QString &urlText, const CommandChannel::Peer &peer);
+    // One command URL from a peer; runs the acceptance steps to their end. An accepted command
+    // whose sender asked for it (`activates`) brings the application forward before it is carried out.
+    void handleURL(const QString &urlText, const CommandChannel::Peer &peer, bool activates = false);
 
     // The URL's host as it is written (case kept), "?" when it has none; control characters
     // become U+FFFD and a host longer than maxLoggedHost is cut there, with "…".

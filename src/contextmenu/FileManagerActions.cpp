@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
 #include <algorithm>
@@ -170,10 +171,19 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
             const QList<FmOpenWithApp> apps = fmOpenWithApps();
             int a = 0;
             bool anyDefault = false;
+            // At most twelve applications for any one type: its default, then the others by name.
+            QHash<QString, int> offeredFor;
             for (const bool defaults : {true, false}) {
                 bool firstOfBlock = true;
                 for (const FmOpenWithApp &app : apps) {
-                    const QStringList &types = defaults ? app.defaultTypes : app.otherTypes;
+                    QStringList types;
+                    for (const QString &type : defaults ? app.defaultTypes : app.otherTypes) {
+                        int &offered = offeredFor[type];
+                        if (offered < ContextMenuConfig::maxOpenWithApps) {
+                            ++offered;
+                            types.append(type);
+                        }
+                    }
                     if (types.isEmpty())
                         continue;
                     FmAction action{QStringLiteral("app-%1").arg(++a, 3, 10, QLatin1Char('0')),

@@ -1,6 +1,7 @@
 #include "doctor/DoctorEvaluate.h"
 
 #include "env/PathAnalysis.h"
+#include "shared/ProductName.h"
 #include "shared/ShellWord.h"
 
 #include <algorithm>
@@ -361,7 +362,7 @@ void ssh(DoctorCheck &check, const QList<DoctorSshKey> &keys, const std::optiona
 }
 
 void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFolderExists, bool commitSigning,
-         const std::optional<QString> &signingFormat)
+         const std::optional<QString> &signingFormat, bool macSystem)
 {
     check.why = QStringLiteral(
         "İmzalı commit için (GitHub'da \u201CVerified\u201D). Gerekli değil; açıksa gpg kurulu olmalı.");
@@ -376,7 +377,12 @@ void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFold
     } else if (commitSigning && signingFormat != QStringLiteral("ssh")) {
         check.status = DoctorStatus::problem;
         check.summary = QStringLiteral("commit.gpgsign açık ama gpg yok");
-        check.fixes << QStringLiteral("brew install gnupg");
+        // Only the one whose package manager is here survives adaptFixes.
+        if (macSystem)
+            check.fixes << QStringLiteral("brew install gnupg");
+        else
+            check.fixes << QStringLiteral("sudo apt install gnupg") << QStringLiteral("sudo dnf install gnupg2")
+                        << QStringLiteral("sudo pacman -S gnupg");
     } else if (commitSigning) {
         check.status = DoctorStatus::info;
         check.summary = QStringLiteral("Gerekmez (commit'ler SSH ile imzalanıyor)");
@@ -499,7 +505,7 @@ void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries, bool ma
 }
 
 void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,
-        const std::optional<DoctorMaxfiles> &maxfiles)
+        const std::optional<DoctorMaxfiles> &maxfiles, const QString &shell, const QString &terminal)
 {
     check.why = QStringLiteral(
         "npm, jest, webpack, Gradle gibi çok dosya izleyen araçlar düşük limitte \u201Ctoo many "
@@ -519,15 +525,20 @@ void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,
     const qint64 u = *shellLimit;
     const QString shown =
         u == std::numeric_limits<qint64>::max() ? QStringLiteral("sınırsız") : QString::number(u);
-    check.details.prepend(QStringLiteral("Terminal (ulimit -n): ") + shown);
+    check.details.prepend(terminal + QStringLiteral(" (ulimit -n): ") + shown);
     if (u >= 1024) {
         check.status = DoctorStatus::ok;
-        check.summary = QStringLiteral("Terminal'de ") + shown;
+        check.summary = ProductName::locative(terminal) + QLatin1Char(' ') + shown;
         return;
     }
     check.status = DoctorStatus::warning;
-    check.summary = QStringLiteral("Terminal'de ") + shown + QStringLiteral(" (düşük)");
-    check.fixes << QStringLiteral("echo 'ulimit -n 10240' >> ~/.zshrc");
+    check.summary = ProductName::locative(terminal) + QLatin1Char(' ') + shown + QStringLiteral(" (düşük)");
+    // The file a new terminal's shell reads: zsh's and bash's own, the profile for the others.
+    const QString shellName = shell.section(QLatin1Char('/'), -1);
+    const QString startFile = shellName == QLatin1String("zsh")    ? QStringLiteral("~/.zshrc")
+                              : shellName == QLatin1String("bash") ? QStringLiteral("~/.bashrc")
+                                                                   : QStringLiteral("~/.profile");
+    check.fixes << QStringLiteral("echo 'ulimit -n 10240' >> ") + startFile;
     // Only where launchd answered: the system-wide limit it speaks of is launchd's.
     if (maxfiles)
         check.details << QStringLiteral(
@@ -556,7 +567,7 @@ void disk(DoctorCheck &check, const std::optional<qint64> &available, const std:
         check.status = DoctorStatus::ok;
 }
 
-void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitive)
+void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitive, bool macSystem)
 {
     check.why =
         QStringLiteral("Bazı dosya sistemleri (FAT, exFAT, NTFS; başka sistemlerin diskleri) \u201CDosya.txt\u201D ile "
@@ -566,11 +577,17 @@ void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitiv
         check.summary = QStringLiteral("Okunamadı");
     } else if (*caseSensitive) {
         check.summary = QStringLiteral("Duyarlı (Linux gibi)");
-    } else {
+    } else if (macSystem) {
         check.summary = QStringLiteral("Duyarsız (APFS varsayılanı)");
         check.details << QStringLiteral(
             "Çakışma riski olan depolar için Disk İzlencesi'nde büyük/küçük harf duyarlı "
             "ayrı bir APFS birimi açılabilir.");
+    } else {
+        // Here the home folder lies on such a file system only by choice (a shared or foreign disk).
+        check.summary = QStringLiteral("Duyarsız");
+        check.details << QStringLiteral(
+            "Çakışma riski olan depolar büyük/küçük harf duyarlı bir dosya sisteminde (ext4, Btrfs) "
+            "tutulabilir.");
     }
 }
 

@@ -46,15 +46,18 @@ void git(DoctorCheck &check, const std::optional<QString> &version, const std::o
          const std::optional<QString> &userEmail, const std::optional<QString> &credentialHelper);
 void ssh(DoctorCheck &check, const QList<DoctorSshKey> &keys, const std::optional<int> &agentCount);
 void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFolderExists, bool commitSigning,
-         const std::optional<QString> &signingFormat);
+         const std::optional<QString> &signingFormat, bool macSystem = true);
 void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running,
                 bool macSystem = true);
 // "/usr/bin/python3" is the developer tools' python only on a `macSystem`.
 void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries, bool macSystem = true);
+// The fix raises the limit in the start file that the account's login shell (`shell`, a path)
+// reads for a terminal; `terminal` names the user's terminal.
 void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,
-        const std::optional<DoctorMaxfiles> &maxfiles);
+        const std::optional<DoctorMaxfiles> &maxfiles, const QString &shell = QStringLiteral("/bin/zsh"),
+        const QString &terminal = QStringLiteral("Terminal"));
 void disk(DoctorCheck &check, const std::optional<qint64> &available, const std::optional<qint64> &total);
-void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitive);
+void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitive, bool macSystem = true);
 void gatekeeper(DoctorCheck &check, const std::optional<bool> &enabled);
 
 // The fixes that can run here: a command whose program (after "sudo") is not found, or that

@@ -10,6 +10,7 @@
 #include "platform/ToolPaths.h"
 #include "sdk/SdkProbe.h"
 #include "shared/FileExists.h"
+#include "shared/TerminalApp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,7 +206,10 @@ void drLaunchdLimits(DrRunState &s)
             .out);
     s.shellGroup.wait();
     const std::optional<qint64> ulimit = DoctorParse::ulimit(s.probe.ulimit);
-    s.apply(QStringLiteral("fd"), [=](DoctorCheck &c) { DoctorEvaluate::fd(c, ulimit, limits); });
+    const QString terminal = TerminalApp::defaultName();
+    s.apply(QStringLiteral("fd"), [=, shell = s.shell](DoctorCheck &c) {
+        DoctorEvaluate::fd(c, ulimit, limits, shell, terminal);
+    });
 }
 
 void drHomebrew(DrRunState &s)
@@ -286,7 +290,7 @@ void drGitAndGpg(DrRunState &s)
             : std::nullopt;
     const bool keyFolder = fileExists(s.home + QStringLiteral("/.gnupg"));
     s.apply(QStringLiteral("gpg"),
-            [=](DoctorCheck &c) { DoctorEvaluate::gpg(c, gpg, keyFolder, signing, format); });
+            [=, mac = s.mac](DoctorCheck &c) { DoctorEvaluate::gpg(c, gpg, keyFolder, signing, format, mac); });
 }
 
 void drSshCheck(DrRunState &s)
@@ -377,7 +381,7 @@ void drSystemFacts(DrRunState &s)
     s.apply(QStringLiteral("disk"),
             [=](DoctorCheck &c) { DoctorEvaluate::disk(c, volume.available, volume.total); });
     s.apply(QStringLiteral("case"),
-            [=](DoctorCheck &c) { DoctorEvaluate::caseSensitivity(c, volume.caseSensitive); });
+            [=, mac = s.mac](DoctorCheck &c) { DoctorEvaluate::caseSensitivity(c, volume.caseSensitive, mac); });
     if (!s.mac)
         return;
     const std::optional<bool> gatekeeper = DoctorStore::gatekeeperEnabled();

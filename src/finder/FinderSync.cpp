@@ -20,7 +20,6 @@
 namespace {
 
 const QString fsLogCategory = QStringLiteral("FinderSync");
-constexpr int fsMaxOpenWithApps = 12;
 
 QString fsEnvHome()
 {
@@ -183,7 +182,7 @@ std::shared_ptr<FinderSync::Menu> FinderSync::openWithMenu(const QStringList &fi
         const QString &app = apps.at(i);
         const bool fresh = !seen.contains(app);
         seen.insert(app);
-        if (!fresh || seen.size() > fsMaxOpenWithApps)
+        if (!fresh || seen.size() > ContextMenuConfig::maxOpenWithApps)
             continue;
         const bool isDefault = defaultApp && i == 0;
         QString title = app.endsWith(QLatin1String(".desktop")) ? workspace.applicationName(app)

@@ -185,8 +185,8 @@ int main(int argc, char **argv)
     // The application's URLs go through its command channel, as the system would deliver them.
     // The file manager that started us may have given another environment than the
     // application's: the socket is looked for in every place the application may have chosen.
-    workspace.setSchemeHandler(AppIdentity::urlScheme, [](const QString &url, bool) {
-        return CommandChannel::send(url, CommandChannel::findSocket());
+    workspace.setSchemeHandler(AppIdentity::urlScheme, [](const QString &url, bool activates) {
+        return CommandChannel::send(url, CommandChannel::findSocket(), 3000, activates);
     });
 
     int rc = 0;

@@ -19,6 +19,9 @@
 
 namespace {
 
+// What follows the URL on a line that asks for the application to come forward.
+const QByteArray channelActivateMark = QByteArrayLiteral("\tactivate");
+
 constexpr char kChannelSocketName[] = "commands.sock";
 
 // SO_PEERPIDFD (Linux 6.5) is newer than some system headers.
@@ -327,8 +330,11 @@ void CommandChannel::readFrom(quint64 id)
     // Out of the table first: the handler may stop the channel.
     std::unique_ptr<Connection> taken = std::move(it->second);
     m_connections.erase(it);
-    if (m_handler)
-        m_handler(Request{QString::fromUtf8(line), taken->peer});
+    if (m_handler) {
+        const bool activates = line.endsWith(channelActivateMark);
+        m_handler(Request{QString::fromUtf8(activates ? line.chopped(channelActivateMark.size()) : line),
+                          taken->peer, activates});
+    }
     static const char reply[] = "ok\n";
     ::send(taken->fd, reply, sizeof reply - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
@@ -365,10 +371,11 @@ bool CommandChannel::makeRoomFor(pid_t pid)
 }
 
 std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const QString &socketPath,
-                                                      int timeoutMs)
+                                                      int timeoutMs, bool activates)
 {
-    const QByteArray request = url.toUtf8() + '\n';
-    if (url.isEmpty() || url.contains(QLatin1Char('\n')) || request.size() > maxRequestBytes)
+    const QByteArray request = url.toUtf8() + (activates ? channelActivateMark : QByteArray()) + '\n';
+    if (url.isEmpty() || url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\t')) ||
+        request.size() > maxRequestBytes)
         return channelError(EINVAL);
     const QFileInfo info(socketPath);
     const QByteArray folderName = QFile::encodeName(info.absolutePath());

@@ -38,6 +38,7 @@ public:
     {
         QString url;
         Peer peer;
+        bool activates = false; // the sender asks for the application to come forward
     };
 
     using Handler = std::function<void(const Request &)>;
@@ -76,9 +77,10 @@ public:
     std::optional<FileSystem::Error> start(Handler handler);
     void stop();
 
-    // The client: sends one URL and waits for the application's acknowledgement. Blocking.
-    static std::optional<FileSystem::Error>
-    send(const QString &url, const QString &socketPath = defaultSocketPath(), int timeoutMs = 3000);
+    // The client: sends one URL and waits for the application's acknowledgement. Blocking. With
+    // `activates` the line carries a tab and "activate" after the URL (a URL holds no tab).
+    static std::optional<FileSystem::Error> send(const QString &url, const QString &socketPath = defaultSocketPath(),
+                                                 int timeoutMs = 3000, bool activates = false);
 
 private:
     struct Connection;

@@ -80,20 +80,52 @@ std::optional<DesktopEntry> InstalledApps::defaultOpening(const QString &ext) co
     const std::optional<QString> type = ContentTypes::contentTypeForName(QStringLiteral("x.") + ext, false);
     if (!type)
         return std::nullopt;
+    return defaultOpeningType(*type);
+}
+
+std::optional<DesktopEntry> InstalledApps::defaultOpeningType(const QString &mimeType) const
+{
     if (t_once.apps == this) {
         if (!t_once.associations)
             t_once.associations.emplace(xdgDirs());
-        return t_once.associations->defaultApplication(*type);
+        return t_once.associations->defaultApplication(mimeType);
     }
-    return MimeApps::defaultApplication(*type, xdgDirs());
+    return MimeApps::defaultApplication(mimeType, xdgDirs());
+}
+
+QStringList InstalledApps::terminalCommand()
+{
+    // $TERMINAL may carry its own arguments ("kitty --single-instance").
+    if (const std::optional<QStringList> user = DesktopEntry::splitExec(qEnvironmentVariable("TERMINAL"))) {
+        if (!findExecutable(user->first()).isEmpty())
+            return *user;
+    }
+    // Tried after $TERMINAL and x-terminal-emulator, in this order.
+    static const QStringList known{
+        QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),  QStringLiteral("xfce4-terminal"),
+        QStringLiteral("mate-terminal"),  QStringLiteral("lxterminal"), QStringLiteral("qterminal"),
+        QStringLiteral("tilix"),          QStringLiteral("terminator"), QStringLiteral("alacritty"),
+        QStringLiteral("kitty"),          QStringLiteral("foot"),      QStringLiteral("wezterm"),
+        QStringLiteral("urxvt"),          QStringLiteral("xterm"),
+    };
+    for (const QString &name : QStringList{QStringLiteral("x-terminal-emulator")} + known)
+        if (!findExecutable(name).isEmpty())
+            return {name};
+    return {};
 }
 
 QList<DesktopEntry> InstalledApps::installedTerminals() const
 {
     QList<DesktopEntry> terminals;
-    for (const DesktopEntry &e : DesktopEntry::all(xdgDirs()))
-        if (e.categories.contains(QStringLiteral("TerminalEmulator")) && e.isUsable())
-            terminals.append(e);
+    for (const DesktopEntry &e : DesktopEntry::all(xdgDirs())) {
+        if (!e.categories.contains(QStringLiteral("TerminalEmulator")) || e.noDisplay || !e.isUsable())
+            continue;
+        // A terminal's server (foot's "Foot Server": "foot --server") opens no window of its own.
+        const std::optional<QStringList> argv = DesktopEntry::splitExec(e.exec);
+        if (argv && (argv->contains(QStringLiteral("--server")) || argv->contains(QStringLiteral("--daemon"))))
+            continue;
+        terminals.append(e);
+    }
     std::sort(terminals.begin(), terminals.end(), [](const DesktopEntry &a, const DesktopEntry &b) {
         return QString::localeAwareCompare(a.name, b.name) < 0;
     });

@@ -32,10 +32,17 @@ public:
     // of a parent type (a script is plain text), as mimeapps.list and the MIME database say, else
     // the first usable one associated with either; nullopt for none.
     std::optional<DesktopEntry> defaultOpening(const QString &ext) const;
+    // The same for a MIME type ("text/plain").
+    std::optional<DesktopEntry> defaultOpeningType(const QString &mimeType) const;
     // The search folders of desktop entries and associations.
     virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
-    // Installed terminals: the usable desktop entries of the TerminalEmulator category, by name.
+    // Installed terminals: the usable desktop entries of the TerminalEmulator category that a user
+    // opens (not hidden from menus, not a terminal's server or daemon), by name.
     QList<DesktopEntry> installedTerminals() const;
+    // The command that opens the user's terminal: $TERMINAL (with its arguments) when its program
+    // is found, else the system's x-terminal-emulator, else the first of the common terminals
+    // found; empty when there is none.
+    static QStringList terminalCommand();
 
     // While one lives, installedApplications() of these applications lists the folders once on
     // this thread, and applicationsOpening() reads the association files once: a run of lookups

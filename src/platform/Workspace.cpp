@@ -135,19 +135,6 @@ std::optional<QString> wsSpawn(const QStringList &argv, const QString &workingDi
     return std::nullopt;
 }
 
-// Terminals tried after $TERMINAL and x-terminal-emulator, in this order.
-const QStringList &wsKnownTerminals()
-{
-    static const QStringList names{
-        QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),  QStringLiteral("xfce4-terminal"),
-        QStringLiteral("mate-terminal"),  QStringLiteral("lxterminal"), QStringLiteral("qterminal"),
-        QStringLiteral("tilix"),          QStringLiteral("terminator"), QStringLiteral("alacritty"),
-        QStringLiteral("kitty"),          QStringLiteral("foot"),      QStringLiteral("wezterm"),
-        QStringLiteral("urxvt"),          QStringLiteral("xterm"),
-    };
-    return names;
-}
-
 // Starts a desktop entry with the files; the first error, if any.
 std::optional<QString> wsLaunchEntry(const DesktopEntry &entry, const QStringList &files, QString workingDirectory)
 {
@@ -378,19 +365,6 @@ void Workspace::reportFailure(const QString &text)
     alert.sheetOnKeyWindow = true;
     // Without a reporter, the process's dialogs: those main installs, or the scripted default.
     Dialogs::shared().runAlert(alert);
-}
-
-QStringList Workspace::terminalCommand()
-{
-    // $TERMINAL may carry its own arguments ("kitty --single-instance").
-    if (const std::optional<QStringList> user = DesktopEntry::splitExec(qEnvironmentVariable("TERMINAL"))) {
-        if (!findExecutable(user->first()).isEmpty())
-            return *user;
-    }
-    for (const QString &name : QStringList{QStringLiteral("x-terminal-emulator")} + wsKnownTerminals())
-        if (!findExecutable(name).isEmpty())
-            return {name};
-    return {};
 }
 
 std::optional<QString> Workspace::openTerminal(const QString &folder, const QString &terminalID)

@@ -79,8 +79,6 @@ public:
     // The folder is the terminal's working directory, never an argument or shell text. The error
     // text when no terminal could be started.
     virtual std::optional<QString> openTerminal(const QString &folder, const QString &terminalID = {});
-    // The program (and its own arguments) of the user's terminal; empty when none is found.
-    static QStringList terminalCommand();
 
     // How the desktop's file managers start an item that is opened: a launcher (an application's
     // desktop entry) starts its application when it is trusted (executable, or in an application

@@ -4,6 +4,7 @@
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramRemoval.h"
+#include "shared/ProductName.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -322,9 +323,9 @@ QString sheetSubtitle(const ProgramInfo &app)
     return parts.join(QStringLiteral(" · "));
 }
 
-QString caskNotice(const QString &token)
+QString caskNotice(const QString &token, const QString &terminal)
 {
-    return QStringLiteral("Homebrew ile kurulmuş. Önerilen: Terminal'de `") +
+    return QStringLiteral("Homebrew ile kurulmuş. Önerilen: ") + ProductName::locative(terminal) + QStringLiteral(" `") +
            ProgramCommands::caskUninstall(token) +
            QStringLiteral("` (brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
 }

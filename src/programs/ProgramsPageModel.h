@@ -115,7 +115,8 @@ QString sheetSizeText(const QHash<QString, qint64> &sizes, const QString &path, 
 // For a package or a Flatpak the manager removes the application: only the leftovers count.
 qint64 sheetTotal(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected);
 QString sheetSubtitle(const ProgramInfo &app);
-QString caskNotice(const QString &token);
+// `terminal`: the name of the user's terminal, in which the command is to be run.
+QString caskNotice(const QString &token, const QString &terminal = QStringLiteral("Terminal"));
 // The notice of a package or Flatpak: who removes it and the command shown.
 QString removalNotice(const ProgramsStore::UninstallPlan &plan);
 // For a package: the other packages apt would remove with it, or why apt could not be asked.

@@ -59,6 +59,9 @@ size_t qHash(const PinnedApp &app, size_t seed = 0);
 // "ContextMenu.json": the one file the application writes and the Finder extension reads.
 struct ContextMenuConfig
 {
+    // The most applications "Birlikte Aç" offers for one file (its pinned ones aside).
+    static constexpr int maxOpenWithApps = 12;
+
     // Decode-only wrapper: one element of "items", none when it does not decode.
     struct LenientEntry
     {

@@ -1,6 +1,7 @@
 #include "shared/ProductName.h"
 
 #include <QLocale>
+#include <optional>
 
 namespace ProductName {
 
@@ -34,7 +35,17 @@ QString possessiveOwn()
     return QStringLiteral("Tessaran'ınkini");
 }
 
-QString locative(const QString &name)
+namespace {
+
+// How a name ends, for the ending it takes: its last vowel's row, and its last letter.
+struct PnEnding
+{
+    bool back = false;  // the last vowel is a back one (a, ı, o, u)
+    bool hard = false;  // it ends in a voiceless consonant
+    bool vowel = false; // it ends in a vowel
+};
+
+std::optional<PnEnding> pnEnding(const QString &name)
 {
     static const QString backVowels = QStringLiteral("aıou");
     static const QString frontVowels = QStringLiteral("eiöü");
@@ -43,23 +54,43 @@ QString locative(const QString &name)
     while (!word.isEmpty() && !word.back().isLetterOrNumber())
         word.chop(1);
     if (word.isEmpty())
-        return name + QStringLiteral("'de");
+        return std::nullopt;
     const QString lower = QLocale(QLocale::Turkish, QLocale::Turkey).toLower(word);
+    PnEnding ending;
+    ending.hard = voiceless.contains(lower.back());
+    ending.vowel = backVowels.contains(lower.back()) || frontVowels.contains(lower.back()) || lower.back() == u'y';
     // "Terminal" ends in a soft l and takes front vowels ("Terminal'de"), as Turkish writes it.
     if (lower.endsWith(QLatin1String("terminal")))
-        return name + QStringLiteral("'de");
-    bool back = false;
+        return ending;
     for (qsizetype i = lower.size() - 1; i >= 0; --i) {
         const QChar c = lower.at(i);
         if (backVowels.contains(c)) {
-            back = true;
+            ending.back = true;
             break;
         }
         if (frontVowels.contains(c) || (c == u'y' && i == lower.size() - 1))
             break;
     }
-    const bool hard = voiceless.contains(lower.back());
-    return name + QLatin1Char('\'') + QLatin1Char(hard ? 't' : 'd') + QLatin1Char(back ? 'a' : 'e');
+    return ending;
+}
+
+} // namespace
+
+QString locative(const QString &name)
+{
+    const std::optional<PnEnding> ending = pnEnding(name);
+    if (!ending)
+        return name + QStringLiteral("'de");
+    return name + QLatin1Char('\'') + QLatin1Char(ending->hard ? 't' : 'd') + QLatin1Char(ending->back ? 'a' : 'e');
+}
+
+QString dativeOf(const QString &name)
+{
+    const std::optional<PnEnding> ending = pnEnding(name);
+    if (!ending)
+        return name + QStringLiteral("'e");
+    return name + QLatin1Char('\'') + (ending->vowel ? QStringLiteral("y") : QString()) +
+           QLatin1Char(ending->back ? 'a' : 'e');
 }
 
 } // namespace ProductName

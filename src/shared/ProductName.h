@@ -20,5 +20,8 @@ QString possessiveOwn(); // Tessaran'ınkini (… Kapat)
 // follows the name's last vowel (a final "y" reads as "i"); after a voiceless consonant the "d"
 // becomes "t" (an "x" is read "ks"); "Terminal" takes "'de" as in Turkish.
 QString locative(const QString &name);
+// The same for the dative ending ("-e"/"-a", "-ye"/"-ya" after a vowel): "XTerm'e", "Sakura'ya",
+// "Terminal'e".
+QString dativeOf(const QString &name);
 
 } // namespace ProductName

@@ -2,12 +2,36 @@
 
 #include "platform/InstalledApps.h"
 
+#include <QFileInfo>
+
 QList<TerminalApp> TerminalApp::installedEntries(const InstalledApps &apps)
 {
     QList<TerminalApp> list;
     for (const DesktopEntry &entry : apps.installedTerminals())
         list.append({entry.id, entry.name.isEmpty() ? entry.id : entry.name});
     return list;
+}
+
+QString TerminalApp::defaultName(const InstalledApps &apps)
+{
+    const QStringList command = InstalledApps::terminalCommand();
+    const QString program = command.isEmpty() ? QString() : findExecutable(command.first());
+    if (!program.isEmpty()) {
+        // x-terminal-emulator is a link the system's alternatives point at the terminal chosen.
+        const QString real = QFileInfo(program).canonicalFilePath();
+        for (const DesktopEntry &entry : apps.installedTerminals()) {
+            const QString entryProgram = entry.program();
+            if (!entry.name.isEmpty() && !entryProgram.isEmpty() &&
+                QFileInfo(entryProgram).canonicalFilePath() == real)
+                return entry.name;
+        }
+    }
+    return QStringLiteral("Terminal");
+}
+
+QString TerminalApp::defaultName()
+{
+    return defaultName(InstalledApps());
 }
 
 const QList<TerminalApp> &TerminalApp::known()

@@ -3,9 +3,12 @@
 #include "app/CommandLog.h"
 #include "app/CommandSender.h"
 #include "app/SessionToken.h"
+#include "app/ModuleIds.h"
 #include "app/ShortcutStore.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/ExtensionCommandGate.h"
+#include "files/engine/FileWindowRegistry.h"
+#include "files/engine/Places.h"
 #include "mouse/MouseService.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
@@ -51,6 +54,15 @@ WinKeysService &ModuleServices::winKeys() const
         m_winKeys =
             std::make_unique<WinKeysService>(m_desktop, Workspace::shared(), SessionEventStream::shared(),
                                              Defaults::standard());
+        // A lone Windows key set to "Uygulamalar" shows the applications folder in a file window
+        // of ours, else in the desktop's file manager.
+        m_winKeys->setApplicationsOpener([this] {
+            const QString folder = Places::applicationsFolder();
+            if (m_fileWindows && AppCore::state().isEnabled(ModuleIds::files))
+                m_fileWindows->open(folder, {});
+            else
+                Workspace::shared().open({folder}, {}, {});
+        });
         // The tap leaves the application's own hot keys alone.
         m_winKeys->setActiveShortcuts([] {
             QSet<WinShortcutLogic::Combo> combos;
@@ -142,6 +154,7 @@ ExtensionCommandGate &ModuleServices::commandGate() const
             [&store](const ContextCommand &command) { store.execute(command); },
             [&store](const QString &message) { store.report(message); },
             [&store](const QString &problem) { store.setChannelProblem(problem); },
+            [this] { m_desktop.activateApplication(m_desktop.ownPid(), 0); },
         });
     }
     return *m_commandGate;

@@ -194,7 +194,7 @@ QWidget *OverviewPage::buildSettings()
             m_login->setChecked(!on);
     });
     panel->addWidget(overviewRow(QStringLiteral("Oturum açılınca başlat"),
-                                 QStringLiteral("Tessaran menü çubuğunda sessizce çalışır."), m_login));
+                                 QStringLiteral("Tessaran sistem tepsisinde sessizce çalışır."), m_login));
     panel->addWidget(overviewDivider());
 
     m_cpuScale = new PopUpButton;

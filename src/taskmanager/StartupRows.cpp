@@ -223,7 +223,8 @@ QList<StartupMenuEntry> StartupRows::menuEntries(const StartupItem &item, bool c
     QList<StartupMenuEntry> out;
     switch (action(item, canToggle)) {
     case StartupAction::openSettings:
-        out << StartupMenuEntry::openSettings;
+        if (settingsChangeIt(item))
+            out << StartupMenuEntry::openSettings;
         break;
     case StartupAction::enable:
         out << StartupMenuEntry::enable;
@@ -232,7 +233,8 @@ QList<StartupMenuEntry> StartupRows::menuEntries(const StartupItem &item, bool c
         out << StartupMenuEntry::disable;
         break;
     }
-    out << StartupMenuEntry::divider;
+    if (!out.isEmpty())
+        out << StartupMenuEntry::divider;
     if (item.plistPath)
         out << StartupMenuEntry::revealPlist;
     if (item.ownerAppPath && ownerExists)
@@ -276,6 +278,11 @@ std::optional<QString> StartupRows::revealPath(const StartupItem &item)
 QString StartupRows::scopeTitle(const StartupItem &item)
 {
     return StartupSources::of(item).placeTitle(item);
+}
+
+bool StartupRows::settingsChangeIt(const StartupItem &item)
+{
+    return !StartupSources::of(item).switchedElsewhere();
 }
 
 QString StartupRows::settingsHelp(const StartupItem &item, const StartupSettings &settings)

@@ -107,6 +107,9 @@ QString developerCellText(const QString &developer);
 StartupAction action(const StartupItem &item, bool canToggle);
 QString actionTitle(StartupAction action, bool inDetailBar);
 QList<StartupMenuEntry> menuEntries(const StartupItem &item, bool canToggle, bool ownerExists);
+// Whether the desktop's session settings change the item: not so for a unit, which only the
+// service manager switches; nothing offers to open them for it.
+bool settingsChangeIt(const StartupItem &item);
 QString menuTitle(StartupMenuEntry entry);
 // What a double-click reveals: the plist, else the helper application, else nothing.
 std::optional<QString> revealPath(const StartupItem &item);

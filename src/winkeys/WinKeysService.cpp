@@ -684,13 +684,9 @@ void WinKeysService::performWinKeyAction()
         }
         return;
     case WinKeyAction::launchpad:
-        for (const char *app : {"/System/Applications/Apps.app", "/System/Applications/Launchpad.app"}) {
-            const QString path = FileSystem::systemPath(QString::fromLatin1(app));
-            if (FileSystem::exists(path)) {
-                m_workspace.openApplication(path);
-                return;
-            }
-        }
+        // This desktop has no launcher of its own to call up: the applications folder stands in.
+        if (m_openApplications)
+            m_openApplications();
         return;
     }
 }

@@ -50,6 +50,9 @@ public:
 
     // The application's own global shortcuts in force; the tap leaves them alone. None until set.
     void setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider);
+    // Shows the installed applications, for a lone Windows-key press set to "Uygulamalar". None
+    // until set: the press then does nothing.
+    void setApplicationsOpener(std::function<void()> open) { m_openApplications = std::move(open); }
 
     const WinShortcutOptions &options() const { return m_options; }
     void setOptions(const WinShortcutOptions &options);
@@ -149,6 +152,7 @@ private:
     SessionEventStream &m_events;
     Defaults &m_defaults;
     std::function<QSet<WinShortcutLogic::Combo>()> m_activeShortcuts;
+    std::function<void()> m_openApplications;
     WinShortcutOptions m_options;
     WinLayoutBuildOptions m_build;
     bool m_tapActive = false;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -245,6 +246,53 @@ TEST_F(CommandReceptionTest, HostAsWritten)
               QStringLiteral("a\uFFFD[2Jb\uFFFDc"));
     const QString longHost = ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel://") + QString(5000, u'x'));
     EXPECT_EQ(longHost, QString(ExtensionCommandGate::maxLoggedHost, u'x') + QStringLiteral("…"));
+}
+
+// A command whose sender asks for the application to come forward ("Diğer…", the file window)
+// brings it forward, through the real channel, before it is carried out; one that does not ask,
+// or is refused, moves nothing. (Before: the request was dropped on the way.)
+TEST_F(CommandReceptionTest, ACommandThatAsksToActivateBringsTheApplicationForward)
+{
+    QStringList steps;
+    ExtensionCommandGate::Services s = services();
+    s.execute = [&steps](const ContextCommand &command) { steps << QStringLiteral("execute ") + command.urlText(); };
+    s.activate = [&steps] { steps << QStringLiteral("activate"); };
+    ExtensionCommandGate gate(s);
+    const QString socket = runtime() + QStringLiteral("/kanal/commands.sock");
+    gate.applicationWillFinishLaunching(socket);
+    gate.applicationDidFinishLaunching();
+    ASSERT_TRUE(gate.channel() && gate.channel()->isListening());
+    const auto send = [&](const QString &url, bool activates) {
+        std::optional<FileSystem::Error> error;
+        std::atomic<bool> sent{false};
+        std::thread client([&] {
+            error = CommandChannel::send(url, socket, 3000, activates);
+            sent = true;
+        });
+        TestWait::until([&] {
+            QCoreApplication::processEvents();
+            return sent.load();
+        });
+        client.join();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            scheduler.runPending();
+        }
+        return !error;
+    };
+    const QString other = QStringLiteral("quorrendel://openwith?path=/tmp/a&t=gut");
+    const QString files = QStringLiteral("quorrendel://files?path=/tmp/a&t=gut");
+    const QString paste = QStringLiteral("quorrendel://paste?dir=/tmp&t=gut");
+    ASSERT_TRUE(send(other, true));
+    ASSERT_TRUE(send(files, true));
+    ASSERT_TRUE(send(paste, false));
+    ASSERT_TRUE(send(QStringLiteral("quorrendel://files?path=/tmp/a&t=kotu"), true));
+    const auto executed = [](const QString &url) -> QString {
+        const std::optional<ContextCommand> command = ContextCommand::parse(url);
+        return QStringLiteral("execute ") + (command ? command->urlText() : url);
+    };
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("activate"), executed(other), QStringLiteral("activate"),
+                                  executed(files), executed(paste)}));
 }
 
 TEST_F(CommandReceptionTest, PreviousLaunchTokenOnlyDuringTheFirstFifteenSeconds)

@@ -293,6 +293,48 @@ TEST_F(ContextMenuStoreTest, DerivationFindsTheDesktopsApplications)
     EXPECT_EQ(store.config().vscodePath, std::nullopt);
 }
 
+// A code file opens in the desktop's text editor when nothing opens its own type: by its type's
+// parent (a script is plain text), and, for an extension the MIME database does not know (.swift
+// on many systems), because a new file of text reads as plain text. (Before: "Kurulu değil".)
+TEST_F(ContextMenuStoreTest, CodeTypesOpenInTheTextEditor)
+{
+    const XdgDirs dirs = XdgDirs::current();
+    const QString program = writeScript(scratch() + QStringLiteral("/bin/metin"), "exit 0\n");
+    writeFile(dirs.dataDirs.first() + QStringLiteral("/applications/metin.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Metin Düzenleyici\nExec=" + QFile::encodeName(program) +
+                  " %F\nMimeType=text/plain;\n");
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+    for (const char *id : {"code.swift", "code.py", "code.sh", "code.yaml"}) {
+        const DetectedType &type = detectedType(store, QString::fromLatin1(id));
+        EXPECT_TRUE(type.available) << id;
+        EXPECT_EQ(type.app, QStringLiteral("Metin Düzenleyici")) << id;
+    }
+    EXPECT_TRUE(ids(store.config().newEntries).contains(QStringLiteral("code.swift")));
+}
+
+// The terminal chosen for the user is one he opens: not a terminal's server, nor an entry kept out
+// of the menus. (Before: "Foot Server", first by name.)
+TEST_F(ContextMenuStoreTest, TheDefaultTerminalIsOneTheUserOpens)
+{
+    const XdgDirs dirs = XdgDirs::current();
+    const QString foot = writeScript(scratch() + QStringLiteral("/bin/foot"), "exit 0\n");
+    const QString xterm = writeScript(scratch() + QStringLiteral("/bin/xterm"), "exit 0\n");
+    const auto entry = [&](const char *id, const QByteArray &body) {
+        writeFile(dirs.dataDirs.first() + QStringLiteral("/applications/") + QString::fromLatin1(id),
+                  "[Desktop Entry]\nType=Application\nCategories=System;TerminalEmulator;\n" + body);
+    };
+    entry("foot-server.desktop", "Name=Foot Server\nExec=" + QFile::encodeName(foot) + " --server\n");
+    entry("aaa-daemon.desktop", "Name=Aaa Uçbirim Hizmeti\nNoDisplay=true\nExec=" + QFile::encodeName(foot) + "\n");
+    entry("xterm.desktop", "Name=XTerm\nExec=" + QFile::encodeName(xterm) + "\n");
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+    EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("xterm.desktop"));
+    EXPECT_EQ(store.config().terminalName, QStringLiteral("XTerm"));
+    QStringList offered;
+    for (const TerminalApp &t : store.terminals())
+        offered << t.name;
+    EXPECT_EQ(offered, QStringList{QStringLiteral("XTerm")});
+}
+
 // A Flatpak's editor counts though the session never added Flatpak's folders to XDG_DATA_DIRS
 // (a session started without its login script).
 TEST_F(ContextMenuStoreTest, AFlatpaksApplicationMakesItsTypesAvailable)

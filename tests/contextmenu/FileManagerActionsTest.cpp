@@ -326,6 +326,44 @@ TEST_F(FileManagerActionsTest, OpenWithOffersTheApplicationsOfTheSelectedType)
     EXPECT_TRUE(QFile::exists(folderOf(Format::nautilus) + QStringLiteral("/Birlikte Aç/Diğer…")));
 }
 
+// "Birlikte Aç" offers at most twelve applications for a type, as the extension's submenu does:
+// the type's default, then the others by name. A type with fewer keeps all of its own.
+// (Before: every application that opens plain text, sixteen here.)
+TEST_F(FileManagerActionsTest, OpenWithOffersAtMostTwelveApplicationsForAType)
+{
+    const QString apps = AppPaths::dataHome() + QStringLiteral("/applications/");
+    const QString program = writeScript(programs() + QStringLiteral("/uygulama"), "exit 0\n");
+    for (int i = 1; i <= 14; ++i)
+        writeFile(apps + QStringLiteral("uygulama-%1.desktop").arg(i, 2, 10, QLatin1Char('0')),
+                  "[Desktop Entry]\nType=Application\nName=Uygulama " +
+                      QByteArray::number(i).rightJustified(2, '0') + "\nExec=" + program.toUtf8() +
+                      " %F\nMimeType=text/plain;\n");
+    const WriteResult result = FileManagerActions::write(config(), extension(), {Format::fileManagerActions});
+    ASSERT_TRUE(result.errors.isEmpty()) << result.errors.join(QLatin1Char('\n')).toStdString();
+    QMap<QString, QStringList> namesByType;
+    QDirIterator it(folderOf(Format::fileManagerActions), {QStringLiteral("tessaran-0-app-*.desktop")}, QDir::Files);
+    while (it.hasNext()) {
+        QString name;
+        QStringList types;
+        for (const QString &line : QString::fromUtf8(read(it.next())).split(u'\n')) {
+            if (line.startsWith(QLatin1String("Name=")))
+                name = line.mid(5);
+            else if (line.startsWith(QLatin1String("MimeTypes=")))
+                types = line.mid(10).split(u';', Qt::SkipEmptyParts);
+        }
+        for (const QString &type : std::as_const(types))
+            namesByType[type].append(name);
+    }
+    QStringList plain = namesByType.value(QStringLiteral("text/plain"));
+    plain.sort();
+    QStringList expected{QStringLiteral("Görsel"), QStringLiteral("Metin \"Yazar\" & <Kalem> (varsayılan)")};
+    for (int i = 1; i <= 10; ++i)
+        expected << QStringLiteral("Uygulama %1").arg(i, 2, 10, QLatin1Char('0'));
+    expected.sort();
+    EXPECT_EQ(plain, expected);
+    EXPECT_EQ(namesByType.value(QStringLiteral("image/png")), QStringList{QStringLiteral("Görsel (varsayılan)")});
+}
+
 TEST_F(FileManagerActionsTest, TheUsersOwnFilesSurviveWriteRewriteAndRemoval)
 {
     const QHash<QString, QByteArray> foreign = placeForeignFiles();

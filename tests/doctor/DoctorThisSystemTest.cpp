@@ -1,4 +1,5 @@
 // The checks on a system without the developer-tools switch: facts come from the machine itself.
+#include "doctor/DoctorEvaluate.h"
 #include "doctor/DoctorFormat.h"
 #include "doctor/DoctorStore.h"
 
@@ -139,6 +140,40 @@ TEST(DoctorThisSystem, FixesNameOnlyWhatIsHere)
     EXPECT_TRUE(DoctorEvaluate::adaptFixes(fixes, true, here).contains("ssh-add --apple-use-keychain ~/.ssh/id_ed25519"));
 }
 
+// The fixes of this system: gpg from the package manager that is here, the open-files limit in
+// the start file of the account's own shell, and no word of another system's disks.
+// (Before: "brew install gnupg" only, so no fix without Homebrew; always ~/.zshrc; APFS.)
+TEST(DoctorThisSystem, FixesAndNotesOfThisSystem)
+{
+    DoctorCheck gpg;
+    DoctorEvaluate::gpg(gpg, std::nullopt, false, true, std::nullopt, false);
+    const auto only = [](const QString &program) { return [program](const QString &t) { return t == program; }; };
+    EXPECT_EQ(DoctorEvaluate::adaptFixes(gpg.fixes, false, only("apt")), QStringList{"sudo apt install gnupg"});
+    EXPECT_EQ(DoctorEvaluate::adaptFixes(gpg.fixes, false, only("dnf")), QStringList{"sudo dnf install gnupg2"});
+
+    const struct
+    {
+        QString shell;
+        QString fix;
+    } shells[] = {
+        {"/bin/zsh", "echo 'ulimit -n 10240' >> ~/.zshrc"},
+        {"/usr/bin/bash", "echo 'ulimit -n 10240' >> ~/.bashrc"},
+        {"/bin/dash", "echo 'ulimit -n 10240' >> ~/.profile"},
+        {"/bin/ksh93", "echo 'ulimit -n 10240' >> ~/.profile"},
+    };
+    for (const auto &c : shells) {
+        DoctorCheck fd;
+        DoctorEvaluate::fd(fd, 256, std::nullopt, c.shell);
+        EXPECT_EQ(fd.fixes, QStringList{c.fix}) << c.shell.toStdString();
+    }
+
+    DoctorCheck insensitive;
+    DoctorEvaluate::caseSensitivity(insensitive, false, false);
+    EXPECT_EQ(insensitive.summary, "Duyarsız");
+    for (const QString &line : insensitive.details)
+        EXPECT_FALSE(line.contains("APFS") || line.contains("Disk İzlencesi")) << line.toStdString();
+}
+
 TEST(DoctorThisSystem, SystemPythonIsNotTheDeveloperToolsOne)
 {
     const QList<DoctorLanguage> entries{{"Node", std::nullopt, std::nullopt},
@@ -205,6 +240,15 @@ TEST_F(DoctorThisSystemTest, RunOnThisSystemsFacts)
     runWith(old, "3.2.57");
     EXPECT_EQ(check(old, "shell").status, DoctorStatus::warning);
     EXPECT_TRUE(check(old, "shell").summary.contains("macOS'un bash'i 3.2 (2007)"));
+}
+
+// A low limit for a bash account: the copied fix appends to the file bash reads for a terminal.
+TEST_F(DoctorThisSystemTest, OpenFilesFixGoesToTheShellsOwnFile)
+{
+    DoctorStore low;
+    runWith(low, "5.2.15", "echo '@@dr ulimit 256'\n");
+    EXPECT_EQ(check(low, "fd").summary, "Terminal'de 256 (düşük)");
+    EXPECT_EQ(check(low, "fd").fixes, QStringList{"echo 'ulimit -n 10240' >> ~/.bashrc"});
 }
 
 // Docker and Podman as the login shell finds them, with their versions; Docker's daemon through the

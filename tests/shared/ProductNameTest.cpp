@@ -99,6 +99,18 @@ TEST(ProductName, LocativeFollowsTheNamesLastLetters)
         EXPECT_EQ(ProductName::locative(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
 }
 
+// The same names before "… yapıştır": a vowel at the end takes a "y" before the ending.
+TEST(ProductName, DativeFollowsTheNamesLastLetters)
+{
+    const QList<std::pair<const char *, const char *>> cases = {
+        {"Terminal", "Terminal'e"},  {"LXTerminal", "LXTerminal'e"}, {"XTerm", "XTerm'e"},
+        {"Terminator", "Terminator'a"}, {"Sakura", "Sakura'ya"},   {"kitty", "kitty'ye"},
+        {"Konsole", "Konsole'ye"},   {"foot", "foot'a"},          {"Tilix", "Tilix'e"},
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(ProductName::dativeOf(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
+}
+
 TEST(ProductName, NoTextOfTheSourcesHasAWrongEnding)
 {
     const QStringList faults = productNameFaultsInSources();

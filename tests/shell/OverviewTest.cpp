@@ -176,6 +176,13 @@ TEST_F(OverviewTest, TheSettingsComeWhenThePageFirstShows)
     const QWidget *panel = page.findChild<QWidget *>(QStringLiteral("overviewSettings"));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisibleTo(&page));
+    // Here the program lives in the system tray: no page line speaks of a menu bar.
+    QStringList texts;
+    for (const QLabel *label : page.findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tessaran sistem tepsisinde sessizce çalışır.")));
+    for (const QString &text : std::as_const(texts))
+        EXPECT_FALSE(text.contains(QStringLiteral("menü çubuğu"))) << text.toStdString();
     EXPECT_GT(panel->height(), 0);
     EXPECT_GT(panel->y(), 0);
     page.hide();

@@ -269,6 +269,24 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
         EXPECT_EQ(StartupRows::detailParts(place.item).first(), place.scope);
         EXPECT_EQ(StartupRows::settingsHelp(place.item, session), place.help);
     }
+    // A unit nothing here may switch offers no "Ayarlarda Aç": the session settings cannot open
+    // it. (Before: the session settings, which list autostart entries only.) A session item does.
+    using E = StartupMenuEntry;
+    const struct
+    {
+        StartupItem item;
+        bool offered;
+        QList<E> menu;
+    } locked[] = {
+        {places[0].item, true, {E::openSettings, E::divider, E::revealPlist, E::copyLabel}},
+        {places[1].item, true, {E::openSettings, E::divider, E::revealPlist, E::copyLabel}},
+        {places[2].item, false, {E::revealPlist, E::copyLabel}},
+        {places[3].item, false, {E::revealPlist, E::copyLabel}},
+    };
+    for (const auto &c : locked) {
+        EXPECT_EQ(StartupRows::settingsChangeIt(c.item), c.offered) << c.item.plistPath->toStdString();
+        EXPECT_EQ(StartupRows::menuEntries(c.item, false, false), c.menu) << c.item.plistPath->toStdString();
+    }
     // A file that could not be read is named for what it is.
     const struct
     {

@@ -503,12 +503,18 @@ TEST_F(WinKeysTapTest, MasksAndTheLoneWindowsKey)
               3);
     EXPECT_EQ(countAfter([&] { taps.keyDown(48, command); }, 0.1), 3);
 
-    // Launcher instead of Spotlight.
+    // The applications instead of the search: what the application shows them with, and never
+    // another system's launcher, though one lies in the system root. (Before: Launchpad.app.)
     options.winKey = WinKeyAction::launchpad;
     service->setOptions(options);
     writeFile(root() + "/System/Applications/Launchpad.app/Contents/Info.plist", "<plist/>");
     countAfter([] {}, 0.1);
-    EXPECT_EQ(workspace.opened, QStringList{root() + "/System/Applications/Launchpad.app"});
+    EXPECT_TRUE(workspace.opened.isEmpty()) << workspace.opened.join(", ").toStdString();
+    int shown = 0;
+    service->setApplicationsOpener([&shown] { ++shown; });
+    countAfter([] {}, 0.1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(workspace.opened.isEmpty());
 }
 
 TEST_F(WinKeysTapTest, LifecycleOfTheTap)

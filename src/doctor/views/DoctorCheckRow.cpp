@@ -4,6 +4,8 @@
 #include "doctor/views/CommandLine_.h"
 #include "doctor/views/DoctorText.h"
 #include "doctor/views/StatusDot.h"
+#include "shared/ProductName.h"
+#include "shared/TerminalApp.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
@@ -146,7 +148,10 @@ void DoctorCheckRow::buildBody()
         column->addWidget(new DoctorText(detail, 11, DoctorPageModel::monospacedDetail(detail),
                                          DoctorText::Tone::secondary, m_body));
     if (!m_check.fixes.isEmpty()) {
-        auto *caption = new KitLabel(QStringLiteral("Nasıl düzeltilir — Terminal'e yapıştır:"), m_body);
+        auto *caption = new KitLabel(QStringLiteral("Nasıl düzeltilir — ") +
+                                         ProductName::dativeOf(TerminalApp::defaultName()) +
+                                         QStringLiteral(" yapıştır:"),
+                                     m_body);
         caption->points(11, QFont::Medium);
         caption->setContentsMargins(0, 2, 0, 0);
         column->addWidget(caption);

@@ -24,7 +24,7 @@ const QList<HomeFolderName> &homeFolderNames()
         {QStringLiteral("Music"), QStringLiteral("Müzik"),
          {QStringLiteral("müzik"), QStringLiteral("muzik"), QStringLiteral("music"), QStringLiteral("müziğim")},
          QStringLiteral("MUSIC")},
-        {QStringLiteral("Movies"), QStringLiteral("Videolar"),
+        {QStringLiteral("Videos"), QStringLiteral("Videolar"),
          {QStringLiteral("filmler"), QStringLiteral("movies"), QStringLiteral("videolar"), QStringLiteral("videos")},
          QStringLiteral("VIDEOS")},
         {QStringLiteral("Public"), QStringLiteral("Ortak"), {QStringLiteral("ortak"), QStringLiteral("public")},
@@ -37,7 +37,11 @@ QString homeFolderPath(const HomeFolderName &row, const QString &home, const QMa
 {
     if (const auto it = userDirs.constFind(row.key); it != userDirs.constEnd())
         return *it;
-    return home + QLatin1Char('/') + row.dir;
+    // xdg-user-dir's rule for a folder the settings leave out: the home folder itself (no such
+    // folder), except the desktop, which is "Desktop" in the home folder.
+    if (row.key == QLatin1String("DESKTOP"))
+        return home + QLatin1Char('/') + row.dir;
+    return home;
 }
 
 namespace {
@@ -256,9 +260,10 @@ QList<Crumb> crumbs(const QString &folder, const QString &home, const QString &r
 QString localizedFolderName(const QString &dir, const QString &home, const QMap<QString, QString> &userDirs)
 {
     for (const HomeFolderName &row : homeFolderNames()) {
-        // A folder the settings put elsewhere leaves its usual name an ordinary folder.
-        const auto it = userDirs.constFind(row.key);
-        if (it == userDirs.constEnd() ? row.dir == dir : *it == PathResolver::normalize(home + QLatin1Char('/') + dir))
+        // Only the folder the settings name (or the rule for a missing entry gives) is the standard
+        // one: a folder with the usual English name elsewhere is an ordinary folder.
+        const QString folder = PathResolver::normalize(homeFolderPath(row, home, userDirs));
+        if (folder != PathResolver::normalize(home) && folder == PathResolver::normalize(home + QLatin1Char('/') + dir))
             return row.title;
     }
     return dir;

@@ -21,7 +21,8 @@ struct HomeFolderName
 const QList<HomeFolderName> &homeFolderNames();
 
 // Where a standard folder is: the user's folder settings when they name it (`userDirs`, as
-// UserDirs reads them), else the home folder with the row's `dir`.
+// UserDirs reads them); without an entry, as xdg-user-dir answers: "Desktop" in the home folder
+// for the desktop, the home folder itself for the others.
 QString homeFolderPath(const HomeFolderName &row, const QString &home, const QMap<QString, QString> &userDirs);
 
 // Turns what the user types into the address bar into an absolute path. Pure: nothing here

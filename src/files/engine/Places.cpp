@@ -33,7 +33,7 @@ QList<PlaceInfo> all()
         {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle")},
         {QStringLiteral("Pictures"), QStringLiteral("photo")},
         {QStringLiteral("Music"), QStringLiteral("music.note")},
-        {QStringLiteral("Movies"), QStringLiteral("film")},
+        {QStringLiteral("Videos"), QStringLiteral("film")},
     };
     const QMap<QString, QString> userDirs = UserDirs::current();
     QList<PlaceInfo> places = {{QStringLiteral("Ev"), QStringLiteral("house"), QUrl::fromLocalFile(home)}};
@@ -46,13 +46,18 @@ QList<PlaceInfo> all()
             continue;
         places.append({row.title, symbols.value(row.dir), QUrl::fromLocalFile(folder)});
     }
-    // Listed whether or not the folder exists. Here the installed applications are the desktop
-    // entries of the system's data folder; an application folder, where one exists, comes first.
-    QString applications = FileSystem::systemPath(QStringLiteral("/Applications"));
-    if (!QFileInfo(applications).isDir())
-        applications = FileSystem::systemPath(QStringLiteral("/usr/share/applications"));
-    places.append({QStringLiteral("Uygulamalar"), QStringLiteral("square.grid.2x2"), QUrl::fromLocalFile(applications)});
+    // Listed whether or not the folder exists.
+    places.append({QStringLiteral("Uygulamalar"), QStringLiteral("square.grid.2x2"),
+                   QUrl::fromLocalFile(applicationsFolder())});
     return places;
+}
+
+QString applicationsFolder()
+{
+    const QString folder = FileSystem::systemPath(QStringLiteral("/Applications"));
+    if (QFileInfo(folder).isDir())
+        return folder;
+    return FileSystem::systemPath(QStringLiteral("/usr/share/applications"));
 }
 
 QString symbol(const QUrl &url)

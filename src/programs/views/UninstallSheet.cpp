@@ -9,8 +9,10 @@
 #include "programs/ProgramsPageModel.h"
 #include "programs/views/ProgramIcons.h"
 #include "programs/views/ProgramsWidgets.h"
+#include "shared/TerminalApp.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
+#include "ui/InlineCode.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/ScrollStyle.h"
@@ -119,7 +121,7 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     layout->addWidget(m_runningNotice);
     if (plan.app.caskToken) {
         QWidget *cask = notice(QStringLiteral("mug.fill"), SystemColor::orange(),
-                               ProgramsPageModel::caskNotice(*plan.app.caskToken),
+                               ProgramsPageModel::caskNotice(*plan.app.caskToken, TerminalApp::defaultName()),
                                QStringLiteral("Komutu Kopyala"), [this, token = *plan.app.caskToken] {
                                    ProgramActions::copyCaskUninstallCommand(m_pasteboard, token);
                                });
@@ -263,6 +265,7 @@ QWidget *UninstallSheet::notice(const QString &symbol, const QColor &color, cons
     row->addWidget(mark);
     auto *label = ProgramsWidgets::text(text, 11.5);
     label->wrap();
+    InlineCode::setText(label, text); // the commands between backticks, as commands
     label->setObjectName(QStringLiteral("noticeText"));
     row->addWidget(label, 1);
     if (!button.isEmpty()) {

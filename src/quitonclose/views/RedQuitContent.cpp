@@ -153,7 +153,7 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
     noteRow->setSpacing(Spacing::s + 2);
     noteRow->addWidget(redQuitSymbol(QStringLiteral("info.circle"), 12, this));
     auto *note = new KitLabel(QStringLiteral(
-        "Küçültülmüş pencereler hâlâ pencere sayılır. Pencere açmayan menü çubuğu uygulamaları etkilenmez."));
+        "Küçültülmüş pencereler hâlâ pencere sayılır. Pencere açmayan sistem tepsisi uygulamaları etkilenmez."));
     note->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     noteRow->addWidget(note, 1);
     triggerColumn->addLayout(noteRow);

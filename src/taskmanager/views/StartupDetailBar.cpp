@@ -146,7 +146,8 @@ void StartupDetailBar::showItem(const std::optional<StartupItem> &item)
     m_action->setText(StartupRows::actionTitle(action, true));
     m_action->setToolTip(action == StartupAction::openSettings ? StartupRows::settingsHelp(*item, m_settings) : QString());
     m_action->setEnabled(action == StartupAction::openSettings || !busy);
-    m_action->setVisible(action != StartupAction::openSettings || m_settings.available());
+    m_action->setVisible(action != StartupAction::openSettings ||
+                         (m_settings.available() && StartupRows::settingsChangeIt(*item)));
 }
 
 void StartupDetailBar::act()

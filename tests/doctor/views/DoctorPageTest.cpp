@@ -8,6 +8,7 @@
 #include "doctor/views/DoctorContent.h"
 #include "doctor/views/StatusDot.h"
 #include "env/EnvTab.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Pasteboard.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -135,6 +138,30 @@ TEST_F(DoctorPageTest, FirstVisitDuringARunThenResults)
     EXPECT_EQ(page.expanded(), (QSet<QString>{"git", "gpg", "path"}));
     EXPECT_FALSE(page.row("toolchain")->body());
     EXPECT_TRUE(page.row("git")->body());
+}
+
+// The fixes are pasted into the user's own terminal, named as its desktop entry names it (the
+// system's x-terminal-emulator points at it). (Before: "Terminal'e yapıştır" whatever it was.)
+TEST_F(DoctorPageTest, FixesNameTheUsersTerminal)
+{
+    const QString program = writeScript(scratch() + "/opt/lxterminal", "exit 0\n");
+    ASSERT_TRUE(QFile::link(program, programs() + "/x-terminal-emulator"));
+    writeFile(XdgDirs::current().dataDirs.first() + "/applications/lxterminal.desktop",
+              "[Desktop Entry]\nType=Application\nName=LXTerminal\nCategories=System;TerminalEmulator;\nExec=" +
+                  QFile::encodeName(program) + "\n");
+    makeState();
+    store.run();
+    DoctorContent page(store, Pasteboard::general(), [](const QString &) {});
+    page.resize(900, 700);
+    page.show();
+    settle();
+    finishRun();
+    ASSERT_TRUE(page.row("gpg")->body());
+    QStringList texts;
+    for (const QLabel *label : page.row("gpg")->body()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Nasıl düzeltilir — LXTerminal'e yapıştır:")) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains("Nasıl düzeltilir — Terminal'e yapıştır:"));
 }
 
 TEST_F(DoctorPageTest, PendingSpinnerFollowsTheDesktopsMotionSettingWhileShown)

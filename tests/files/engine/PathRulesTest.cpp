@@ -32,11 +32,12 @@ TEST(PathResolverTest, TypedTexts)
         {QStringLiteral("'/x\""), QStringLiteral("/a/b/c/'/x\"")},
         {QStringLiteral("\"\""), std::nullopt},
         {QStringLiteral("   "), std::nullopt},
-        {QStringLiteral("BELGELER"), QStringLiteral("/Users/a/Documents")},
-        {QStringLiteral("belgelerim"), QStringLiteral("/Users/a/Documents")},
-        {QStringLiteral("Documents"), QStringLiteral("/Users/a/Documents")},
+        // Without folder settings, as xdg-user-dir answers: the desktop's own folder, else the home.
+        {QStringLiteral("BELGELER"), QStringLiteral("/Users/a")},
+        {QStringLiteral("belgelerim"), QStringLiteral("/Users/a")},
+        {QStringLiteral("Documents"), QStringLiteral("/Users/a")},
         {QStringLiteral("Masaustu"), QStringLiteral("/Users/a/Desktop")},
-        {QStringLiteral("İNDİRİLENLER"), QStringLiteral("/Users/a/Downloads")},
+        {QStringLiteral("İNDİRİLENLER"), QStringLiteral("/Users/a")},
         // Turkish lower-casing turns the I of MUSIC into a dotless ı: no folder name.
         {QStringLiteral("MUSIC"), QStringLiteral("/a/b/c/MUSIC")},
         {QStringLiteral("bu mac"), QStringLiteral("/media")},
@@ -124,7 +125,7 @@ TEST(BreadcrumbsTest, Branches)
                  {QStringLiteral("a"), QStringLiteral("/Volumes/USB/a")}}));
     EXPECT_EQ(crumbs(QStringLiteral("/Users/a/Documents/Rapor/Desktop")),
               (C{{QStringLiteral("Ev"), home},
-                 {QStringLiteral("Belgeler"), QStringLiteral("/Users/a/Documents")},
+                 {QStringLiteral("Documents"), QStringLiteral("/Users/a/Documents")},
                  {QStringLiteral("Rapor"), QStringLiteral("/Users/a/Documents/Rapor")},
                  {QStringLiteral("Desktop"), QStringLiteral("/Users/a/Documents/Rapor/Desktop")}}));
     EXPECT_EQ(crumbs(QStringLiteral("/Users/ab")).size(), 3); // not inside the home folder
@@ -148,7 +149,8 @@ TEST(BreadcrumbsTest, StandardFoldersFollowTheFolderSettings)
         {QStringLiteral("Filmler"), QStringLiteral("/Users/a/Videolar")},
         {QStringLiteral("videolar"), QStringLiteral("/Users/a/Videolar")},
         {QStringLiteral("müzik"), QStringLiteral("/data/Müzik")},
-        {QStringLiteral("indirilenler"), QStringLiteral("/Users/a/Downloads")}, // no entry: the usual name
+        {QStringLiteral("indirilenler"), QStringLiteral("/Users/a")}, // no entry: the home folder
+        {QStringLiteral("masaüstü"), QStringLiteral("/Users/a/Desktop")}, // but the desktop's own
     };
     for (const Case &c : cases)
         EXPECT_EQ(PathResolver::resolve(c.typed, home, {}, cwd, userDirs), c.expected) << c.typed.toStdString();
@@ -163,7 +165,8 @@ TEST(BreadcrumbsTest, StandardFoldersFollowTheFolderSettings)
         {QStringLiteral("Belgeler"), QStringLiteral("Belgeler")},
         {QStringLiteral("Movies"), QStringLiteral("Movies")},       // not the videos folder here
         {QStringLiteral("Music"), QStringLiteral("Music")},         // the music folder is elsewhere
-        {QStringLiteral("Downloads"), QStringLiteral("İndirilenler")}, // no entry: the usual name
+        {QStringLiteral("Downloads"), QStringLiteral("Downloads")}, // no entry: no such folder
+        {QStringLiteral("Desktop"), QStringLiteral("Masaüstü")},    // no entry: the desktop's own
     };
     for (const Title &t : titles)
         EXPECT_EQ(Breadcrumbs::localizedFolderName(t.dir, home, userDirs), t.expected) << t.dir.toStdString();

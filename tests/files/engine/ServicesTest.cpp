@@ -4,6 +4,7 @@
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesSettings.h"
 #include "files/engine/FolderWatcher.h"
+#include "files/engine/PathResolver.h"
 #include "files/engine/Places.h"
 #include "files/engine/VolumeStore.h"
 #include "platform/Defaults.h"
@@ -13,6 +14,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
+#include "platform/UserDirs.h"
 #include "platform/UndoManager.h"
 #include "platform/Workspace.h"
 
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
@@ -425,8 +428,9 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
         {FilesPrefs::showExtensionsKey, false, [this] { return settings.showExtensions(); }, false},
         {FilesPrefs::sortKeyKey, "Size", [this] { return int(settings.sortKey()); }, int(FileSortKey::name)},
         {FilesPrefs::sortKeyKey, "size", [this] { return int(settings.sortKey()); }, int(FileSortKey::size)},
+        // No folder settings: the downloads folder is the home folder, as xdg-user-dir answers.
         {FilesPrefs::startFolderKey, "downloads", [this] { return settings.startURL(); },
-         QUrl::fromLocalFile(FileSystem::homeFolder() + "/Downloads")},
+         QUrl::fromLocalFile(FileSystem::homeFolder())},
         {FilesPrefs::startFolderKey, "/srv/x", [this] { return settings.startURL(); },
          QUrl::fromLocalFile("/srv/x")},
     };
@@ -593,15 +597,16 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
         return out;
     };
     // Every place is listed whether or not its folder exists; the applications are this
-    // system's desktop entries unless an application folder exists.
-    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Videolar",
-                                     "Uygulamalar"}));
+    // system's desktop entries unless an application folder exists. Without folder settings only
+    // the desktop has a folder of its own (xdg-user-dir's rule).
+    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Uygulamalar"}));
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/usr/share/applications"));
     QDir().mkpath(root() + "/Applications");
     EXPECT_EQ(titles().last(), "Uygulamalar");
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/Applications"));
     EXPECT_EQ(displayName(home), "Ev");
-    EXPECT_EQ(displayName(home + "/Downloads/"), "İndirilenler");
+    EXPECT_EQ(displayName(home + "/Desktop/"), "Masaüstü");
+    EXPECT_EQ(displayName(home + "/Downloads/"), "Downloads"); // no standard folder: its own name
     EXPECT_EQ(displayName(home + "/Kendi"), "Kendi");
     EXPECT_EQ(displayName("/"), "Dosya Sistemi");
     EXPECT_EQ(displayName("/media/Bellek"), "«Bellek»");
@@ -626,7 +631,7 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
 }
 
 // A Turkish system: the places lead to the folders the user's folder settings name, under the
-// places' own names; a missing entry keeps the usual folder and a switched-off one has no place.
+// places' own names; a missing or unusable entry, like a switched-off one, leaves no place.
 TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
 {
     const QString home = FileSystem::homeFolder();
@@ -643,16 +648,51 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
                                                       {"Masaüstü", home + "/Masaüstü"},
                                                       {"Belgeler", home + "/Belgeler"},
                                                       {"İndirilenler", home + "/İndirilenler"},
-                                                      {"Resimler", home + "/Pictures"}, // relative: ignored
                                                       {"Videolar", home + "/Videolar"},
                                                       {"Uygulamalar", FileSystem::systemPath("/usr/share/applications")}}));
     const VolumeStore volumes(notifications);
     const NamingWorkspace workspace;
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Videolar");
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Movies"), volumes, workspace), "Movies");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videos"), volumes, workspace), "Videos");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Belgeler")), "doc");
     settings.setStartFolder(QStringLiteral("downloads"));
     EXPECT_EQ(settings.startURL(), QUrl::fromLocalFile(home + "/İndirilenler"));
+}
+
+// Where a standard folder is, the user's folder settings as xdg-user-dirs' own reader answers
+// for each: also for the entries the file leaves out, and without the file.
+TEST_F(ServicesTest, StandardFoldersAreWhereXdgUserDirSaysTheyAre)
+{
+    const QString tool = TestSupport::hostProgram(QStringLiteral("xdg-user-dir"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "xdg-user-dir is not installed";
+    const QString home = QDir::cleanPath(FileSystem::homeFolder());
+    const QString config = scratch() + QStringLiteral("/ayarlar");
+    QDir().mkpath(config);
+    const std::vector<std::pair<const char *, QByteArray>> files = {
+        {"no settings file", {}},
+        {"some entries", "XDG_DOCUMENTS_DIR=\"$HOME/Belgeler\"\nXDG_VIDEOS_DIR=\"/veri/Videolar\"\n"},
+        {"desktop switched off", "XDG_DESKTOP_DIR=\"$HOME/\"\nXDG_MUSIC_DIR=\"$HOME/Müzik\"\n"},
+    };
+    for (const auto &[what, text] : files) {
+        QFile::remove(config + QStringLiteral("/user-dirs.dirs"));
+        if (!text.isEmpty())
+            writeFile(config + QStringLiteral("/user-dirs.dirs"), text);
+        const QMap<QString, QString> userDirs = UserDirs::read(config, home);
+        for (const HomeFolderName &row : homeFolderNames()) {
+            QProcess run;
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+            env.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(TestSupport::sealedPath()));
+            run.setProcessEnvironment(env);
+            run.start(tool, {row.key});
+            ASSERT_TRUE(run.waitForFinished(10000));
+            const QString answer = QDir::cleanPath(QString::fromUtf8(run.readAllStandardOutput()).trimmed());
+            EXPECT_EQ(QDir::cleanPath(homeFolderPath(row, home, userDirs)), answer)
+                << what << ": " << row.key.toStdString();
+        }
+    }
 }
 
 // The root file system goes by its label, else by "Dosya Sistemi", also before the first scan.

@@ -122,6 +122,11 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
         scan({});
         volumes.setScanner({});
     });
+    // The standard folders as xdg-user-dirs writes them for an English session.
+    writeFile(home() + QStringLiteral("/.config/user-dirs.dirs"),
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+              "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_PICTURES_DIR=\"$HOME/Pictures\"\n"
+              "XDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
     FilesWindowController *w = openAt(home());
     SidebarViewController *sidebar = w->sidebar();
     const QList<SidebarNodePtr> roots = sidebar->roots();

@@ -380,6 +380,11 @@ TEST_F(FilesWindowsTest, SidebarHeadersLineUpWithTheirRows)
 
 TEST_F(FilesWindowsTest, SymbolsOfTheSidebarAndTheMenus)
 {
+    // The standard folders as xdg-user-dirs writes them for an English session.
+    writeFile(home() + QStringLiteral("/.config/user-dirs.dirs"),
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+              "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_PICTURES_DIR=\"$HOME/Pictures\"\n"
+              "XDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
     const QString folder = mkdir(QStringLiteral("simgeler"));
     writeFile(folder + QStringLiteral("/a.txt"), "a");
     FilesWindowController *w = openAt(folder, {folder + QStringLiteral("/a.txt")});

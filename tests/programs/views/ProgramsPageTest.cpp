@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -492,8 +493,14 @@ TEST_F(ProgramsPageTest, SheetNoticesAndEscape)
     EXPECT_FALSE(sheet->findChild<QWidget *>("appStoreNotice"));
     auto *cask = sheet->findChild<QWidget *>("caskNotice");
     ASSERT_TRUE(cask);
-    EXPECT_TRUE(
-        cask->findChild<KitLabel *>("noticeText")->text().contains("`brew uninstall --cask tarayici`"));
+    // The command shows as a command, not between Markdown's backticks. (Before: "`brew …`".)
+    const KitLabel *caskText = cask->findChild<KitLabel *>("noticeText");
+    EXPECT_EQ(caskText->textFormat(), Qt::RichText);
+    EXPECT_TRUE(caskText->text().contains("<code>brew uninstall --cask tarayici</code>"));
+    QTextDocument shown;
+    shown.setHtml(caskText->text());
+    EXPECT_EQ(shown.toPlainText(), "Homebrew ile kurulmuş. Önerilen: Terminal'de brew uninstall --cask tarayici "
+                                   "(brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
     cask->findChild<QPushButton *>("noticeButton")->click();
     EXPECT_EQ(Pasteboard::general().string(), "brew uninstall --cask tarayici");
     EXPECT_TRUE(sheet->findChild<KitLabel *>("noUserItems"));
@@ -588,9 +595,9 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     ASSERT_TRUE(sheet);
     auto *notice = sheet->findChild<QWidget *>("removalNotice");
     ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->findChild<KitLabel *>("noticeText")
-                    ->text()
-                    .contains("`pkexec apt-get remove -y ornek-paketli`"));
+    const QString managerText = notice->findChild<KitLabel *>("noticeText")->text();
+    EXPECT_TRUE(managerText.contains("<code>pkexec apt-get remove -y ornek-paketli</code>")) << managerText.toStdString();
+    EXPECT_FALSE(managerText.contains("`"));
     notice->findChild<QPushButton *>("noticeButton")->click();
     EXPECT_EQ(Pasteboard::general().string(), "pkexec apt-get remove -y ornek-paketli");
     auto *dependents = sheet->findChild<QWidget *>("dependentsNotice");

@@ -543,7 +543,8 @@ TEST_F(SnapPageTest, ExceptionsListStartsWithThisProgramAlone)
               QStringLiteral("Her zaman · Tessaran kendini kapatmaz"));
     for (const QLabel *label : page.findChildren<QLabel *>())
         EXPECT_FALSE(label->text().contains(QStringLiteral("Finder")) ||
-                     label->text().contains(QStringLiteral("com.apple")))
+                     label->text().contains(QStringLiteral("com.apple")) ||
+                     label->text().contains(QStringLiteral("menü çubuğu")))
             << label->text().toStdString();
     EXPECT_FALSE(page.lastActionRow()->isVisibleTo(&page));
     EXPECT_EQ(page.triggerPicker()->currentText(), QStringLiteral("Kapatma düğmesi ve Ctrl+W"));
