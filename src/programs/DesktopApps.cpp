@@ -512,10 +512,11 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
             !entry.showsIn(roots.desktops) ||
             (!entry.tryExec.isEmpty() && appsFindProgram(entry.tryExec, roots).isEmpty()))
             continue;
-        if (const QStringList argv = DesktopEntry::splitExec(entry.exec).value_or(QStringList());
-            !argv.isEmpty() && appsFindProgram(argv.first(), roots).isEmpty())
-            continue;
         ProgramInfo info = record(entry, roots);
+        // A Flatpak's export is there while the Flatpak is; its program is in the deploy.
+        if (const QStringList argv = DesktopEntry::splitExec(entry.exec).value_or(QStringList());
+            !info.flatpakID && !argv.isEmpty() && appsFindProgram(argv.first(), roots).isEmpty())
+            continue;
         if (!info.flatpakID && !appsIsUnder(info.path, roots.dataHome) &&
             !appsIsUnder(info.path, roots.home)) {
             QStringList candidates;

@@ -124,7 +124,7 @@ struct LinuxRoot
              "Version: 0.1\n");
         program(R + "/usr/bin/editor", QByteArray(10000, 'e'));
         program(R + "/usr/bin/araclar", "#!/bin/sh\n");
-        for (const char *name : {"kde", "xfce", "degil", "ortak", "kapatilan", "oyun", "yerel", "flatpak"})
+        for (const char *name : {"kde", "xfce", "degil", "ortak", "kapatilan", "oyun", "yerel"})
             program(R + "/usr/bin/" + name, "#!/bin/sh\n");
         file(R + "/usr/share/editor/data", QByteArray(5000, 'x'));
         ::link(QFile::encodeName(R + "/usr/share/editor/data").constData(),

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -312,6 +313,12 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
     roots.dpkgDir = "/var/lib/dpkg";
     roots.aptListsDir = "/var/lib/apt/lists";
     roots.flatpakSystemDir = "/var/lib/flatpak";
+    // The machine's menu: its desktop's names and its programs on its PATH.
+    roots.desktops = QString::fromLocal8Bit(TestSupport::hostVariable("XDG_CURRENT_DESKTOP")).toLower().split(':', Qt::SkipEmptyParts);
+    const QByteArray sealedPath = qgetenv("PATH");
+    qputenv("PATH", TestSupport::hostVariable("PATH").isEmpty() ? QByteArray("/usr/local/bin:/usr/bin:/bin")
+                                                                : TestSupport::hostVariable("PATH"));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", sealedPath); });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("programs"), true);
     s.setSelected(QStringLiteral("programs"));
