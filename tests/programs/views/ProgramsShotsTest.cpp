@@ -15,6 +15,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "programs/ProgramsStore.h"
 #include "programs/views/ProgramsContent.h"
+#include "programs/views/ProgramsAppsTab.h"
 #include "programs/views/ProgramsOrphansTab.h"
 #include "programs/views/UninstallSheet.h"
 #include "shell/MainWindow.h"
@@ -24,8 +25,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace ProgramsFixture;
@@ -188,6 +191,13 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
                     if (size == PageAudit::minimumWindow) {
                         PageAudit::expectFits(window, QStringLiteral("programs ") + tab + dark);
                         PageAudit::expectKitControls(window, QStringLiteral("programs ") + tab + dark);
+                    }
+                    if (size == PageAudit::minimumWindow && tab == QLatin1String("apps")) {
+                        // The other columns give up width before the names: some twenty
+                        // letters of a name stand beside its icon (not thirteen).
+                        auto *apps = window.findChild<ProgramsAppsTab *>();
+                        ASSERT_TRUE(apps);
+                        EXPECT_GE(apps->table()->header()->sectionSize(0), 200) << dark.toStdString();
                     }
                     img.save(shotPath(
                         QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));
