@@ -132,7 +132,8 @@ void PermissionsStore::refreshOwn()
                                                 : OwnStatus::notNeeded,
          QStringLiteral("Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları")},
         {QStringLiteral("kTCCServiceScreenCapture"),
-         storeGrantedOrDenied(m_desktop.preflightScreenCaptureAccess()),
+         m_desktop.screenCapturePermissionExists() ? storeGrantedOrDenied(m_desktop.preflightScreenCaptureAccess())
+                                                   : OwnStatus::notNeeded,
          QStringLiteral("Alt-Tab pencere önizlemeleri (isteğe bağlı)")},
         {QStringLiteral("kTCCServiceListenEvent"),
          PrivacyAccess::listenEventPermissionExists() ? storeGrantedOrDenied(PrivacyAccess::listenEventGranted())

@@ -1,10 +1,12 @@
 #include "platform/ContentTypes.h"
 
+#include "platform/FileSystem.h"
 #include "platform/FolderNames.h"
 #include "platform/LookupMemo.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -46,7 +48,10 @@ const QHash<QString, QString> &wtTurkishComments()
                         current = xml.attributes().value(QLatin1String("type")).toString();
                     } else if (xml.name() == QLatin1String("comment") && !current.isEmpty()
                                && xml.attributes().value(QLatin1String("xml:lang")) == QLatin1String("tr")) {
-                        comments.insert(current, xml.readElementText());
+                        // The folders come the most important first: the user's word stands.
+                        const QString text = xml.readElementText();
+                        if (!comments.contains(current) && !text.isEmpty())
+                            comments.insert(current, text);
                     }
                 }
             }
@@ -145,17 +150,27 @@ std::optional<QString> contentTypeForName(const QString &name, bool isDirectory)
     return type.name();
 }
 
+QString contentTypeOfFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const QMimeDatabase db;
+    if (info.isDir())
+        return QStringLiteral("inode/directory");
+    // As much as the database's magic looks at.
+    if (const std::optional<QByteArray> start = FileSystem::head(path, 16 * 1024))
+        return db.mimeTypeForFileNameAndData(info.fileName(), *start).name();
+    return db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).name();
+}
+
 QString localizedTypeDescription(const QString &type)
 {
     const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
-    const QString canonical = mime.isValid() ? mime.name() : type;
-    const QString turkish = wtTurkishComments().value(canonical);
-    if (!turkish.isEmpty()) {
-        QString text = turkish;
+    // Only the database's Turkish word: a type without one (launchers' "desktop entry") is
+    // described by the caller's own word, never in the English of the process's locale.
+    QString text = wtTurkishComments().value(mime.isValid() ? mime.name() : type);
+    if (!text.isEmpty())
         text[0] = text[0].toUpper(); // "düz metin belgesi" reads as a kind: "Düz metin belgesi"
-        return text;
-    }
-    return mime.isValid() ? mime.comment() : QString();
+    return text;
 }
 
 QStringList globPatterns(const QString &type)

@@ -13,7 +13,12 @@ namespace ContentTypes {
 // The MIME type of an item by its name ("inode/directory" for a folder); nullopt for the
 // database's fallback type.
 std::optional<QString> contentTypeForName(const QString &name, bool isDirectory);
-// The Turkish comment of a MIME type from the shared MIME database, else its own comment.
+// The MIME type of an item on disk by its content and name, as the desktop's file managers type
+// it: "inode/directory" for a folder, a regular file by its first bytes and its name (read without
+// waiting), anything else by its name alone.
+QString contentTypeOfFile(const QString &path);
+// The Turkish comment of a MIME type from the shared MIME database (the user's folder first);
+// empty when it has none.
 QString localizedTypeDescription(const QString &type);
 // The file-name patterns of a MIME type (an alias stands for its type) as the database's file of
 // that type lists them, in its order: what QMimeType::globPatterns gives for the type that

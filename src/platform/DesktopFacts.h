@@ -13,6 +13,9 @@ public:
     virtual ~DesktopFacts() = default;
 
     virtual bool preflightScreenCaptureAccess() const = 0;
+    // Whether reading the screen is a permission the user grants at all. Any X11 client may read
+    // it: there is nothing to grant there.
+    virtual bool screenCapturePermissionExists() const { return false; }
     // The pid of a running application whose bundle (or desktop entry) is at this path.
     virtual std::optional<qint32> runningApplicationAt(const QString &bundlePath) const = 0;
 };

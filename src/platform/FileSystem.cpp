@@ -542,24 +542,37 @@ std::optional<QByteArray> readAll(const QString &path)
 
 bool beginsWith(const QString &path, const QByteArray &prefix)
 {
+    const std::optional<QByteArray> start = head(path, prefix.size());
+    return start && *start == prefix;
+}
+
+std::optional<QByteArray> head(const QString &path, qsizetype limit)
+{
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     struct stat st {};
-    QByteArray head(prefix.size(), '\0');
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes(limit, '\0');
     qsizetype got = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        while (got < head.size()) {
-            const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
         }
+        if (n == 0)
+            break;
+        got += n;
     }
     ::close(fd);
-    return got == prefix.size() && head == prefix;
+    bytes.truncate(got);
+    return bytes;
 }
 
 } // namespace FileSystem

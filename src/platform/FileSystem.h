@@ -141,6 +141,9 @@ std::optional<QByteArray> readAll(const QString &path);
 // Whether a regular file (links followed) begins with these bytes; only that many are read, and a
 // FIFO or a device is never waited on.
 bool beginsWith(const QString &path, const QByteArray &prefix);
+// The first `limit` bytes (fewer for a shorter file) of a regular file, links followed, read
+// without waiting on a FIFO or a device; nullopt for anything that is not a readable regular file.
+std::optional<QByteArray> head(const QString &path, qsizetype limit);
 
 QString errorText(int code);
 

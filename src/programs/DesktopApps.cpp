@@ -505,12 +505,18 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
     QSet<QString> wanted;
     QHash<qsizetype, QStringList> keys; // index in `found` -> its paths as dpkg records them
     for (const DesktopEntry &entry : DesktopEntry::all(dirs)) {
-        // Every installed application, whatever desktop its menu entry is for: OnlyShowIn and
-        // NotShowIn decide menus. An entry whose TryExec program is missing stands for nothing.
+        // What this desktop's menu lists, as GIO decides it: an entry for another desktop, one
+        // kept out of menus, or one whose TryExec or Exec program is missing (a screensaver's
+        // hacks name a program that is not on PATH) is no program of its own to remove.
         if (entry.type != QLatin1String("Application") || entry.noDisplay || entry.hidden ||
+            !entry.showsIn(roots.desktops) ||
             (!entry.tryExec.isEmpty() && appsFindProgram(entry.tryExec, roots).isEmpty()))
             continue;
         ProgramInfo info = record(entry, roots);
+        // A Flatpak's export is there while the Flatpak is; its program is in the deploy.
+        if (const QStringList argv = DesktopEntry::splitExec(entry.exec).value_or(QStringList());
+            !info.flatpakID && !argv.isEmpty() && appsFindProgram(argv.first(), roots).isEmpty())
+            continue;
         if (!info.flatpakID && !appsIsUnder(info.path, roots.dataHome) &&
             !appsIsUnder(info.path, roots.home)) {
             QStringList candidates;

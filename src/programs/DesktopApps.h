@@ -68,8 +68,9 @@ private:
     QHash<QString, DpkgPackage> m_packages;
 };
 
-// Every visible desktop entry of the roots' data folders and the two Flatpak exports, one record
-// per desktop-file id (a user's entry hides a system one), owners and versions filled in.
+// Every desktop entry of the roots' data folders and the two Flatpak exports that this desktop's
+// menu lists (shown in it, its TryExec and Exec programs there), one record per desktop-file id (a
+// user's entry hides a system one), owners and versions filled in.
 QList<ProgramInfo> scan(const ProgramsRoots &roots);
 // One entry turned into a record, without its package.
 ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots);

@@ -172,16 +172,19 @@ TEST_F(PermissionsStoreTest, OwnPermissionsFollowThePlatformAnswers)
         ids, (QStringList{"kTCCServiceAccessibility", "kTCCServiceScreenCapture", "kTCCServiceListenEvent",
                           "kTCCServiceSystemPolicyAllFiles", "kTCCServiceCamera", "kTCCServiceMicrophone",
                           "kTCCServiceAddressBook", "kTCCServiceCalendar", "kTCCServicePhotos", "Location"}));
-    // X11 asks for no Accessibility and no input-monitoring permission: none is claimed granted.
-    EXPECT_EQ(statuses, (QList<S>{S::notNeeded, S::granted, S::notNeeded, S::notNeeded, S::granted, S::denied,
+    // X11 asks for no Accessibility, screen-capture or input-monitoring permission: none is
+    // claimed granted.
+    EXPECT_EQ(statuses, (QList<S>{S::notNeeded, S::notNeeded, S::notNeeded, S::notNeeded, S::granted, S::denied,
                                   S::notDetermined, S::granted, S::limited, S::denied}));
     EXPECT_EQ(PermissionsStore::label(store->own().at(8).status), "Sınırlı");
     EXPECT_EQ(PermissionsStore::label(store->own().at(0).status), "Gerekmiyor");
     // Where the system has them (the simulated world), their answers are shown.
     AccessibilityTrust::setPermissionExists(true);
     PrivacyAccess::setListenEventPermissionExists(true);
+    desktop.setScreenCapturePermissionExists(true);
     store->refreshOwn();
     EXPECT_EQ(store->own().at(0).status, S::granted);
+    EXPECT_EQ(store->own().at(1).status, S::granted);
     EXPECT_EQ(store->own().at(2).status, S::denied);
     EXPECT_EQ(store->own().first().usedFor,
               "Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları");

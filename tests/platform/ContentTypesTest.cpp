@@ -92,3 +92,20 @@ TEST_F(TempHomeTest, ANameThatIsATypeAndAnAliasIsTheAlias)
     EXPECT_EQ(ContentTypes::globPatterns(QStringLiteral("application/x-tessaran-ca-cert")), pkix);
     EXPECT_EQ(ContentTypes::globPatterns(QStringLiteral("application/x-tessaran-pkix")), pkix);
 }
+
+// A type's kind is its Turkish comment, the user's folder's word first; a type without one (the
+// database has none for launchers here) has none, never the English comment of the locale.
+TEST_F(TempHomeTest, TypeDescriptionsAreTurkish)
+{
+    globsWrite(home() + QStringLiteral("/.local/share/mime/packages/tessaran.xml"),
+               "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"application/pdf\"><comment xml:lang=\"tr\">taşınabilir belge</comment></mime-type>\n"
+               "</mime-info>\n");
+    EXPECT_EQ(ContentTypes::localizedTypeDescription(QStringLiteral("application/pdf")), QStringLiteral("Taşınabilir belge"));
+    EXPECT_EQ(ContentTypes::localizedTypeDescription(QStringLiteral("image/png")), QStringLiteral("PNG görüntüsü"));
+    const QString launcher = ContentTypes::localizedTypeDescription(QStringLiteral("application/x-desktop"));
+    const QMimeType desktop = QMimeDatabase().mimeTypeForName(QStringLiteral("application/x-desktop"));
+    EXPECT_NE(launcher, desktop.comment());
+    EXPECT_NE(launcher.toLower(), QStringLiteral("desktop entry"));
+    EXPECT_EQ(ContentTypes::localizedTypeDescription(QStringLiteral("application/x-tessaran-yok")), QString());
+}

@@ -78,6 +78,9 @@ struct LinuxRoot
         file(sys + "/kde4/oyun.desktop", entry("Oyun", "oyun"));
         file(R + "/usr/local/share/applications/yerel.desktop", entry("Yerel", "yerel"));
         file(sys + "/not-an-entry.desktop", "just text\n");
+        // A screensaver's hack: its program is not on PATH, so no menu lists it.
+        file(sys + "/screensavers-kapkara.desktop", entry("Kapkara", "kapkara -root"));
+        file(sys + "/yolsuz.desktop", entry("Yolsuz", "/usr/lib/yok/yolsuz"));
 
         userProgramFolder = R + "/home/Programlar/Deneme";
         program(userProgramFolder + "/deneme", QByteArray(9000, 'd'));
@@ -121,6 +124,8 @@ struct LinuxRoot
              "Version: 0.1\n");
         program(R + "/usr/bin/editor", QByteArray(10000, 'e'));
         program(R + "/usr/bin/araclar", "#!/bin/sh\n");
+        for (const char *name : {"kde", "xfce", "degil", "ortak", "kapatilan", "oyun", "yerel"})
+            program(R + "/usr/bin/" + name, "#!/bin/sh\n");
         file(R + "/usr/share/editor/data", QByteArray(5000, 'x'));
         ::link(QFile::encodeName(R + "/usr/share/editor/data").constData(),
                QFile::encodeName(R + "/usr/share/editor/data-hard").constData());
@@ -176,14 +181,15 @@ TEST_F(DesktopAppsTest, VisibleEntriesOwnersAndSources)
     const ProgramsRoots roots = ProgramsRoots::testRoots(fixture.R);
     const QList<ProgramInfo> apps = ProgramScan::scan(roots);
 
-    // Sorted by name; hidden, NoDisplay, non-application entries and those whose TryExec program
-    // is missing left out; entries meant for other desktops' menus are installed programs all the
-    // same. The user's copy stands for the system's, and a hidden user copy hides the system entry.
+    // Sorted by name; what this desktop's (XFCE's) menu leaves out is left out: hidden, NoDisplay
+    // and non-application entries, those for other desktops and those whose TryExec or Exec
+    // program is missing. The user's copy stands for the system's, and a hidden user copy hides
+    // the system entry.
     QStringList names;
     for (const ProgramInfo &app : apps)
         names << app.name;
-    EXPECT_EQ(names, (QStringList{"Boya", "Deneme", "Düzenleyici", "KDE Only", "Kullanıcı Ortak", "Not XFCE",
-                                  "Oyun", "Tools", "XFCE Only", "Yerel"}));
+    EXPECT_EQ(names, (QStringList{"Boya", "Deneme", "Düzenleyici", "Kullanıcı Ortak", "Oyun", "Tools", "XFCE Only",
+                                  "Yerel"}));
 
     const ProgramInfo *editor = byID(apps, "editor");
     ASSERT_TRUE(editor);
@@ -451,9 +457,7 @@ TEST_F(DesktopAppsTest, PrintListsEachApplicationOnItsLine)
                              "Boya\torg.ornek.Boya\tFlatpak\t-\t2.10",
                              "Deneme\tcom.ornek.deneme\tİndirilen\t-\t-",
                              "Düzenleyici\teditor\tPaket\teditor-pkg\t2.1-1",
-                             "KDE Only\tkde\tİndirilen\t-\t-",
                              "Kullanıcı Ortak\tortak\tİndirilen\t-\t-",
-                             "Not XFCE\tdegil\tİndirilen\t-\t-",
                              "Oyun\tkde4-oyun\tPaket\toyun\t1.0",
                              "Tools\taraclar\tSistem\taraclar\t9.4-3",
                              "XFCE Only\txfce\tİndirilen\t-\t-",

@@ -144,7 +144,7 @@ TEST(PackageSignatures, OneQueryAnswersForEveryPackage)
 TEST_F(LinuxStoreTest, RemovalSheetOpensWhileAptCacheIsStillAnswering)
 {
     file(R + "/usr/share/applications/ikinci.desktop",
-         "[Desktop Entry]\nType=Application\nName=İkinci\nExec=paketli\n");
+         "[Desktop Entry]\nType=Application\nName=İkinci\nExec=/usr/bin/paketli\n");
     file(R + "/var/lib/dpkg/info/ornek-ikinci.list", "/usr/share/applications/ikinci.desktop\n");
     file(R + "/var/lib/dpkg/status",
          "Package: ornek-paketli\nStatus: install ok installed\nPriority: optional\n"

@@ -128,8 +128,10 @@ LinuxSelfTestLayout linuxSelfTestRoot(const QString &root)
     file(home + QStringLiteral("/.config/mimeapps.list"));
 
     const QString entry = file(root + QStringLiteral("/usr/share/applications/ornek-paketli.desktop"),
-                               "[Desktop Entry]\nType=Application\nName=Paketli\nExec=paketli\n");
+                               "[Desktop Entry]\nType=Application\nName=Paketli\nExec=/usr/bin/paketli\n");
     const QString program = file(root + QStringLiteral("/usr/bin/paketli"), "#!/bin/sh\n");
+    // The menu lists an entry whose program is there.
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
     const QString list = file(root + QStringLiteral("/var/lib/dpkg/info/ornek-paketli.list"),
                               "/usr\n/usr/bin\n/usr/bin/paketli\n/usr/share\n/usr/share/applications\n"
                               "/usr/share/applications/ornek-paketli.desktop\n");

@@ -1,5 +1,6 @@
 #include "contextmenu/views/FileIcon.h"
 
+#include "platform/ContentTypes.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
@@ -15,36 +16,47 @@ QHash<QString, QIcon> &fileIconCache()
 }
 int g_fileIconLookups = 0;
 
-} // namespace
-
-namespace FileIcon {
-
-std::optional<QIcon> icon(const std::optional<QString> &ext)
+// The theme's icon of a type, looked up once per type.
+QIcon fileIconOfType(const QString &name)
 {
-    const QString key = ext.value_or(QStringLiteral("folder"));
-    const auto it = fileIconCache().constFind(key);
+    const auto it = fileIconCache().constFind(name);
     if (it != fileIconCache().cend())
         return *it;
     ++g_fileIconLookups;
-    const QMimeDatabase db;
-    QMimeType type;
-    if (key == QLatin1String("folder")) {
-        type = db.mimeTypeForName(QStringLiteral("inode/directory"));
-    } else {
-        type = db.mimeTypeForFile(QStringLiteral("x.") + key, QMimeDatabase::MatchExtension);
-    }
-    // An ending the MIME database does not know (".swift" on many systems) still gets the plain
+    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
+    const bool folder = name == QLatin1String("inode/directory");
+    // A type the MIME database does not know (".swift" on many systems) still gets the plain
     // document, so its row lines up with the others.
     QIcon found;
     if (type.isValid() && !type.isDefault())
         found = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     // Themes without coloured file icons: the symbolic folder or document.
     if (found.isNull() || found.availableSizes().isEmpty())
-        found = QIcon(
-            Symbols::pixmap(key == QLatin1String("folder") ? QStringLiteral("folder") : QStringLiteral("doc"),
-                            SystemColor::secondaryLabel(), 22, 2.0));
-    fileIconCache().insert(key, found);
+        found = QIcon(Symbols::pixmap(folder ? QStringLiteral("folder") : QStringLiteral("doc"),
+                                      SystemColor::secondaryLabel(), 22, 2.0));
+    fileIconCache().insert(name, found);
     return found;
+}
+
+} // namespace
+
+namespace FileIcon {
+
+std::optional<QIcon> icon(const std::optional<QString> &ext)
+{
+    if (!ext)
+        return fileIconOfType(QStringLiteral("inode/directory"));
+    // The database's glob matching is dearer than the lookup: each ending is typed once.
+    static QHash<QString, QString> types;
+    auto it = types.constFind(*ext);
+    if (it == types.cend())
+        it = types.insert(*ext, QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + *ext, QMimeDatabase::MatchExtension).name());
+    return fileIconOfType(*it);
+}
+
+QIcon forFile(const QString &path)
+{
+    return fileIconOfType(ContentTypes::contentTypeOfFile(path));
 }
 
 int lookups()

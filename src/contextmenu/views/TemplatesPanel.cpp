@@ -19,11 +19,11 @@
 
 namespace {
 
-QLabel *templateIcon(const UserTemplate &item, int size)
+QLabel *templateIcon(const QString &path, int size)
 {
     auto *label = new QLabel;
-    if (const std::optional<QIcon> icon = FileIcon::icon(item.ext()))
-        label->setPixmap(icon->pixmap(size, size));
+    label->setObjectName(QStringLiteral("templateIcon"));
+    label->setPixmap(FileIcon::forFile(path).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
 }
@@ -89,7 +89,7 @@ void TemplatesPanel::refresh()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(Spacing::s, 5, Spacing::s, 5);
         layout->setSpacing(Spacing::s + 2);
-        layout->addWidget(templateIcon(item, 24));
+        layout->addWidget(templateIcon(m_store.templatesDirectory() + QLatin1Char('/') + item.fileName, 24));
         const bool renamingThis = m_renaming && *m_renaming == item;
         if (renamingThis) {
             m_field = new QLineEdit(m_newTitle);

@@ -5,8 +5,10 @@
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
 #include "platform/ContentTypes.h"
+#include "platform/DesktopEntry.h"
 #include "platform/FolderNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -288,6 +290,43 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     });
 }
 
+// Whether `folder` is one of the desktop's applications folders (or inside one).
+bool fiIsApplicationsFolder(const QString &folder, const XdgDirs &dirs)
+{
+    const QString clean = QDir::cleanPath(folder);
+    for (const QString &applications : dirs.applicationFolders()) {
+        const QString root = QDir::cleanPath(applications);
+        if (clean == root || clean.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// The entries of an applications folder as the menu shows them: an application by its name, the
+// ones the menu leaves out (NoDisplay, Hidden, another desktop's, a missing program) hidden like
+// dot-files. True when any entry was given a name.
+bool fiShowLaunchers(QList<FileItemPtr> &items, const XdgDirs &dirs)
+{
+    bool named = false;
+    for (const FileItemPtr &item : items) {
+        if (item->isDirectory || item->isAlias || !item->name.endsWith(QLatin1String(".desktop")))
+            continue;
+        const std::optional<DesktopEntry> entry = DesktopEntry::load(item->path());
+        if (!entry || entry->type != QLatin1String("Application"))
+            continue;
+        if (entry->noDisplay || !entry->showsIn(dirs.desktops) || !entry->isUsable()) {
+            item->isHidden = true;
+            continue;
+        }
+        if (entry->name.isEmpty())
+            continue;
+        item->launcher = std::make_shared<const FileItem::Launcher>(FileItem::Launcher{entry->name});
+        item->kind = QStringLiteral("Uygulama");
+        named = true;
+    }
+    return named;
+}
+
 } // namespace
 
 std::optional<FileItem::Values> FileItem::Values::read(const QString &path)
@@ -395,6 +434,11 @@ bool FileItem::operator==(const FileItem &other) const
 
 QString FileItem::displayName(bool showExtensions) const
 {
+    return launcher ? launcher->name : fileDisplayName(showExtensions);
+}
+
+QString FileItem::fileDisplayName(bool showExtensions) const
+{
     if (showExtensions || isDirectory)
         return name;
     const ConflictNaming::SplitName parts = ConflictNaming::split(name, false);
@@ -405,7 +449,7 @@ QString FileItem::displayName(bool showExtensions) const
 
 SortableEntry FileItem::sortEntry() const
 {
-    return {name, isDirectory, modified, kind, isDirectory ? -1 : size, nameRank, rankSet};
+    return {shownName(), isDirectory, modified, kind, isDirectory ? -1 : size, nameRank, rankSet};
 }
 
 namespace DirectoryReader {
@@ -544,6 +588,9 @@ Result readNow(const QUrl &folder)
         std::vector<FileItemPtr>().swap(batches[b].items);
     });
     batches.clear();
+    // Launchers sort by the names they show, which the ranks of the file names do not follow.
+    if (const XdgDirs dirs = XdgDirs::current(); fiIsApplicationsFolder(path, dirs) && fiShowLaunchers(items, dirs))
+        return items;
     fiRankNames(out, count, threads);
     return items;
 }

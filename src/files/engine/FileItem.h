@@ -51,6 +51,13 @@ public:
     };
     using FolderPtr = QExplicitlySharedDataPointer<Folder>;
 
+    // An application's desktop entry in an applications folder, shown as the desktop's menu shows
+    // it: by its (localized) name, and started by a double click.
+    struct Launcher
+    {
+        QString name;
+    };
+
     FileItem(const QUrl &url, const std::optional<Values> &values);
     // When the caller already has the entry's name (the last component of the URL's path).
     FileItem(const QUrl &url, const QString &name, const std::optional<Values> &values);
@@ -76,6 +83,7 @@ public:
     QString kind;
     std::optional<QString> contentType;
     QString location;     // set by the recursive search only; empty (absent) for items read from a folder
+    std::shared_ptr<const Launcher> launcher; // set only for entries read in an applications folder
     qint32 nameRank = -1; // the name's place among the entries of one folder read
     quint32 rankSet = 0;  // that read; 0 when the item was not made by one
 
@@ -85,7 +93,12 @@ public:
     // nativePath(), the name's own bytes, which the URL carries.
     QString path() const;
     QByteArray nativePath() const;
+    // The name shown: a launcher's application name, else the file's name.
     QString displayName(bool showExtensions) const;
+    // The name the item sorts and filters by: a launcher's application name, else the file's.
+    const QString &shownName() const { return launcher ? launcher->name : name; }
+    // The file's name, without its extension unless `showExtensions`.
+    QString fileDisplayName(bool showExtensions) const;
     SortableEntry sortEntry() const;
 
     // Identity is the URL alone.

@@ -31,6 +31,8 @@ namespace IconCache {
 
 QString key(const FileItem &item)
 {
+    if (item.launcher)
+        return QStringLiteral("a:") + item.path();
     if (item.isPackage || item.isAlias || item.isSymlink)
         return QStringLiteral("p:") + item.path();
     if (item.isDirectory)
@@ -53,6 +55,8 @@ QIcon icon(const FileItem &item, const Workspace &workspace)
     QIcon fetched;
     if (k == QLatin1String("dir"))
         fetched = ws.drawnIconForFolder();
+    else if (item.launcher)
+        fetched = ws.applicationIcon(item.path());
     else if (k.startsWith(QLatin1String("t:")))
         fetched = ws.drawnIconForContentType(*item.contentType);
     else

@@ -499,7 +499,7 @@ void BrowserViewController::beginRename(const std::optional<QString> &path)
     m_renameHidExtension.clear();
     if (!m_services.settings.showExtensions() && !item->isDirectory) {
         m_renameHidExtension = ConflictNaming::split(item->name, false).extension;
-        text = item->displayName(false);
+        text = item->fileDisplayName(false); // a launcher's file, not its application's name
     }
     auto *editor = new QLineEdit(list->viewport());
     editor->setObjectName(QStringLiteral("files.renameEditor"));

@@ -47,7 +47,7 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
         Parallel::run(threads, threads, [&](size_t s) {
             for (size_t i = bound(s); i < bound(s + 1); ++i) {
                 const FileItem &item = *from[qsizetype(i)];
-                passes[i] = (showHidden || !item.isHidden) && (!filtered || filter.matches(item.name));
+                passes[i] = (showHidden || !item.isHidden) && (!filtered || filter.matches(item.shownName()));
                 passed[s + 1] += size_t(passes[i]);
             }
         });
@@ -69,7 +69,7 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
         [&](size_t i) {
             const FileItem &item = *from[place(i)];
             return FileSorting::SortFields{item.isDirectory, item.isDirectory ? -1 : item.size, &item.modified,
-                                           &item.name,        &item.kind,
+                                           &item.shownName(), &item.kind,
                                            item.nameRank,     item.rankSet};
         },
         key, ascending);

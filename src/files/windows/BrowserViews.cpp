@@ -117,7 +117,8 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
                        ? QString()
                        : FileFormat::date(item.modified);
         case BrowserViewController::kindColumn:
-            return item.isAlias || item.isSymlink ? QStringLiteral("Kısayol (takma ad)") : item.kind;
+            // A Flatpak's launcher is a link into its deploy, and an application all the same.
+            return (item.isAlias || item.isSymlink) && !item.launcher ? QStringLiteral("Kısayol (takma ad)") : item.kind;
         case BrowserViewController::sizeColumn:
             return item.isDirectory ? QString() : FileFormat::size(item.size);
         default:

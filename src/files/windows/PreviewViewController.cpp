@@ -101,7 +101,8 @@ void PreviewViewController::render(const QList<FileItemPtr> &items)
         }
         m_ql->show();
         m_info->hide();
-        m_ql->setPreviewItem(item->path());
+        m_ql->setPreviewItem(item->path(),
+                             FileFormat::size(item->size) + QStringLiteral(" · ") + FileFormat::date(item->modified));
         return;
     }
     m_shownURL.reset();

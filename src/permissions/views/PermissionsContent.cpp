@@ -203,11 +203,14 @@ QList<TCCServiceInfo> PermissionsContent::filteredServices() const
 {
     const QList<TCCServiceInfo> services = TCCGrouping::services(m_store.entries());
     const QString q = m_query.toLower();
-    if (q.isEmpty())
-        return services;
+    // The services the desktop's store does not keep are named in the line above the list, not
+    // listed as services nobody has asked for.
+    const bool desktopStore = m_store.readsDesktopStore();
     QList<TCCServiceInfo> out;
     for (const TCCServiceInfo &s : services) {
-        if (s.title.toLower().contains(q) || s.id.toLower().contains(q))
+        if (desktopStore && !PortalEntries::keyFor(s.id))
+            continue;
+        if (q.isEmpty() || s.title.toLower().contains(q) || s.id.toLower().contains(q))
             out.append(s);
     }
     return out;

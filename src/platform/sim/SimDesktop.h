@@ -121,6 +121,7 @@ public:
     void setMouseLocation(const QPointF &point) { m_mouse = point; }
 
     void setScreenCaptureAllowed(bool allowed) { m_captureAllowed = allowed; }
+    void setScreenCapturePermissionExists(bool exists) { m_capturePermission = exists; }
     // When on, content requests and captures wait for completePending*(); otherwise they complete
     // at once.
     void setManualCaptureCompletion(bool manual) { m_manualCapture = manual; }
@@ -161,6 +162,7 @@ public:
     std::optional<int> mainScreenIndex() const override;
     QPointF mouseLocation() const override;
     bool preflightScreenCaptureAccess() const override { return m_captureAllowed; }
+    bool screenCapturePermissionExists() const override { return m_capturePermission; }
     bool requestScreenCaptureAccess() override;
     void requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
                                  std::function<void(std::optional<ShareableContent>)> completion) override;
@@ -206,6 +208,7 @@ private:
     std::optional<int> m_mainScreen = 0;
     QPointF m_mouse;
     bool m_captureAllowed = true;
+    bool m_capturePermission = false; // as on X11
     bool m_followSystemScreens = false;
     bool m_manualCapture = false;
     std::vector<std::function<void(std::optional<ShareableContent>)>> m_pendingContent;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedLayout>
@@ -42,6 +43,13 @@ std::unique_ptr<QFile> filePreviewOpen(const QString &path)
     return file;
 }
 
+// Text types are the text/* ones and those the database derives from plain text (scripts, sources,
+// launchers); a PDF that happens to be all ASCII is still a PDF.
+bool filePreviewIsText(const QMimeType &type)
+{
+    return type.name().startsWith(QLatin1String("text/")) || type.inherits(QStringLiteral("text/plain"));
+}
+
 // Text when the start of the file decodes as UTF-8 without NUL bytes.
 std::optional<QString> filePreviewText(QFile &file)
 {
@@ -70,7 +78,11 @@ std::optional<QString> filePreviewText(QFile &file)
 FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("files.quickPreview"));
-    m_stack = new QStackedLayout(this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_stack = new QStackedLayout;
+    root->addLayout(m_stack, 1);
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("files.quickPreviewImage"));
     m_image->setAlignment(Qt::AlignCenter);
@@ -86,17 +98,33 @@ FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
     m_otherIcon = new QLabel(m_other);
     m_otherIcon->setObjectName(QStringLiteral("files.quickPreviewIcon"));
     m_otherIcon->setAlignment(Qt::AlignCenter);
-    m_otherName = new QLabel(m_other);
-    m_otherName->setAlignment(Qt::AlignCenter);
-    m_otherName->setWordWrap(true);
     layout->addWidget(m_otherIcon);
-    layout->addWidget(m_otherName);
     m_stack->addWidget(m_image);
     m_stack->addWidget(m_text);
     m_stack->addWidget(m_other);
+    m_caption = new QWidget(this);
+    auto *caption = new QVBoxLayout(m_caption);
+    caption->setContentsMargins(imageInset, 0, imageInset, imageInset);
+    caption->setSpacing(2);
+    m_name = new QLabel(m_caption);
+    m_name->setObjectName(QStringLiteral("files.quickPreviewName"));
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setWordWrap(true);
+    QFont bold = m_name->font();
+    bold.setWeight(QFont::DemiBold);
+    m_name->setFont(bold);
+    m_detail = new QLabel(m_caption);
+    m_detail->setObjectName(QStringLiteral("files.quickPreviewDetail"));
+    m_detail->setAlignment(Qt::AlignCenter);
+    m_detail->setWordWrap(true);
+    m_detail->setForegroundRole(QPalette::PlaceholderText);
+    caption->addWidget(m_name);
+    caption->addWidget(m_detail);
+    root->addWidget(m_caption);
+    m_caption->hide();
 }
 
-void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
+void FilePreviewView::setPreviewItem(const std::optional<QString> &path, const QString &detail)
 {
     if (path == m_path)
         return;
@@ -104,25 +132,32 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
     m_loaded.reset();
     m_image->clear();
     m_text->clear();
+    m_caption->hide();
     if (!path) {
         m_kind = Kind::none;
         return;
     }
     ++m_loads;
+    m_name->setText(QFileInfo(*path).fileName());
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
     if (const std::unique_ptr<QFile> file = filePreviewOpen(*path)) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(QFileInfo(*path).fileName(), file.get());
         QImageReader reader(file.get(), QFileInfo(*path).suffix().toLower().toLatin1());
         reader.setAutoTransform(true);
-        if (reader.canRead()) {
+        if (type.name().startsWith(QLatin1String("image/")) && file->seek(0) && reader.canRead()) {
             QImage image = reader.read();
             if (!image.isNull()) {
                 m_loaded = std::move(image);
                 m_kind = Kind::image;
                 m_stack->setCurrentWidget(m_image);
+                m_caption->show();
                 showImage();
                 return;
             }
         }
-        if (const std::optional<QString> text = filePreviewText(*file)) {
+        const std::optional<QString> text = filePreviewIsText(type) ? filePreviewText(*file) : std::nullopt;
+        if (text) {
             m_kind = Kind::text;
             m_text->setPlainText(*text);
             m_stack->setCurrentWidget(m_text);
@@ -131,8 +166,8 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
     }
     m_kind = Kind::other;
     m_otherIcon->setPixmap(QFileIconProvider().icon(QFileInfo(*path)).pixmap(96, 96));
-    m_otherName->setText(QFileInfo(*path).fileName());
     m_stack->setCurrentWidget(m_other);
+    m_caption->show();
     // A document, a video or a font shows its face where the desktop's thumbnailers draw one.
     const double scale = devicePixelRatioF();
     QPointer<FilePreviewView> weak(this);
@@ -153,6 +188,16 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
 QString FilePreviewView::text() const
 {
     return m_kind == Kind::text ? m_text->toPlainText() : QString();
+}
+
+QString FilePreviewView::captionName() const
+{
+    return m_caption->isVisibleTo(this) ? m_name->text() : QString();
+}
+
+QString FilePreviewView::captionDetail() const
+{
+    return m_caption->isVisibleTo(this) && m_detail->isVisibleTo(this) ? m_detail->text() : QString();
 }
 
 void FilePreviewView::close()

@@ -9,8 +9,9 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
 
-// A file shown in place, as the system's quick preview would: images scaled to fit, text from
-// the first 64 KiB, anything else its icon and name.
+// A file shown in place, as the system's quick preview would, by its type (content and name):
+// pictures scaled to fit, text types from the first 64 KiB, anything else its icon; pictures and
+// other files under their name and a detail line (size and date) that the caller gives.
 class FilePreviewView : public QWidget
 {
     Q_OBJECT
@@ -31,10 +32,13 @@ public:
 
     explicit FilePreviewView(QWidget *parent = nullptr);
 
-    void setPreviewItem(const std::optional<QString> &path);
+    void setPreviewItem(const std::optional<QString> &path, const QString &detail = {});
     const std::optional<QString> &previewItem() const { return m_path; }
     Kind kind() const { return m_kind; }
     QString text() const;
+    // The name and detail shown under a picture or another file's icon; empty for text.
+    QString captionName() const;
+    QString captionDetail() const;
     // How many times an item was loaded (the same item set again is not reloaded).
     int loadCount() const { return m_loads; }
     void close();
@@ -50,7 +54,9 @@ private:
     QPlainTextEdit *m_text = nullptr;
     QWidget *m_other = nullptr;
     QLabel *m_otherIcon = nullptr;
-    QLabel *m_otherName = nullptr;
+    QWidget *m_caption = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_detail = nullptr;
     std::optional<QImage> m_loaded;
     std::optional<QString> m_path;
     Kind m_kind = Kind::none;

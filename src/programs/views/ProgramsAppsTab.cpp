@@ -81,16 +81,17 @@ struct ColumnLayout
 {
     QString title;
     AppColumn key;
+    int min;
     int ideal;
 };
 
 const ColumnLayout kColumns[] = {
-    {QStringLiteral("Ad"), AppColumn::name, 170},
-    {QStringLiteral("Sürüm"), AppColumn::version, 60},
-    {QStringLiteral("Boyut"), AppColumn::size, 70},
-    {QStringLiteral("Son kullanım"), AppColumn::lastUsed, 84},
-    {QStringLiteral("Kaynak"), AppColumn::source, 84},
-    {QStringLiteral("İmza"), AppColumn::developer, 100},
+    {QStringLiteral("Ad"), AppColumn::name, 130, 170},
+    {QStringLiteral("Sürüm"), AppColumn::version, 46, 60},
+    {QStringLiteral("Boyut"), AppColumn::size, 56, 70},
+    {QStringLiteral("Son kullanım"), AppColumn::lastUsed, 64, 84},
+    {QStringLiteral("Kaynak"), AppColumn::source, 64, 84},
+    {QStringLiteral("İmza"), AppColumn::developer, 60, 100},
 };
 
 } // namespace
@@ -109,10 +110,14 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     m_table->setItemDelegateForColumn(0, new NameDelegate(m_table));
     QHeaderView *header = m_table->header();
     header->setMinimumSectionSize(46);
+    QList<int> mins;
     QList<int> ideals;
-    for (const ColumnLayout &c : kColumns)
-        ideals << c.ideal + (c.key == AppColumn::source ? 14 : 0); // the source's symbol
-    ProgramsWidgets::sizeColumns(m_table, ideals);
+    for (const ColumnLayout &c : kColumns) {
+        mins << c.min + (c.key == AppColumn::source ? 14 : 0); // the source's symbol
+        ideals << c.ideal + (c.key == AppColumn::source ? 14 : 0);
+    }
+    // A name of some twenty-five letters beside its icon before the other columns keep theirs.
+    ProgramsWidgets::fitColumns(m_table, mins, ideals, 230);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         m_state.sortOrder = ProgramsPageModel::sortedBy(m_state.sortOrder, kColumns[section].key);
         refresh();

@@ -12,6 +12,7 @@
 #include "ui/SystemColor.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ProgramsWidgets {
 
@@ -91,6 +94,64 @@ void sizeColumns(QTreeView *view, const QList<int> &ideals)
         const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
         header->resizeSection(c, std::max(ideals.at(c), metrics.horizontalAdvance(title) + 30));
     }
+}
+
+namespace {
+
+// Refits the columns of one table whenever its visible width changes.
+class ColumnFitter final : public QObject
+{
+public:
+    ColumnFitter(QTreeView *view, QList<int> mins, QList<int> ideals, int nameRoom)
+        : QObject(view), m_view(view), m_mins(std::move(mins)), m_ideals(std::move(ideals)), m_nameRoom(nameRoom)
+    {
+        view->viewport()->installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_view->viewport())
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QHeaderView *header = m_view->header();
+        const QFontMetrics metrics(header->font());
+        QList<int> ideal;
+        QList<int> least;
+        int ideals = 0;
+        int spare = 0;
+        for (int c = 1; c < m_ideals.size(); ++c) {
+            const int title = metrics.horizontalAdvance(m_view->model()->headerData(c, Qt::Horizontal).toString());
+            ideal << std::max(m_ideals.at(c), title + 30);
+            least << std::min(ideal.last(), std::max(m_mins.at(c), title + 20));
+            ideals += ideal.last();
+            spare += ideal.last() - least.last();
+        }
+        const int missing = std::max(0, m_nameRoom - (m_view->viewport()->width() - ideals));
+        const int give = std::min(missing, spare);
+        for (int c = 1; c < m_ideals.size(); ++c) {
+            const int i = c - 1;
+            const int share = spare > 0 ? (ideal.at(i) - least.at(i)) * give / spare : 0;
+            header->resizeSection(c, ideal.at(i) - share);
+        }
+    }
+
+    QTreeView *m_view;
+    const QList<int> m_mins;
+    const QList<int> m_ideals;
+    const int m_nameRoom;
+};
+
+} // namespace
+
+void fitColumns(QTreeView *view, const QList<int> &mins, const QList<int> &ideals, int nameRoom)
+{
+    new ColumnFitter(view, mins, ideals, nameRoom);
 }
 
 void styleTable(QTreeView *view)

@@ -35,6 +35,10 @@ void styleTable(QTreeView *view);
 QFont monoFont(qreal points);
 // Each column at its ideal width, or wider when its title (and sort mark) needs it.
 void sizeColumns(QTreeView *view, const QList<int> &ideals);
+// The same, kept as the table's width changes: while the first (stretching) column would get less
+// than `nameRoom`, the others give up width toward their minimum (never below their title's), so a
+// narrow window cuts the names last.
+void fitColumns(QTreeView *view, const QList<int> &mins, const QList<int> &ideals, int nameRoom);
 // Horizontal padding of the tabs' bottom bars (Spacing::m - 4) and their vertical one.
 constexpr int barSide = 12;
 

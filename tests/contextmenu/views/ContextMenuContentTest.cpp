@@ -7,6 +7,7 @@
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/FileManagerActions.h"
 #include "contextmenu/views/ExtensionStatusCard.h"
+#include "contextmenu/views/FileIcon.h"
 #include "contextmenu/views/MenuItemsPanel.h"
 #include "contextmenu/views/MenuPreviewPanel.h"
 #include "contextmenu/views/TemplatesPanel.h"
@@ -22,6 +23,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -310,6 +313,28 @@ TEST_F(ContextMenuContentTest, SwitchesAndPickerWriteTheConfiguration)
 
     QTest::mouseClick(content.itemsPanel()->renameSwitch(), Qt::LeftButton);
     EXPECT_FALSE(onDisk().renameAfterCreate);
+}
+
+// A template's row shows the file's own icon, by its type: a folder whose name has a dot is a
+// folder, a "Makefile" is a document, not a folder for having no ending.
+TEST_F(ContextMenuContentTest, TemplateRowsShowEachFilesOwnIcon)
+{
+    const QString templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
+    writeFile(templates + QStringLiteral("/Makefile"), "all:\n\ttrue\n");
+    writeFile(templates + QStringLiteral("/notlar.txt"), "merhaba\n");
+    QDir().mkpath(templates + QStringLiteral("/iskelet.d"));
+    ContextMenuContent &content = showPage();
+    QHash<QString, QImage> icons; // by the file name its row shows
+    for (QLabel *icon : content.templatesPanel()->findChildren<QLabel *>(QStringLiteral("templateIcon")))
+        for (KitLabel *text : icon->parentWidget()->findChildren<KitLabel *>())
+            icons.insert(text->text(), icon->pixmap().toImage());
+    ASSERT_TRUE(icons.contains(QStringLiteral("Makefile")));
+    ASSERT_TRUE(icons.contains(QStringLiteral("iskelet.d")));
+    ASSERT_TRUE(icons.contains(QStringLiteral("notlar.txt")));
+    const QImage folder = FileIcon::icon(std::nullopt)->pixmap(24, 24).toImage();
+    EXPECT_EQ(icons.value(QStringLiteral("iskelet.d")), folder);
+    EXPECT_NE(icons.value(QStringLiteral("Makefile")), folder);
+    EXPECT_NE(icons.value(QStringLiteral("notlar.txt")), folder);
 }
 
 TEST_F(ContextMenuContentTest, TemplateRenameInPlaceAndTrashAfterConfirmation)

@@ -98,3 +98,53 @@ TEST_F(TempHomeTest, FilePreviewShowsTheDesktopsThumbnailOfOtherFiles)
     EXPECT_EQ(squares.asked, QStringList{pdf});
     ThumbnailGenerator::setShared(nullptr);
 }
+
+// The preview follows the file's type by its content and name, not whether its bytes happen to
+// read as text: an all-ASCII PDF is a document shown by its face, a script or a launcher is text.
+TEST_F(TempHomeTest, FilePreviewFollowsTheFilesType)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        FilePreviewView::Kind kind;
+    };
+    const Case cases[] = {
+        {"belge.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n",
+         FilePreviewView::Kind::other},
+        {"adsız", "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n%%EOF\n", FilePreviewView::Kind::other},
+        {"notlar.txt", "merhaba dünya\n", FilePreviewView::Kind::text},
+        {"betik", "#!/bin/sh\necho merhaba\n", FilePreviewView::Kind::text},
+        {"Makefile", "all:\n\ttrue\n", FilePreviewView::Kind::text},
+        {"başlat.desktop", "[Desktop Entry]\nType=Application\nName=A\nExec=true\n", FilePreviewView::Kind::text},
+    };
+    FilePreviewView view;
+    view.resize(300, 300);
+    view.show();
+    for (const Case &c : cases) {
+        const QString path = writeFile(scratch() + QLatin1Char('/') + QString::fromUtf8(c.name), c.bytes);
+        view.setPreviewItem(path, QStringLiteral("1 KB · 1.01.2026 10:00"));
+        EXPECT_EQ(view.kind(), c.kind) << c.name;
+        // Pictures and documents stand under their name and detail line; text fills the pane.
+        EXPECT_EQ(view.captionName(), c.kind == FilePreviewView::Kind::text ? QString() : QString::fromUtf8(c.name))
+            << c.name;
+    }
+}
+
+// A picture is shown with its name and its detail line, as every other non-text file is.
+TEST_F(TempHomeTest, FilePreviewNamesAPicture)
+{
+    const QString png = scratch() + QStringLiteral("/resim.png");
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(png));
+    FilePreviewView view;
+    view.resize(300, 300);
+    view.show();
+    view.setPreviewItem(png, QStringLiteral("1 KB · 1.01.2026 10:00"));
+    ASSERT_EQ(view.kind(), FilePreviewView::Kind::image);
+    EXPECT_EQ(view.captionName(), QStringLiteral("resim.png"));
+    EXPECT_EQ(view.captionDetail(), QStringLiteral("1 KB · 1.01.2026 10:00"));
+    view.setPreviewItem(std::nullopt);
+    EXPECT_EQ(view.captionName(), QString());
+}

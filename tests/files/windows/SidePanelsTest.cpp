@@ -4,9 +4,13 @@
 #include "WindowShots.h"
 #include "XSession.h"
 #include "files/engine/FileItem.h"
+#include "files/engine/Places.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
 #include "files/windows/PropertiesWindow.h"
+#include "files/engine/FileFormat.h"
+#include "files/windows/BrowserViews.h"
+#include "platform/views/FilePreviewView.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
@@ -14,6 +18,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -578,6 +583,74 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
         window->close();
     EXPECT_TRUE(PropertiesWindow::open().isEmpty());
     flush();
+}
+
+// The sidebar's applications folder shows each program as the desktop's menu does: by its
+// Turkish name, those the menu leaves out hidden, and a double click starts it.
+TEST_F(FilesWindowsTest, ApplicationsFolderShowsProgramsByName)
+{
+    const QString applications = root() + QStringLiteral("/usr/share/applications");
+    bool listed = false;
+    for (const PlaceInfo &place : Places::all())
+        listed = listed || (place.title == QStringLiteral("Uygulamalar") && place.url.toLocalFile() == applications);
+    ASSERT_TRUE(listed) << "the sidebar's Uygulamalar is the applications folder";
+    writeScript(programs() + QStringLiteral("/ateştilki"), "exit 0\n");
+    const QByteArray app = "[Desktop Entry]\nType=Application\nIcon=ateştilki\n";
+    writeFile(applications + QStringLiteral("/org.ornek.AtesTilki.desktop"),
+              app + "Name=Firefly\nName[tr]=Ateş Tilki\nExec=ateştilki %u\n");
+    writeFile(applications + QStringLiteral("/caja-browser.desktop"), app + "Name=Gizli\nExec=ateştilki\nNoDisplay=true\n");
+    writeFile(applications + QStringLiteral("/kde-yalniz.desktop"), app + "Name=KDE\nExec=ateştilki\nOnlyShowIn=KDE;\n");
+    writeFile(applications + QStringLiteral("/eksik.desktop"), app + "Name=Eksik\nExec=olmayan-program\n");
+    writeFile(applications + QStringLiteral("/mimeinfo.cache"), "[MIME Cache]\n");
+
+    FilesWindowController *w = openAt(applications);
+    w->window()->resize(1000, 600);
+    w->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
+    DetailsTableView *table = w->browser()->table();
+    QStringList names;
+    QStringList kinds;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        names << table->model()->index(row, BrowserViewController::nameColumn).data().toString();
+        kinds << table->model()->index(row, BrowserViewController::kindColumn).data().toString();
+    }
+    ASSERT_EQ(names, (QStringList{QStringLiteral("Ateş Tilki"), QStringLiteral("mimeinfo.cache")}));
+    EXPECT_EQ(kinds.first(), QStringLiteral("Uygulama"));
+
+    workspace.opened.clear();
+    const QRect row = table->visualRect(table->model()->index(0, BrowserViewController::nameColumn));
+    // The double click's first press selects the row, as a user's does.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    scheduler.runPending();
+    EXPECT_EQ(workspace.opened,
+              (QList<QStringList>{{applications + QStringLiteral("/org.ornek.AtesTilki.desktop")}}));
+}
+
+// A picture clicked in the list is previewed under its name, size and date, as other files are.
+TEST_F(FilesWindowsTest, PreviewPaneNamesAClickedPicture)
+{
+    const QString folder = mkdir(QStringLiteral("resimler"));
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/deniz.png")));
+    FilesWindowController *w = openAt(folder);
+    if (!w->isPreviewVisible())
+        w->togglePreview(false);
+    w->window()->resize(1000, 600);
+    w->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
+    DetailsTableView *table = w->browser()->table();
+    const QRect row = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    scheduler.advance(0.2);
+    FilePreviewView *shown = w->preview()->quickLook();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->kind(), FilePreviewView::Kind::image);
+    EXPECT_EQ(shown->captionName(), QStringLiteral("deniz.png"));
+    const FileItemPtr item = w->browser()->shown().value(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(shown->captionDetail(), FileFormat::size(item->size) + QStringLiteral(" · ") + FileFormat::date(item->modified));
 }
 
 TEST_F(FilesWindowsTest, PreviewPane)

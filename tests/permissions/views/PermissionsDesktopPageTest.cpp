@@ -4,6 +4,7 @@
 #include "PageAudit.h"
 #include "PermissionStoreBus.h"
 #include "PermissionsPageFixture.h"
+#include "permissions/PortalEntries.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
 #include "permissions/views/PermissionsContent.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 class PermissionsDesktopPageTest : public PermissionsPageTest
@@ -72,6 +74,17 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     EXPECT_TRUE(page->desktopStoreNote()->text().contains("xdg-permission-store"));
     EXPECT_TRUE(page->desktopStoreNote()->text().contains("Erişilebilirlik"));
     EXPECT_FALSE(page->desktopStoreNote()->text().contains("Kamera"));
+
+    // The services list holds what the store keeps; those it does not keep are named in the line
+    // above, not listed as services nobody has asked for.
+    QTest::mouseClick(page->toolbar()->segment(PermView::service), Qt::LeftButton);
+    ASSERT_EQ(page->view(), PermView::service);
+    const QStringList services = page->listPane()->rowIds();
+    EXPECT_TRUE(services.contains("kTCCServiceCamera"));
+    EXPECT_TRUE(services.contains("kTCCServiceMicrophone"));
+    for (const QString &id : services)
+        EXPECT_TRUE(PortalEntries::keyFor(id).has_value()) << id.toStdString();
+    EXPECT_FALSE(services.contains("kTCCServiceAccessibility"));
 
     // A service the store keeps nothing for says so; the location lists its rows here.
     page->setView(PermView::service);

@@ -761,6 +761,22 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
     EXPECT_EQ(header->sortIndicatorSection(), 4);
 }
 
+// Columns that give up width for the names never cut their own titles, and a wide table keeps
+// each at its ideal width.
+TEST_F(ProgramsPageTest, ColumnsShrinkNoFurtherThanTheirTitles)
+{
+    open({}, QSize(600, 500));
+    QHeaderView *header = page->appsTab()->table()->header();
+    for (int c = 1; c < header->count(); ++c) {
+        const QString title = header->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GT(header->sectionSize(c), QFontMetrics(header->font()).horizontalAdvance(title)) << c;
+    }
+    page->resize(1400, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(1), std::max(60, QFontMetrics(header->font()).horizontalAdvance("Sürüm") + 30));
+    EXPECT_GT(header->sectionSize(0), 300);
+}
+
 TEST_F(ProgramsPageTest, FirstScanShowsItsProgress)
 {
     launch.set({"Tessaran", "--programs-root", R});

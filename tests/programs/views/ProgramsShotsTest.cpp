@@ -15,6 +15,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "programs/ProgramsStore.h"
 #include "programs/views/ProgramsContent.h"
+#include "programs/views/ProgramsAppsTab.h"
 #include "programs/views/ProgramsOrphansTab.h"
 #include "programs/views/UninstallSheet.h"
 #include "shell/MainWindow.h"
@@ -24,7 +25,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace ProgramsFixture;
@@ -188,6 +192,13 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
                         PageAudit::expectFits(window, QStringLiteral("programs ") + tab + dark);
                         PageAudit::expectKitControls(window, QStringLiteral("programs ") + tab + dark);
                     }
+                    if (size == PageAudit::minimumWindow && tab == QLatin1String("apps")) {
+                        // The other columns give up width before the names: some twenty
+                        // letters of a name stand beside its icon (not thirteen).
+                        auto *apps = window.findChild<ProgramsAppsTab *>();
+                        ASSERT_TRUE(apps);
+                        EXPECT_GE(apps->table()->header()->sectionSize(0), 200) << dark.toStdString();
+                    }
                     img.save(shotPath(
                         QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));
                     window.close();
@@ -312,6 +323,12 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
     roots.dpkgDir = "/var/lib/dpkg";
     roots.aptListsDir = "/var/lib/apt/lists";
     roots.flatpakSystemDir = "/var/lib/flatpak";
+    // The machine's menu: its desktop's names and its programs on its PATH.
+    roots.desktops = QString::fromLocal8Bit(TestSupport::hostVariable("XDG_CURRENT_DESKTOP")).toLower().split(':', Qt::SkipEmptyParts);
+    const QByteArray sealedPath = qgetenv("PATH");
+    qputenv("PATH", TestSupport::hostVariable("PATH").isEmpty() ? QByteArray("/usr/local/bin:/usr/bin:/bin")
+                                                                : TestSupport::hostVariable("PATH"));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", sealedPath); });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("programs"), true);
     s.setSelected(QStringLiteral("programs"));
