@@ -663,9 +663,10 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
             EXPECT_LE(left->geometry().right() + symbols->horizontalSpacing(), right->geometry().left() + 1)
                 << at << " column " << c;
             const auto *header = static_cast<const KitLabel *>(left);
-            if (c != 2)
+            if (c != 2) {
                 EXPECT_GE(header->contentsRect().width(), header->fontMetrics().horizontalAdvance(header->text()))
                     << at << " " << header->text().toStdString();
+            }
         }
         window.grab().save(WindowShots::path(QStringLiteral("keys-%1%2.png").arg(size.width()).arg(dark)));
         {
@@ -697,10 +698,11 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
         ASSERT_TRUE(scroll);
         EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width()) << at;
         for (const QPushButton *button : scroll->widget()->findChildren<QPushButton *>()) {
-            if (button->isVisible())
+            if (button->isVisible()) {
                 EXPECT_LE(button->mapTo(scroll->viewport(), QPoint(button->width(), 0)).x(),
                           scroll->viewport()->width())
                     << at << " " << button->text().toStdString();
+            }
         }
         if (size == PageAudit::minimumWindow)
             PageAudit::expectFits(window, QString::fromStdString(at));
