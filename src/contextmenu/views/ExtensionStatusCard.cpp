@@ -144,8 +144,9 @@ void ExtensionStatusCard::refresh()
             }
             lines->addLayout(line);
         }
-        m_rows->setVisible(!card.rows.isEmpty());
+        // Into the card before it is shown: shown without a parent it would be a window of its own.
         m_rowsLayout->addWidget(m_rows);
+        m_rows->setVisible(!card.rows.isEmpty());
     }
 
     const QString key = card.button + (card.prominent ? QStringLiteral("!") : QString());

@@ -152,6 +152,34 @@ TEST_F(ContextMenuContentTest, StatusRowsOpenEachFileManagersActionSettings)
               QStringList{QUrl::fromLocalFile(FileManagerActions::folder(FileManagerFormat::dolphin)).toString()});
 }
 
+// The file managers' rows are made anew when they change; shown before they were in the card they
+// were a window of their own for a moment, one the window manager would map and place.
+TEST_F(ContextMenuContentTest, StatusRowsAreNeverAWindowOfTheirOwn)
+{
+    struct ShownWindows : QObject {
+        QStringList names;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow())
+                    names.append(widget->objectName());
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    ContextMenuContent &content = showPage();
+    ASSERT_TRUE(spinUntil([&] { return store->extensionState() == FinderExtensionState::notRegistered; }));
+    writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
+    store->refreshExtensionState();
+    ASSERT_TRUE(spinUntil([&] { return content.statusCard()->rowTexts().size() == 2; }));
+    QApplication::processEvents();
+    qApp->removeEventFilter(&shown);
+    EXPECT_FALSE(shown.names.contains(QStringLiteral("contextmenu.status.rows"))) << shown.names.join('|').toStdString();
+    auto *rows = content.statusCard()->findChild<QWidget *>(QStringLiteral("contextmenu.status.rows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(rows->isVisible());
+}
+
 // A second copy that could not open the command channel says so on its page, where the user looks,
 // and stops saying it once it listens. (It said so on standard error only.)
 TEST_F(ContextMenuContentTest, StatusCardSaysWhenAnotherCopyHoldsTheChannel)
