@@ -197,6 +197,7 @@ TEST(LaunchFlagTable, SourcesNameOnlyFlagsOfTheTable)
         "--user",        "--now",    // systemctl
         "--system",                  // flatpak
         "--kind",        "--command", // the file-browser extension's own command line
+        "--server",      "--daemon",  // terminals' server modes, which open no window
     };
     const QSet<QString> names = tableNames();
     const QRegularExpression literal(QStringLiteral("\"(--[a-z][a-z0-9-]*)\""));

@@ -125,6 +125,7 @@ grep -qF "[sdk-selftest] etkin node: $fixture/.nvm/versions/node/v20.11.0/bin/no
 root="$scratch/programs"
 mkdir -p "$root/home/.local/share/applications" "$root/home/Programlar"
 touch "$root/home/Programlar/deneme"
+chmod +x "$root/home/Programlar/deneme"
 printf '[Desktop Entry]\nType=Application\nName=Deneme\nExec=%s\n' "$root/home/Programlar/deneme" \
   >"$root/home/.local/share/applications/com.ornek.deneme.desktop"
 "$copy" --programs-print --programs-root "$root" >"$scratch/out" 2>"$scratch/err" \
