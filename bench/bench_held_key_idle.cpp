@@ -2,12 +2,12 @@
 // configuration it ships (/etc/xdg/openbox/rc.xml binds Alt+Tab and Ctrl+Alt+arrows for itself),
 // the switcher and snapping switched on, the main window closed, nothing happening. Counts the
 // wake-ups (voluntary context switches of all threads) minute by minute beside a bare Qt window
-// (bench_floor_qt_window) on the same display over the same minutes, and the seconds in which the
-// program woke at all (a retry wakes it once, its round trip to the server wakes a thread or two
-// more). The refused keys are asked for again less and less often, all in one round trip; target:
-// after the first minute, the program woken less than once a minute. Each retry is counted on its
-// own too: the main thread's wake-ups in the burst of seconds it woke in (target: at most 2, the
-// timer and the one answer to all the grabs).
+// (bench_floor_qt_window) on the same display over the same minutes, and how often the program
+// woke at all (a retry wakes it once, the reading of its answers once more). The refused keys are
+// asked for again less and less often, all in one round trip; target: after the first minute, the
+// program woken less than once a minute. Each retry is counted on its own too: the main thread's
+// wake-ups in the burst of seconds it woke in (target: at most 2, the timer and the one reading of
+// all the grabs' answers).
 // Runs on the tests' private X session (Xvfb).
 //
 //   bench_held_key_idle [--seconds N] [--app PROGRAM]   (600 s, the built program; at least 70)
@@ -134,16 +134,20 @@ int main(int argc, char **argv)
     std::vector<Burst> bursts;
     quint64 mainLastSecond = 0;
     bool inBurst = false;
+    bool wokeLastSecond = false;
     int minute = 0, wokeSeconds = 0, wokeSecondsAtMinute = 0, wokeSecondsFirstMinute = 0;
     while (clock.elapsed() < qint64(seconds) * 1000) {
         pause(1000); // read often, so a thread that ends meanwhile counts
         (void)tessaran.readAllStandardError(); // its log, not needed, never left to fill the pipe
         ours.read();
         bare.read();
-        // The seconds in which the program woke at all: one wake with its round trips to the
-        // server (each a thread that slept and was woken) counts once here.
-        if (ours.wakeups() != oursLastSecond)
+        // The times the program woke at all: one wake with its round trips to the server (each a
+        // thread that slept and was woken) counts once here, also when its answers, read a moment
+        // later, fall into the next second.
+        const bool woke = ours.wakeups() != oursLastSecond;
+        if (woke && !wokeLastSecond)
             ++wokeSeconds;
+        wokeLastSecond = woke;
         const qint64 elapsed = clock.elapsed();
         const quint64 mainNow = ours.mainWakeups();
         if (mainNow != mainLastSecond) {
@@ -159,7 +163,7 @@ int main(int argc, char **argv)
         oursLastSecond = ours.wakeups();
         if (elapsed >= qint64(minute + 1) * 60000 || elapsed >= qint64(seconds) * 1000) {
             ++minute;
-            std::printf("minute %d (to %.0f s), load %.2f: ours %llu wake-ups in %d of its seconds, bare Qt window %llu\n",
+            std::printf("minute %d (to %.0f s), load %.2f: ours %llu wake-ups in %d separate wakes, bare Qt window %llu\n",
                         minute, double(elapsed) / 1000.0, loadAverage(),
                         static_cast<unsigned long long>(ours.wakeups() - oursAtMinute), wokeSeconds - wokeSecondsAtMinute,
                         static_cast<unsigned long long>(bare.wakeups() - bareAtMinute));
@@ -181,7 +185,7 @@ int main(int argc, char **argv)
     const double rest = (total - 60) / 60.0;
     const double perMinute = rest > 0 ? double(ours.wakeups() - oursFirstMinute) / rest : 0;
     const double wokePerMinute = rest > 0 ? double(wokeSeconds - wokeSecondsFirstMinute) / rest : 0;
-    std::printf("%.0f s idle: ours %llu wake-ups (%llu in the first minute) in %d seconds, bare Qt window %llu\n",
+    std::printf("%.0f s idle: ours %llu wake-ups (%llu in the first minute) in %d separate wakes, bare Qt window %llu\n",
                 total, static_cast<unsigned long long>(ours.wakeups()), static_cast<unsigned long long>(oursFirstMinute),
                 wokeSeconds, static_cast<unsigned long long>(bare.wakeups()));
     std::printf("  wake-ups by thread: ours %s; bare Qt window %s\n", ours.byThread().constData(), bare.byThread().constData());
