@@ -2,13 +2,15 @@
 // configuration it ships (/etc/xdg/openbox/rc.xml binds Alt+Tab and Ctrl+Alt+arrows for itself),
 // the switcher and snapping switched on, the main window closed, nothing happening. Counts the
 // wake-ups (voluntary context switches of all threads) minute by minute beside a bare Qt window
-// (bench_floor_qt_window) on the same display over the same minutes, and the seconds in which the
-// program woke at all (a retry wakes it once, its round trip to the server wakes a thread or two
-// more). The refused keys are asked for again less and less often, all in one round trip; target:
-// after the first minute, the program woken less than once a minute.
+// (bench_floor_qt_window) on the same display over the same minutes, and how often the program
+// woke at all (a retry wakes it once, the reading of its answers once more). The refused keys are
+// asked for again less and less often, all in one round trip; target: after the first minute, the
+// program woken less than once a minute. Each retry is counted on its own too: the main thread's
+// wake-ups in the burst of seconds it woke in (target: at most 2, the timer and the one reading of
+// all the grabs' answers).
 // Runs on the tests' private X session (Xvfb).
 //
-//   bench_held_key_idle [--seconds N] [--app PROGRAM]   (300 s, the built program)
+//   bench_held_key_idle [--seconds N] [--app PROGRAM]   (600 s, the built program; at least 70)
 #include "BenchStats.h"
 #include "BenchWindows.h"
 #include "ProcessUsage.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <unistd.h>
 
@@ -41,7 +44,7 @@ QString processHome()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int seconds = 300;
+    int seconds = 600;
     QString program = QStringLiteral(TESSARAN_APPLICATION);
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--app")
@@ -122,21 +125,45 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     quint64 oursAtMinute = 0, bareAtMinute = 0, oursFirstMinute = 0, oursLastSecond = 0;
+    // The retries: runs of seconds in which the main thread woke, nothing else happening.
+    struct Burst
+    {
+        double at = 0;
+        quint64 main = 0, all = 0;
+    };
+    std::vector<Burst> bursts;
+    quint64 mainLastSecond = 0;
+    bool inBurst = false;
+    bool wokeLastSecond = false;
     int minute = 0, wokeSeconds = 0, wokeSecondsAtMinute = 0, wokeSecondsFirstMinute = 0;
     while (clock.elapsed() < qint64(seconds) * 1000) {
         pause(1000); // read often, so a thread that ends meanwhile counts
         (void)tessaran.readAllStandardError(); // its log, not needed, never left to fill the pipe
         ours.read();
         bare.read();
-        // The seconds in which the program woke at all: one wake with its round trips to the
-        // server (each a thread that slept and was woken) counts once here.
-        if (ours.wakeups() != oursLastSecond)
+        // The times the program woke at all: one wake with its round trips to the server (each a
+        // thread that slept and was woken) counts once here, also when its answers, read a moment
+        // later, fall into the next second.
+        const bool woke = ours.wakeups() != oursLastSecond;
+        if (woke && !wokeLastSecond)
             ++wokeSeconds;
-        oursLastSecond = ours.wakeups();
+        wokeLastSecond = woke;
         const qint64 elapsed = clock.elapsed();
+        const quint64 mainNow = ours.mainWakeups();
+        if (mainNow != mainLastSecond) {
+            if (!inBurst)
+                bursts.push_back({double(elapsed) / 1000.0, 0, 0});
+            bursts.back().main += mainNow - mainLastSecond;
+            bursts.back().all += ours.wakeups() - oursLastSecond;
+            inBurst = true;
+        } else {
+            inBurst = false;
+        }
+        mainLastSecond = mainNow;
+        oursLastSecond = ours.wakeups();
         if (elapsed >= qint64(minute + 1) * 60000 || elapsed >= qint64(seconds) * 1000) {
             ++minute;
-            std::printf("minute %d (to %.0f s), load %.2f: ours %llu wake-ups in %d of its seconds, bare Qt window %llu\n",
+            std::printf("minute %d (to %.0f s), load %.2f: ours %llu wake-ups in %d separate wakes, bare Qt window %llu\n",
                         minute, double(elapsed) / 1000.0, loadAverage(),
                         static_cast<unsigned long long>(ours.wakeups() - oursAtMinute), wokeSeconds - wokeSecondsAtMinute,
                         static_cast<unsigned long long>(bare.wakeups() - bareAtMinute));
@@ -158,18 +185,34 @@ int main(int argc, char **argv)
     const double rest = (total - 60) / 60.0;
     const double perMinute = rest > 0 ? double(ours.wakeups() - oursFirstMinute) / rest : 0;
     const double wokePerMinute = rest > 0 ? double(wokeSeconds - wokeSecondsFirstMinute) / rest : 0;
-    std::printf("%.0f s idle: ours %llu wake-ups (%llu in the first minute) in %d seconds, bare Qt window %llu\n",
+    std::printf("%.0f s idle: ours %llu wake-ups (%llu in the first minute) in %d separate wakes, bare Qt window %llu\n",
                 total, static_cast<unsigned long long>(ours.wakeups()), static_cast<unsigned long long>(oursFirstMinute),
                 wokeSeconds, static_cast<unsigned long long>(bare.wakeups()));
     std::printf("  wake-ups by thread: ours %s; bare Qt window %s\n", ours.byThread().constData(), bare.byThread().constData());
     std::printf("  after the first minute: ours woke %.2f times a minute (target < 1) %s; %.2f thread wake-ups a "
                 "minute with their round trips\n",
                 wokePerMinute, wokePerMinute < 1.0 ? "OK" : "FAIL", perMinute);
+    // A burst in the first minute may still be the closing of the main window.
+    quint64 costliest = 0;
+    int counted = 0;
+    for (const Burst &burst : bursts) {
+        const bool late = burst.at > 60;
+        std::printf("  woke at %.0f s: main thread %llu wake-ups, all threads %llu%s\n", burst.at,
+                    static_cast<unsigned long long>(burst.main), static_cast<unsigned long long>(burst.all),
+                    late ? "" : " (first minute)");
+        if (late) {
+            costliest = std::max(costliest, burst.main);
+            ++counted;
+        }
+    }
+    const bool retriesOK = counted > 0 && costliest <= 2;
+    std::printf("  a retry after the first minute: at most %llu main-thread wake-ups in %d retries (target <= 2) %s\n",
+                static_cast<unsigned long long>(costliest), counted, retriesOK ? "OK" : counted ? "FAIL" : "NONE SEEN");
     std::printf("load average (1 min): %.2f, cores: %ld\n", loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
     tessaran.terminate();
     peer.terminate();
     tessaran.waitForFinished(10000);
     peer.waitForFinished(10000);
     XSession::useRigConfig();
-    return wokePerMinute < 1.0 ? 0 : 2;
+    return wokePerMinute < 1.0 && retriesOK ? 0 : 2;
 }

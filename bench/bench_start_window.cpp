@@ -10,7 +10,7 @@
 // holds the X server grabbed meanwhile. --no-bus measures that case. --terminals N opens N windows
 // first, each from a program of its own of one application (as terminals are), whose desktop entry
 // names an icon no theme has, and leaves them open throughout: a desktop in use. Target: median
-// ratios <= 1.5.
+// ratios <= 1.5. The bare window shows one line of text, as any window does.
 //
 //   bench_start_window [--pairs N] [--settle MS] [--app PROGRAM] [--no-bus] [--terminals N]
 //                      (11 pairs, 1500 ms, the built program, a bus, no other windows)

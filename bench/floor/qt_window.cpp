@@ -1,13 +1,15 @@
-// A bare Qt window: a widget application that shows one plain top-level window and waits until it
-// is ended. What any Qt program pays from exec to its first window on the screen.
+// A bare Qt window: a widget application that shows one plain top-level window with one line of
+// text and waits until it is ended. What any Qt program pays from exec to its first window on the
+// screen, fonts and all.
 #include <QApplication>
-#include <QWidget>
+#include <QLabel>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
+    QLabel window(QStringLiteral("Bir satır yazı"));
     window.setWindowTitle(QStringLiteral("Qt"));
+    window.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     window.resize(900, 600);
     window.show();
     return app.exec();

@@ -97,30 +97,65 @@ void HotKeys::resumeAll()
     }
 }
 
+QList<HotKeyRegistrar::Wanted> HotKeys::refusedCombinations() const
+{
+    QList<HotKeyRegistrar::Wanted> wanted;
+    for (const auto &[id, keys] : m_combinations)
+        if (!m_refs.count(id))
+            wanted.append({keys.first, keys.second, {signature, id}});
+    return wanted;
+}
+
 QList<quint32> HotKeys::retryRefused()
 {
     QList<quint32> taken;
     if (m_paused)
         return taken;
     // All at once: one answer from the system for every key asked for.
-    QList<quint32> ids;
-    QList<HotKeyRegistrar::Wanted> wanted;
-    for (const auto &[id, keys] : m_combinations) {
-        if (!m_refs.count(id)) {
-            ids << id;
-            wanted.append({keys.first, keys.second, {signature, id}});
-        }
-    }
+    const QList<HotKeyRegistrar::Wanted> wanted = refusedCombinations();
     if (wanted.isEmpty())
         return taken;
     const QList<std::pair<int, HotKeyRegistrar::Ref>> results = m_registrar.registerHotKeys(wanted);
-    for (qsizetype i = 0; i < ids.size() && i < results.size(); ++i) {
+    for (qsizetype i = 0; i < wanted.size() && i < results.size(); ++i) {
         if (results[i].first == HotKeyRegistrar::noErr && results[i].second != 0) {
-            m_refs[ids[i]] = results[i].second;
-            taken << ids[i];
+            m_refs[wanted[i].id.id] = results[i].second;
+            taken << wanted[i].id.id;
         }
     }
     return taken;
+}
+
+void HotKeys::retryRefusedThen(std::function<void(const QList<quint32> &taken)> done)
+{
+    const QList<HotKeyRegistrar::Wanted> wanted = m_paused ? QList<HotKeyRegistrar::Wanted>() : refusedCombinations();
+    if (wanted.isEmpty()) {
+        done({});
+        return;
+    }
+    std::weak_ptr<HotKeys *> weak = m_self;
+    HotKeyRegistrar &registrar = m_registrar;
+    m_registrar.registerHotKeysThen(wanted, [weak, &registrar, wanted, done = std::move(done)](
+                                                const QList<std::pair<int, HotKeyRegistrar::Ref>> &results) {
+        const auto self = weak.lock();
+        QList<quint32> taken;
+        for (qsizetype i = 0; i < wanted.size() && i < results.size(); ++i) {
+            if (results[i].first != HotKeyRegistrar::noErr || results[i].second == 0)
+                continue;
+            const quint32 id = wanted[i].id.id;
+            HotKeys *hotKeys = self ? *self : nullptr;
+            const auto now = hotKeys ? hotKeys->combination(id) : std::nullopt;
+            // Still wanted as asked, and not taken meanwhile: kept; else let go at once.
+            if (hotKeys && !hotKeys->m_paused && !hotKeys->m_refs.count(id) && now
+                && *now == std::make_pair(wanted[i].keyCode, wanted[i].modifiers)) {
+                hotKeys->m_refs[id] = results[i].second;
+                taken << id;
+            } else {
+                registrar.unregisterHotKey(results[i].second);
+            }
+        }
+        if (self)
+            done(taken);
+    });
 }
 
 bool HotKeys::refusalsMayEnd() const

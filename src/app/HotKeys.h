@@ -33,6 +33,9 @@ public:
 
     // Tries again every wanted combination the system refused; the ids registered now.
     QList<quint32> retryRefused();
+    // The same, the ids registered handed to `done` once the system has answered (at once where it
+    // answers at once). Keys changed, registered or paused meanwhile keep what they have now.
+    void retryRefusedThen(std::function<void(const QList<quint32> &taken)> done);
     // Whether refused combinations may be free later, and the call for when their holders may
     // have changed (see HotKeyRegistrar).
     bool refusalsMayEnd() const;
@@ -45,6 +48,8 @@ public:
 
 private:
     bool registerWithSystem(quint32 id, quint32 keyCode, quint32 modifiers);
+    // The refused combinations, as asked of the system.
+    QList<HotKeyRegistrar::Wanted> refusedCombinations() const;
     void installIfNeeded();
     void deliver(HotKeyRegistrar::HotKeyID hotKeyID);
 

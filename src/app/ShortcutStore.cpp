@@ -199,18 +199,24 @@ void ShortcutStore::retryNow()
 
 void ShortcutStore::retryRefused()
 {
-    if (m_recording || m_unavailable.isEmpty())
+    if (m_recording || m_unavailable.isEmpty() || m_retryOut)
         return;
-    m_hotKeys.retryRefused();
-    QSet<QString> still;
-    for (const QString &id : std::as_const(m_unavailable)) {
-        const auto number = m_hotKeyNumbers.constFind(id);
-        if (number != m_hotKeyNumbers.constEnd() && m_hotKeys.isRegistered(*number))
-            Log::info(QStringLiteral("shortcuts"), QStringLiteral("Kısayol artık kayıtlı: %1").arg(id));
-        else
-            still.insert(id);
-    }
-    setUnavailable(still);
+    m_retryOut = true;
+    const QPointer<ShortcutStore> self(this);
+    m_hotKeys.retryRefusedThen([self](const QList<quint32> &) {
+        if (!self)
+            return;
+        self->m_retryOut = false;
+        QSet<QString> still;
+        for (const QString &id : std::as_const(self->m_unavailable)) {
+            const auto number = self->m_hotKeyNumbers.constFind(id);
+            if (number != self->m_hotKeyNumbers.constEnd() && self->m_hotKeys.isRegistered(*number))
+                Log::info(QStringLiteral("shortcuts"), QStringLiteral("Kısayol artık kayıtlı: %1").arg(id));
+            else
+                still.insert(id);
+        }
+        self->setUnavailable(still);
+    });
 }
 
 void ShortcutStore::setRecording(bool recording)

@@ -107,6 +107,7 @@ private:
     QSet<QString> m_unavailable;
     QMap<QString, quint32> m_hotKeyNumbers;
     Dispatch::MainTimer m_retry;
+    bool m_retryOut = false; // a retry's answers are on their way
     double m_retryDelay = retryIntervalMs / 1000.0;
     bool m_retryPosted = false;
     bool m_recording = false;

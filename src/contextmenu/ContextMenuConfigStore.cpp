@@ -81,8 +81,13 @@ ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps
     // Loading is not a change of the document: nothing is saved here.
     m_config = ContextMenuConfig::load(m_configFile);
     // A command-line run registers with the setting as it is now and then ends the process at
-    // once: it waits for the answer, and leaves no read running into its end.
-    refreshDetection(ContextMenuCommandLine::isRequested() ? HiddenRead::wait : HiddenRead::later);
+    // once: it waits for the answer, and leaves no read running into its end. Otherwise the
+    // installed applications (every desktop entry) are read once the first window is on the
+    // screen: its first page shows none of them, and the pages that do follow changed().
+    if (ContextMenuCommandLine::isRequested())
+        refreshDetection(HiddenRead::wait);
+    else
+        Dispatch::afterFirstWindow(this, [this] { refreshDetection(HiddenRead::later); });
     m_templates = UserTemplates::list(templatesDirectory());
 }
 

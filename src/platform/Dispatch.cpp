@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <utility>
 #include <future>
+#include <vector>
 
 namespace {
 
@@ -221,6 +223,48 @@ void mainAsync(const QPointer<QObject> &context, std::function<void()> fn)
         if (guard)
             fn();
     });
+}
+
+namespace {
+
+struct FirstWindowHold
+{
+    bool holding = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+FirstWindowHold &firstWindowHold()
+{
+    static FirstWindowHold hold;
+    return hold;
+}
+
+} // namespace
+
+void holdUntilFirstWindow()
+{
+    firstWindowHold().holding = true;
+}
+
+void firstWindowShown()
+{
+    FirstWindowHold &hold = firstWindowHold();
+    hold.holding = false;
+    // In the order asked; what runs may ask for more, which then runs at once.
+    auto waiting = std::exchange(hold.waiting, {});
+    for (auto &[context, fn] : waiting)
+        if (context)
+            fn();
+}
+
+void afterFirstWindow(QObject *context, std::function<void()> fn)
+{
+    FirstWindowHold &hold = firstWindowHold();
+    if (!hold.holding) {
+        fn();
+        return;
+    }
+    hold.waiting.emplace_back(QPointer<QObject>(context), std::move(fn));
 }
 
 void mainAfter(QObject *context, double seconds, std::function<void()> fn)

@@ -121,6 +121,13 @@ void mainAsync(QObject *context, std::function<void()> fn);
 void mainAsync(const QPointer<QObject> &context, std::function<void()> fn);
 void mainAfter(QObject *context, double seconds, std::function<void()> fn);
 
+// Work the first window does not show, kept until it is on the screen: a windowed start holds
+// it (holdUntilFirstWindow) and lets it go once the window has painted (firstWindowShown); in
+// every other run it runs at once, inside afterFirstWindow. Main thread only.
+void holdUntilFirstWindow();
+void firstWindowShown();
+void afterFirstWindow(QObject *context, std::function<void()> fn);
+
 // A one-shot timer of the main thread that can be stopped: a stopped or restarted timer leaves
 // nothing behind that would wake the program for nothing. `leeway` lets it wait that much longer
 // for a wake that happens anyway (see Scheduler::postTimer). Main thread only.

@@ -53,6 +53,11 @@ public:
         }
         return results;
     }
+    // The same, with the answers handed to `done` when they are all in: a display server whose
+    // answers come one by one would otherwise wake the waiting program for each. `done` runs on
+    // the main thread, here at once.
+    using Answered = std::function<void(const QList<std::pair<int, Ref>> &results)>;
+    virtual void registerHotKeysThen(const QList<Wanted> &wanted, Answered done) { done(registerHotKeys(wanted)); }
 
     // Whether a refused combination may be free later: on a shared display server another client
     // (the window manager) holds it and can let go without telling us. Callers then try again

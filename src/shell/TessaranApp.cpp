@@ -167,6 +167,8 @@ bool TessaranApp::eventFilter(QObject *watched, QEvent *event)
 
 void TessaranApp::showMenuBarIcon()
 {
+    // The window has painted (or is gone, or never painted in time): what it did not show now.
+    Dispatch::firstWindowShown();
     if (m_tray || !m_state)
         return;
     m_menu = std::make_unique<MenuBarContent>(*m_state);

@@ -8,6 +8,7 @@
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
+#include "platform/Dispatch.h"
 #include "platform/IconTheme.h"
 #include "platform/InputSourceSystem.h"
 #include "platform/KeyboardLayout.h"
@@ -112,6 +113,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // not take that copy's channel over.
     if (TessaranApp::isPrintRun())
         return app.exec();
+    // What the first page does not show waits until the window is on the screen (TessaranApp
+    // lets it go after the first paint).
+    Dispatch::holdUntilFirstWindow();
 
     // What the first window waits for, begun on other threads while the services start: the font
     // database (fontconfig reads its whole configuration at the first text) and the layout names

@@ -8,6 +8,7 @@
 #include "TestWait.h"
 #include "platform/Bundle.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
@@ -186,6 +187,31 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
     EXPECT_EQ(onDisk(), store.config());
     // The code types now have an editor: a new group, after a separator.
     EXPECT_TRUE(ids(store.config().newEntries).contains(QStringLiteral("code.py|")));
+}
+
+// A windowed start reads the installed applications once its first window is on the screen: the
+// document on disk stays as it was until then, and the page hears of the result.
+TEST_F(ContextMenuStoreTest, TheApplicationsAreReadOnceTheFirstWindowIsShown)
+{
+    ContextMenuConfig old;
+    old.terminalBundleID = QStringLiteral("com.googlecode.iterm2");
+    old.terminalName = QStringLiteral("iTerm");
+    writeConfig(old);
+    workspace.installed.insert(QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("/Applications/Ghostty.app"));
+
+    Dispatch::holdUntilFirstWindow();
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+    int changes = 0;
+    QObject::connect(&store, &ContextMenuConfigStore::changed, [&] { ++changes; });
+    EXPECT_TRUE(store.terminals().isEmpty());
+    EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("com.googlecode.iterm2"));
+
+    Dispatch::firstWindowShown();
+    ASSERT_EQ(store.terminals().size(), 1);
+    EXPECT_EQ(store.terminals().at(0).bundleID, QStringLiteral("com.mitchellh.ghostty"));
+    EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("com.mitchellh.ghostty"));
+    EXPECT_EQ(onDisk(), store.config());
+    EXPECT_GT(changes, 0);
 }
 
 // At start the file managers' hidden-files setting (a child process, for some) is not waited

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -114,6 +115,33 @@ TEST(DispatchTest, ContextGuardDropsWorkForDeadOwner)
     s.runPending();
     EXPECT_FALSE(ran);
     Dispatch::setMain(nullptr);
+}
+
+// Work the first window does not show: at once in any run that did not hold it, else kept (in
+// order, and only for owners still there) until the window is shown; after that, at once again.
+TEST(DispatchTest, WorkHeldForTheFirstWindowRunsOnceItIsShown)
+{
+    QStringList ran;
+    QObject owner;
+    Dispatch::afterFirstWindow(&owner, [&] { ran << QStringLiteral("unheld"); });
+    EXPECT_EQ(ran, QStringList{QStringLiteral("unheld")});
+
+    ran.clear();
+    Dispatch::holdUntilFirstWindow();
+    Dispatch::afterFirstWindow(&owner, [&] { ran << QStringLiteral("first"); });
+    {
+        QObject gone;
+        Dispatch::afterFirstWindow(&gone, [&] { ran << QStringLiteral("gone"); });
+    }
+    Dispatch::afterFirstWindow(&owner, [&] {
+        ran << QStringLiteral("second");
+        Dispatch::afterFirstWindow(&owner, [&] { ran << QStringLiteral("asked meanwhile"); });
+    });
+    EXPECT_TRUE(ran.isEmpty());
+    Dispatch::firstWindowShown();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("asked meanwhile")}));
+    Dispatch::afterFirstWindow(&owner, [&] { ran << QStringLiteral("later"); });
+    EXPECT_EQ(ran.last(), QStringLiteral("later"));
 }
 
 TEST(DispatchTest, RealMainQueueRunsOnTheLoop)

@@ -1,5 +1,6 @@
 #include "platform/x11/X11HotKeys.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11InputXcb.h"
@@ -60,6 +61,9 @@ void X11HotKeys::setHoldersChangedHandler(std::function<void()> holdersChanged)
 
 X11HotKeys::~X11HotKeys()
 {
+    m_alive.reset();
+    if (m_batchesOut > 0)
+        m_input.setWatching(true);
     m_input.removeListener(m_listener);
     for (auto &[ref, registration] : m_registrations)
         ungrab(registration);
@@ -123,16 +127,10 @@ int X11HotKeys::refusalBeforeAsking(quint32 keyCode, quint32 modifiers) const
     return noErr;
 }
 
-QList<std::pair<int, HotKeyRegistrar::Ref>> X11HotKeys::registerHotKeys(const QList<Wanted> &wanted)
+std::vector<X11HotKeys::Asked> X11HotKeys::askFor(const QList<Wanted> &wanted, QList<std::pair<int, Ref>> &results,
+                                                  xcb_get_input_focus_cookie_t &last)
 {
-    QList<std::pair<int, Ref>> results(wanted.size(), {noErr, 0});
-    struct Asked
-    {
-        qsizetype index;
-        Registration registration;
-        quint8 code;
-        QList<xcb_void_cookie_t> cookies;
-    };
+    results = QList<std::pair<int, Ref>>(wanted.size(), {noErr, 0});
     std::vector<Asked> asked;
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         const Wanted &w = wanted[i];
@@ -148,14 +146,26 @@ QList<std::pair<int, HotKeyRegistrar::Ref>> X11HotKeys::registerHotKeys(const QL
         const quint8 code = *m_input.xKeyCode(w.keyCode);
         asked.push_back({i, registration, code, sendGrab(registration, code)});
     }
-    if (asked.empty())
-        return results;
-    // One round trip answers every grab sent: the errors come before this reply, so judging them
-    // afterwards waits for nothing more.
-    xcb_connection_t *conn = m_input.connection();
-    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    if (!asked.empty()) {
+        // One round trip answers every grab sent: the errors come before this reply, so judging
+        // them afterwards waits for nothing more.
+        xcb_connection_t *conn = m_input.connection();
+        last = xcb_get_input_focus(conn);
+        xcb_flush(conn);
+    }
+    return asked;
+}
+
+void X11HotKeys::judge(std::vector<Asked> &asked, QList<std::pair<int, Ref>> &results)
+{
     for (Asked &a : asked) {
         if (!finishGrab(a.registration, a.code, a.cookies)) {
+            results[a.index].first = eventHotKeyExistsErr;
+            continue;
+        }
+        // The same keys may have been registered while the answers were on their way.
+        if (refusalBeforeAsking(a.registration.keyCode, a.registration.modifiers) != noErr) {
+            ungrab(a.registration);
             results[a.index].first = eventHotKeyExistsErr;
             continue;
         }
@@ -163,8 +173,54 @@ QList<std::pair<int, HotKeyRegistrar::Ref>> X11HotKeys::registerHotKeys(const QL
         m_registrations.emplace(made, a.registration);
         results[a.index].second = made;
     }
-    xcb_flush(conn);
+    xcb_flush(m_input.connection());
+}
+
+QList<std::pair<int, HotKeyRegistrar::Ref>> X11HotKeys::registerHotKeys(const QList<Wanted> &wanted)
+{
+    QList<std::pair<int, Ref>> results;
+    xcb_get_input_focus_cookie_t last{};
+    std::vector<Asked> asked = askFor(wanted, results, last);
+    if (asked.empty())
+        return results;
+    xcb_connection_t *conn = m_input.connection();
+    std::free(xcb_get_input_focus_reply(conn, last, nullptr));
+    judge(asked, results);
     return results;
+}
+
+void X11HotKeys::registerHotKeysThen(const QList<Wanted> &wanted, Answered done)
+{
+    QList<std::pair<int, Ref>> results;
+    xcb_get_input_focus_cookie_t last{};
+    std::vector<Asked> asked = askFor(wanted, results, last);
+    if (asked.empty()) {
+        done(results);
+        return;
+    }
+    // The server sends each refusal as it comes to it, and a reader woken by the first would be
+    // woken again for every one after (a retry of a few held keys woke the program 25 times).
+    // The answers are read once, a moment later, when they are all there; meanwhile the
+    // connection's other events wait in the socket, a key press among them for that long.
+    if (m_batchesOut++ == 0)
+        m_input.setWatching(false);
+    const std::weak_ptr<bool> alive = m_alive;
+    Dispatch::mainAfter(&m_input, answersSettleSeconds,
+                        [this, alive, asked = std::move(asked), results = std::move(results), last,
+                         done = std::move(done)]() mutable {
+                            if (alive.expired())
+                                return;
+                            xcb_connection_t *conn = m_input.connection();
+                            std::free(xcb_get_input_focus_reply(conn, last, nullptr));
+                            judge(asked, results);
+                            if (--m_batchesOut == 0)
+                                m_input.setWatching(true);
+                            done(results);
+                            // What came meanwhile may have been read with the answers: into
+                            // xcb's queue, where the socket no longer tells of it.
+                            if (!alive.expired())
+                                m_input.dispatchPending();
+                        });
 }
 
 void X11HotKeys::ungrab(Registration &registration)

@@ -3,8 +3,10 @@
 #include "platform/HotKeyRegistrar.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 class X11Input;
 #include <xcb/xcb.h>
@@ -26,6 +28,7 @@ public:
     int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override;
     int unregisterHotKey(Ref ref) override;
     QList<std::pair<int, Ref>> registerHotKeys(const QList<Wanted> &wanted) override;
+    void registerHotKeysThen(const QList<Wanted> &wanted, Answered done) override;
     bool refusalsMayEnd() const override { return true; }
     void setHoldersChangedHandler(std::function<void()> holdersChanged) override;
 
@@ -52,6 +55,18 @@ private:
     int refusalBeforeAsking(quint32 keyCode, quint32 modifiers) const;
     void ungrab(Registration &registration);
     void regrabAll();
+    struct Asked
+    {
+        qsizetype index;
+        Registration registration;
+        quint8 code;
+        QList<xcb_void_cookie_t> cookies;
+    };
+    // Sends the grabs of those that may be tried, and the request whose answer comes after all of
+    // theirs; the refusals known without asking go into `results`.
+    std::vector<Asked> askFor(const QList<Wanted> &wanted, QList<std::pair<int, Ref>> &results,
+                              xcb_get_input_focus_cookie_t &last);
+    void judge(std::vector<Asked> &asked, QList<std::pair<int, Ref>> &results);
     void handleEvent(const xcb_generic_event_t *event);
 
     X11Input &m_input;
@@ -64,4 +79,9 @@ private:
     Ref m_nextRef = 1;
     std::set<quint8> m_held; // hot keys pressed and not yet released
     int m_repeatsIgnored = 0;
+    // How long the server is given to answer a batch of grabs before they are read at once.
+    static constexpr double answersSettleSeconds = 0.05;
+    int m_batchesOut = 0;
+    // Tells answers that come after this object went (see registerHotKeysThen).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -192,6 +192,12 @@ void X11Input::reloadKeymap()
     }
 }
 
+void X11Input::setWatching(bool watching)
+{
+    if (m_notifier)
+        m_notifier->setEnabled(watching);
+}
+
 void X11Input::selectRootEvents(quint32 mask)
 {
     m_rootEvents |= mask;

@@ -70,6 +70,8 @@ public:
     bool keyboardGrabbed() const { return m_keyboardGrabbed; }
     void setKeyboardGrabbed(bool grabbed) { m_keyboardGrabbed = grabbed; }
 
+    // Whether the connection's socket wakes the program; events that arrive meanwhile wait in it.
+    void setWatching(bool watching);
     // Adds events to those this connection selects on the root (each part of the session asks for
     // its own; the server keeps one mask per client).
     void selectRootEvents(quint32 mask);

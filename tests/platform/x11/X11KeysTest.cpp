@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -316,6 +317,43 @@ TEST_F(X11KeysTest, AShortcutAnotherClientHoldsIsRefusedWholly)
     EXPECT_TRUE(third.grabKey(escape, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
 }
 
+// A retry's batch is judged once all its answers are in, read together: the key another client
+// holds is refused wholly, the free one is taken and works, and a press of it made while the
+// answers were on their way is heard all the same.
+TEST_F(X11KeysTest, ABatchAskedForIsJudgedWhenItsAnswersAreIn)
+{
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    QList<quint32> pressed;
+    registrar.installHandler([&pressed](HotKeyRegistrar::HotKeyID id) {
+        pressed.append(id.id);
+        return HotKeyRegistrar::noErr;
+    });
+    OtherClient other;
+    ASSERT_TRUE(other.grabKey(*input->xKeyCode(53), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    std::optional<QList<std::pair<int, HotKeyRegistrar::Ref>>> answered;
+    // ⌃⇧Escape (held by the other client) and ⌥⌘E (free).
+    registrar.registerHotKeysThen({{53, 4608, {fourCharCode("TSRN"), 130}}, {14, 2304, {fourCharCode("TSRN"), 131}}},
+                                  [&answered](const QList<std::pair<int, HotKeyRegistrar::Ref>> &results) {
+                                      answered = results;
+                                  });
+    if (!answered)
+        g_display->xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+    ASSERT_EQ(answered->size(), 2);
+    EXPECT_EQ(answered->at(0), std::make_pair(int(HotKeyRegistrar::eventHotKeyExistsErr), HotKeyRegistrar::Ref(0)));
+    EXPECT_EQ(answered->at(1).first, HotKeyRegistrar::noErr);
+    ASSERT_NE(answered->at(1).second, 0u);
+    EXPECT_TRUE(waitUntil([&pressed] { return !pressed.isEmpty(); })) << "the press made meanwhile was lost";
+    pressed.clear();
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    EXPECT_TRUE(waitUntil([&pressed] { return !pressed.isEmpty(); }));
+    EXPECT_EQ(pressed, QList<quint32>{131});
+    // The refused one left nothing of ours behind.
+    OtherClient third;
+    EXPECT_TRUE(third.grabKey(*input->xKeyCode(53), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
+    EXPECT_EQ(registrar.unregisterHotKey(answered->at(1).second), HotKeyRegistrar::noErr);
+}
+
 // Openbox's rc.xml as the rig runs it, with its own Alt+Tab or without.
 QByteArray openboxWithAltTab(bool bound)
 {
@@ -372,8 +410,8 @@ TEST_F(X11KeysTest, OpenboxReconfigureIsHeardAsTheHoldersChanging)
 // Openbox as installed binds Alt+Tab (and Ctrl+Alt+arrows) for itself: the switcher's key is
 // refused, asked for again less and less often while it stays held, and taken at once when
 // another window manager comes in its place (a new check window on the root), however long ago
-// the last retry was. The main queue runs on a virtual clock that never moves here: only the
-// window manager's change can ask.
+// the last retry was. The main queue runs on a virtual clock that moves here only by the moment
+// the server's answers are given to come in: only the window manager's change can ask.
 TEST_F(X11KeysTest, AKeyTheStockWindowManagerHoldsIsTakenAtOnceWhenAnotherReplacesIt)
 {
     if (XSession::windowManager() != XSession::WindowManager::openbox)
@@ -418,7 +456,7 @@ TEST_F(X11KeysTest, AKeyTheStockWindowManagerHoldsIsTakenAtOnceWhenAnotherReplac
     ASSERT_TRUE(XSession::useRigConfig()) << XSession::failure().toStdString();
     EXPECT_TRUE(waitUntil([&] {
         input->dispatchPending();
-        clock.runPending();
+        clock.advance(0.06);
         return store.unavailable().isEmpty();
     })) << "the key the old window manager held is not taken";
     EXPECT_TRUE(keys.isRegistered(50));
