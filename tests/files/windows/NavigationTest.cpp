@@ -1,3 +1,4 @@
+#include "AlertAnswer.h"
 #include "FatVolumes.h"
 #include "FilesWindowsFixture.h"
 #include "TestWait.h"
@@ -470,19 +471,6 @@ TEST_F(FilesWindowsTest, ALauncherWhoseTrustTheBitCannotRecordAsksEachTime)
 // nothing starts, nothing is marked.
 TEST(ItemLauncherTest, EscapeAndCloseOfTheRealQuestionsCancel)
 {
-    QtDialogs real(Workspace::shared());
-    const auto buttonAfter = [&](const Dialogs::Alert &alert, const std::function<void(QMessageBox *)> &act) {
-        bool acted = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && !acted) {
-                acted = true;
-                act(box);
-            }
-        });
-        poll.start(10);
-        return real.runAlert(alert);
-    };
     const auto escape = [](QMessageBox *box) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(box, &press);
@@ -490,12 +478,12 @@ TEST(ItemLauncherTest, EscapeAndCloseOfTheRealQuestionsCancel)
     const auto close = [](QMessageBox *box) { box->close(); };
     for (const bool recordable : {true, false}) {
         const Dialogs::Alert alert = ItemLauncher::launcherAlert(QStringLiteral("Photos.desktop"), recordable);
-        EXPECT_EQ(ItemLauncher::launcherAnswer(buttonAfter(alert, escape)), ItemLauncher::LauncherAnswer::cancel);
-        EXPECT_EQ(ItemLauncher::launcherAnswer(buttonAfter(alert, close)), ItemLauncher::LauncherAnswer::cancel);
+        EXPECT_EQ(ItemLauncher::launcherAnswer(alertAnswerAfter(alert, escape)), ItemLauncher::LauncherAnswer::cancel);
+        EXPECT_EQ(ItemLauncher::launcherAnswer(alertAnswerAfter(alert, close)), ItemLauncher::LauncherAnswer::cancel);
     }
     const Dialogs::Alert script = ItemLauncher::scriptAlert(QStringLiteral("betik.sh"));
-    EXPECT_EQ(ItemLauncher::scriptAnswer(buttonAfter(script, escape)), ItemLauncher::ScriptAnswer::cancel);
-    EXPECT_EQ(ItemLauncher::scriptAnswer(buttonAfter(script, close)), ItemLauncher::ScriptAnswer::cancel);
+    EXPECT_EQ(ItemLauncher::scriptAnswer(alertAnswerAfter(script, escape)), ItemLauncher::ScriptAnswer::cancel);
+    EXPECT_EQ(ItemLauncher::scriptAnswer(alertAnswerAfter(script, close)), ItemLauncher::ScriptAnswer::cancel);
     // A button the question does not have starts nothing either.
     EXPECT_EQ(ItemLauncher::launcherAnswer(-1), ItemLauncher::LauncherAnswer::cancel);
     EXPECT_EQ(ItemLauncher::scriptAnswer(7), ItemLauncher::ScriptAnswer::cancel);

@@ -1,5 +1,6 @@
 // Escape and closing an alert never choose a destructive answer: the alerts the program builds,
 // read from its sources, and the real message box under Escape and its window's close.
+#include "AlertAnswer.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
@@ -81,23 +82,6 @@ QList<BuiltAlert> alertsOfTheProgram()
         }
     }
     return found;
-}
-
-// Runs the alert on the real message box and, once it is up, does `act` to it.
-int alertAnswerAfter(const Dialogs::Alert &alert, const std::function<void(QMessageBox *)> &act)
-{
-    bool acted = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && !acted) {
-            acted = true;
-            act(box);
-        }
-    });
-    poll.start(10);
-    Workspace workspace;
-    QtDialogs dialogs(workspace);
-    return dialogs.runAlert(alert);
 }
 
 } // namespace
