@@ -360,26 +360,6 @@ Rules readRules(const QString &path)
     return {text, std::nullopt};
 }
 
-// The file's own permissions, so a rewrite keeps a private 0600 as it was.
-int modeOf(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return int(st.st_mode & 07777);
-    return 0644;
-}
-
-QString writeTarget(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
-        if (!target.isEmpty())
-            return target;
-    }
-    return path;
-}
-
 std::optional<WinLayoutXkb::Failure> failed(const std::optional<FileSystem::Error> &error, const QString &path)
 {
     if (!error)
@@ -477,6 +457,62 @@ std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> 
         if (!result.ok())
             return WinLayoutXkb::Failure{result.code, result.target, result.code ? QString() : result.why};
     }
+    return std::nullopt;
+}
+
+// The user's evdev.xml as it is when it is written: a change another program makes meanwhile is
+// read again and kept, a link is written where it points, and the file read back must list our
+// layouts (or no longer list them) before the edit counts as done.
+std::optional<WinLayoutXkb::Failure> applyRulesEdit(const QString &path, bool adding)
+{
+    const bool link = QFileInfo(path).isSymLink();
+    ForeignFile::Hooks hooks;
+    hooks.readBack = [adding](const std::optional<QByteArray> &after) -> std::optional<QString> {
+        const std::optional<QString> text = after ? decodeUtf8(*after) : std::nullopt;
+        if (after && !text)
+            return QStringLiteral("yazılan dosya UTF-8 değil");
+        if (text && !WinLayoutXkb::withoutLayouts(*text).text)
+            return QStringLiteral("yazılan dosya okunabilir bir evdev.xml değil");
+        if (adding != (text && WinLayoutXkb::listsLayouts(*text)))
+            return adding ? QStringLiteral("yazılan dosyada Tessaran düzenleri yok")
+                          : QStringLiteral("yazılan dosyada Tessaran düzenleri duruyor");
+        return std::nullopt;
+    };
+    const ForeignFile::Result result = ForeignFile::rewrite(
+        path, SettingsFile::Kind::settings,
+        [&](const std::optional<QByteArray> &before) {
+            ForeignFile::Edit out;
+            std::optional<QString> text;
+            if (before) {
+                text = decodeUtf8(*before);
+                if (!text) {
+                    out.failure = QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.");
+                    return out;
+                }
+            }
+            if (!adding && !text)
+                return out;
+            const WinLayoutXkb::RulesEdit edit =
+                adding ? WinLayoutXkb::withLayouts(text) : WinLayoutXkb::withoutLayouts(*text);
+            if (!edit.text) {
+                out.failure = edit.problem + QStringLiteral("; dosyaya dokunulmadı.");
+                return out;
+            }
+            if (edit.text == text)
+                return out;
+            // A file that lists only what we wrote goes; a link to one is the user's and keeps its
+            // target.
+            if (!adding && *edit.text == WinLayoutXkb::emptyRules() && !link) {
+                out.kind = ForeignFile::Edit::Kind::remove;
+                return out;
+            }
+            out.kind = ForeignFile::Edit::Kind::write;
+            out.bytes = edit.text->toUtf8();
+            return out;
+        },
+        hooks);
+    if (!result.ok())
+        return WinLayoutXkb::Failure{result.code, result.target, result.code ? QString() : result.why};
     return std::nullopt;
 }
 
@@ -708,6 +744,9 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
     const RulesEdit edit = withLayouts(existing.text);
     if (!edit.text)
         return malformed(rules, edit.problem);
+    // Written, it would put a file in the link's place that taking our layouts out then deletes.
+    if (const QFileInfo info(rules); info.isSymLink() && !info.exists())
+        return Failure{0, rules, ForeignFile::danglingLink};
 
     const QString symbols = symbolsPath(root);
     const Read old = readFile(symbols, SettingsFile::Links::refuse);
@@ -728,11 +767,9 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
     if (!old.bytes || *old.bytes != text)
         if (auto failure = failed(FileSystem::atomicWrite(symbols, text), symbols))
             return failure;
-    if (edit.text != existing.text) {
-        const QString target = writeTarget(rules);
-        if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8(), modeOf(target)), target))
+    if (edit.text != existing.text)
+        if (auto failure = applyRulesEdit(rules, true))
             return failure;
-    }
     return applyComposeEdits(compose, true, composeLeftOut);
 }
 
@@ -757,16 +794,9 @@ std::optional<Failure> uninstall(const QString &root, const QStringList &compose
     if (auto failure = composeEdits(composeFiles, false, {}, &compose))
         return failure;
 
-    if (remaining && remaining != existing.text) {
-        const QString target = writeTarget(rules);
-        if (*remaining == emptyRules()) {
-            if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
-                return Failure{errno, target, QString()};
-        } else if (auto failure =
-                       failed(FileSystem::atomicWrite(target, remaining->toUtf8(), modeOf(target)), target)) {
+    if (remaining && remaining != existing.text)
+        if (auto failure = applyRulesEdit(rules, false))
             return failure;
-        }
-    }
     // Someone else's file of that name stays; ours goes to the Trash, where it can be taken back.
     if (old.bytes && isOwnSymbols(QString::fromUtf8(*old.bytes))) {
         const FileSystem::Trashed trashed = FileSystem::moveToTrash(symbols);

@@ -272,6 +272,9 @@ TEST_F(WinLayoutComposeFiles, AChangeMadeWhileWritingIsKept)
         SCOPED_TRACE(adding ? "install" : "uninstall");
         int calls = 0;
         ForeignFile::setReplaceHook([&](const QString &target) {
+            // The rules file is rewritten the same way: only the Compose file is changed here.
+            if (target.endsWith(QLatin1String("/evdev.xml")))
+                return;
             if (calls++ == 0) {
                 QFile file(target);
                 ASSERT_TRUE(file.open(QIODevice::Append));

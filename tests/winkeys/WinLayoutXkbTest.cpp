@@ -6,6 +6,7 @@
 
 #include "TempHome.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
 
@@ -491,6 +492,50 @@ TEST_F(WinLayoutXkbTest, LinkedRulesAreWrittenThrough)
     EXPECT_TRUE(QFileInfo(rules()).isSymLink());
     EXPECT_EQ(bytes(target), QByteArray(kUserRules));
     EXPECT_EQ(mode(target), 0600);
+}
+
+// Another program (the desktop's keyboard settings, a dotfiles sync) rewrites evdev.xml while ours
+// is being written: its change is read again and kept, on install and on uninstall alike; a link
+// to nothing is refused, not replaced by a file that the uninstall would then delete.
+TEST_F(WinLayoutXkbTest, AChangeMadeWhileWritingTheRulesIsKept)
+{
+    writeFile(rules(), kUserRules);
+    QByteArray theirs = kUserRules;
+    theirs.replace("<name>benim</name>\n        <description>Benim düzenim</description>",
+                   "<name>ikinci</name>\n        <description>İkinci düzen</description>");
+    ASSERT_NE(theirs, QByteArray(kUserRules));
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "install" : "uninstall");
+        int calls = 0;
+        ForeignFile::setReplaceHook([&](const QString &target) {
+            if (target.endsWith(QLatin1String("/evdev.xml")) && calls++ == 0) {
+                // What the other program writes: the file as it read it, one layout renamed.
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                QByteArray now = file.readAll();
+                file.close();
+                now.replace(adding ? "<name>benim</name>" : "<name>ikinci</name>",
+                            adding ? "<name>ikinci</name>" : "<name>ucuncu</name>");
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(now);
+            }
+        });
+        ASSERT_EQ(adding ? WinLayoutXkb::install(root()) : WinLayoutXkb::uninstall(root()), std::nullopt);
+        ForeignFile::setReplaceHook({});
+        EXPECT_EQ(calls, 2);
+        const QString text = QString::fromUtf8(bytes(rules()).value_or(QByteArray()));
+        EXPECT_TRUE(text.contains(adding ? QStringLiteral("<name>ikinci</name>") : QStringLiteral("<name>ucuncu</name>")))
+            << text.toStdString();
+        EXPECT_EQ(WinLayoutXkb::listsLayouts(text), adding);
+    }
+
+    QDir(root()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(root() + "/rules"));
+    ASSERT_TRUE(QFile::link(home() + "/dotfiles/yok.xml", rules()));
+    const auto refused = WinLayoutXkb::install(root());
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(QFileInfo(rules()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(home() + "/dotfiles/yok.xml"));
 }
 
 } // namespace
