@@ -802,7 +802,7 @@ void BrowserViewController::updateMessage()
 
 bool BrowserViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_message && watched == m_message->parentWidget() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && m_message && watched == m_message->parentWidget())
         placeMessage();
     return QObject::eventFilter(watched, event);
 }

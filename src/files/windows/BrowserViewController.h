@@ -207,7 +207,8 @@ private:
     DetailsTableView *m_table = nullptr;
     IconsCollectionView *m_collection = nullptr;
     QStackedLayout *m_stack = nullptr;
-    QWidget *m_message = nullptr;
+    // Watched through its pane's event filter, which still runs while the pane deletes it.
+    QPointer<QWidget> m_message;
     QLabel *m_messageIcon = nullptr;
     QLabel *m_messageLabel = nullptr;
     QPushButton *m_retryButton = nullptr;
