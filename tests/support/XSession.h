@@ -55,6 +55,10 @@ bool setTitleBarDrag(bool on);
 // bindings, four desktops and all), or with the rig's own again. False when it did not come back.
 bool setOpenboxConfig(const QByteArray &rcXml);
 bool useOpenboxDefaultConfig();
+// The same, with the file openbox ships copied into the test's own system folder (the first of
+// $XDG_CONFIG_DIRS), where openbox and the program under test both find it. False, with a
+// failure, when openbox's own rc.xml is not installed or openbox did not come back.
+bool useOpenboxShippedConfig();
 bool useRigConfig();
 // The rc.xml a test's configuration is written to: rewrite it and run `openbox --reconfigure`.
 QString openboxConfigPath();

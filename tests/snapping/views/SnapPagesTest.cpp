@@ -336,6 +336,26 @@ TEST_F(SnapPageTest, ConflictLinesFollowTheShortcuts)
     pageScreenshot(page, QStringLiteral("snap-page-conflict"));
 }
 
+// Openbox as it ships binds Ctrl+Alt+arrows for its desktops: a refused key it binds names it,
+// one it does not keeps "başka bir uygulama".
+TEST_F(SnapPageTest, TheWindowManagerHoldingAKeyIsNamed)
+{
+    if (PageAudit::platform() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the window manager of an X session";
+    if (!QFile::exists(QStringLiteral("/etc/xdg/openbox/rc.xml")))
+        GTEST_SKIP() << "openbox's own rc.xml is not installed";
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    ASSERT_TRUE(XSession::useOpenboxShippedConfig()) << XSession::failure().toStdString();
+    SnapContent &page = openSnap();
+    shortcuts->setUnavailable({QStringLiteral("snap.leftHalf"), QStringLiteral("snap.topHalf")});
+    EXPECT_EQ(page.tile(SnapAction::leftHalf)->conflictText(), QStringLiteral("Çakışma: Openbox"));
+    EXPECT_TRUE(page.tile(SnapAction::leftHalf)->conflictLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.tile(SnapAction::topHalf)->conflictText(), QStringLiteral("Çakışma: başka bir uygulama"));
+}
+
 TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
 {
     SnapContent &page = openSnap();
