@@ -130,6 +130,18 @@ QString openboxConfigFile(const Sources &sources)
     return {};
 }
 
+QString configHome()
+{
+    const QString own = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return own.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : own;
+}
+
+QStringList configDirs()
+{
+    const QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+    return dirs.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : dirs;
+}
+
 std::optional<Sources> running()
 {
     const std::optional<X11WindowManager> wm = X11WindowManager::running();
@@ -138,12 +150,8 @@ std::optional<Sources> running()
     Sources sources;
     sources.windowManager = wm->name;
     sources.openboxConfig = wm->openboxConfig;
-    sources.configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (sources.configHome.isEmpty())
-        sources.configHome = QDir::homePath() + QStringLiteral("/.config");
-    sources.configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
-    if (sources.configDirs.isEmpty())
-        sources.configDirs = {QStringLiteral("/etc/xdg")};
+    sources.configHome = configHome();
+    sources.configDirs = configDirs();
     return sources;
 }
 

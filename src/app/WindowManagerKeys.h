@@ -20,6 +20,9 @@ struct Sources
     QStringList configDirs;  // $XDG_CONFIG_DIRS, else /etc/xdg
 };
 
+// This session's configuration folders, as the window managers search them.
+QString configHome();
+QStringList configDirs();
 // The running window manager and this session's configuration folders; nullopt without one.
 std::optional<Sources> running();
 

@@ -340,12 +340,8 @@ std::optional<Competitor> competitor()
     sources.desktops = wm->desktops;
     sources.openboxConfig = wm->openboxConfig;
     const QString home = QDir::homePath();
-    sources.configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (sources.configHome.isEmpty())
-        sources.configHome = home + QStringLiteral("/.config");
-    sources.configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
-    if (sources.configDirs.isEmpty())
-        sources.configDirs = {QStringLiteral("/etc/xdg")};
+    sources.configHome = WindowManagerKeys::configHome();
+    sources.configDirs = WindowManagerKeys::configDirs();
     if (const QString own = qEnvironmentVariable("ICEWM_PRIVCFG"); !own.isEmpty())
         sources.icewmFolders << own;
     sources.icewmFolders << sources.configHome + QStringLiteral("/icewm") << home + QStringLiteral("/.icewm");

@@ -340,15 +340,7 @@ TEST_F(SnapPageTest, ConflictLinesFollowTheShortcuts)
 // one it does not keeps "başka bir uygulama".
 TEST_F(SnapPageTest, TheWindowManagerHoldingAKeyIsNamed)
 {
-    if (PageAudit::platform() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the window manager of an X session";
-    if (!QFile::exists(QStringLiteral("/etc/xdg/openbox/rc.xml")))
-        GTEST_SKIP() << "openbox's own rc.xml is not installed";
-    struct Restore
-    {
-        ~Restore() { XSession::useRigConfig(); }
-    } restore;
-    ASSERT_TRUE(XSession::useOpenboxShippedConfig()) << XSession::failure().toStdString();
+    TESSARAN_UNDER_SHIPPED_OPENBOX();
     SnapContent &page = openSnap();
     shortcuts->setUnavailable({QStringLiteral("snap.leftHalf"), QStringLiteral("snap.topHalf")});
     EXPECT_EQ(page.tile(SnapAction::leftHalf)->conflictText(), QStringLiteral("Çakışma: Openbox"));

@@ -238,15 +238,7 @@ TEST_F(AltTabContentTest, StatusTilesAndOptionControls)
 // holder is named on the shown page; the rig's own configuration binds nothing of ours.
 TEST_F(AltTabContentTest, TheWindowManagerHoldingTheKeyIsNamed)
 {
-    if (PageAudit::platform() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the window manager of an X session";
-    if (!QFile::exists(QStringLiteral("/etc/xdg/openbox/rc.xml")))
-        GTEST_SKIP() << "openbox's own rc.xml is not installed";
-    struct Restore
-    {
-        ~Restore() { XSession::useRigConfig(); }
-    } restore;
-    ASSERT_TRUE(XSession::useOpenboxShippedConfig()) << XSession::failure().toStdString();
+    TESSARAN_UNDER_SHIPPED_OPENBOX();
 
     open();
     registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
