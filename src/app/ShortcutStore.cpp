@@ -3,6 +3,7 @@
 #include "app/AppPrefs.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
+#include "app/WindowManagerKeys.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -134,6 +135,16 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
         m_retry.stop();
     }
     m_unavailable = ids;
+    m_holders.clear();
+    if (!ids.isEmpty()) {
+        if (const auto wm = WindowManagerKeys::running()) {
+            for (const QString &id : ids) {
+                const std::optional<Shortcut> key = shortcut(id);
+                if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
+                    m_holders.insert(id, *name);
+            }
+        }
+    }
     followRefusals();
     Q_EMIT unavailableChanged();
 }
@@ -318,6 +329,6 @@ QStringList ShortcutStore::conflicts(const QString &id) const
         labels.insert(it.key(), label(it.key()));
     QStringList texts = ShortcutConflicts::conflicts(id, *own, active, labels);
     if (m_unavailable.contains(id))
-        texts << otherApplicationText;
+        texts << m_holders.value(id, otherApplicationText);
     return texts;
 }

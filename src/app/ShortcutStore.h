@@ -5,6 +5,7 @@
 #include "app/Shortcut.h"
 #include "platform/Dispatch.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -51,6 +52,9 @@ public:
     // The settings the changes are kept in, which the application state keeps its switches in too.
     Defaults &settings() const { return m_defaults; }
     const QSet<QString> &unavailable() const { return m_unavailable; }
+    // Who holds a refused id's key, where the running window manager's own configuration binds
+    // it ("Openbox"); empty when that cannot be told.
+    QString holder(const QString &id) const { return m_holders.value(id); }
     void setUnavailable(const QSet<QString> &ids);
     bool recording() const { return m_recording; }
     // True pauses every global hot key, false resumes them, whatever the previous value.
@@ -83,7 +87,8 @@ public:
 
     // Every default id whose module is on and that has a shortcut.
     QMap<QString, Shortcut> activeShortcuts() const;
-    // What else uses the id's shortcut, sorted, with "başka bir uygulama" last when refused.
+    // What else uses the id's shortcut, sorted, with the holder (else "başka bir uygulama") last
+    // when refused.
     QStringList conflicts(const QString &id) const;
 
 Q_SIGNALS:
@@ -105,6 +110,7 @@ private:
     std::function<void()> m_applyHook;
     CustomMap m_custom;
     QSet<QString> m_unavailable;
+    QHash<QString, QString> m_holders;
     QMap<QString, quint32> m_hotKeyNumbers;
     Dispatch::MainTimer m_retry;
     bool m_retryOut = false; // a retry's answers are on their way

@@ -1,6 +1,7 @@
 #include "snapping/MacTiling.h"
 
 #include "app/RunCapturingOutput.h"
+#include "app/WindowManagerKeys.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemVersion.h"
@@ -94,16 +95,8 @@ std::optional<bool> stBool(QString text)
 
 QString stOpenboxFile(const Sources &sources)
 {
-    if (!sources.openboxConfig.isEmpty())
-        return sources.openboxConfig;
-    // Openbox's own search: the user's folder, then each system folder.
-    QStringList candidates{sources.configHome + QStringLiteral("/openbox/rc.xml")};
-    for (const QString &dir : sources.configDirs)
-        candidates << dir + QStringLiteral("/openbox/rc.xml");
-    for (const QString &candidate : candidates)
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    return {};
+    return WindowManagerKeys::openboxConfigFile({sources.windowManager, sources.openboxConfig, sources.configHome,
+                                                 sources.configDirs});
 }
 
 std::optional<Competitor> stOpenbox(const Sources &sources)
@@ -347,12 +340,8 @@ std::optional<Competitor> competitor()
     sources.desktops = wm->desktops;
     sources.openboxConfig = wm->openboxConfig;
     const QString home = QDir::homePath();
-    sources.configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (sources.configHome.isEmpty())
-        sources.configHome = home + QStringLiteral("/.config");
-    sources.configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
-    if (sources.configDirs.isEmpty())
-        sources.configDirs = {QStringLiteral("/etc/xdg")};
+    sources.configHome = WindowManagerKeys::configHome();
+    sources.configDirs = WindowManagerKeys::configDirs();
     if (const QString own = qEnvironmentVariable("ICEWM_PRIVCFG"); !own.isEmpty())
         sources.icewmFolders << own;
     sources.icewmFolders << sources.configHome + QStringLiteral("/icewm") << home + QStringLiteral("/.icewm");

@@ -632,6 +632,25 @@ bool useOpenboxDefaultConfig()
     return setOpenboxConfig({}, true);
 }
 
+bool useOpenboxShippedConfig()
+{
+    QFile shipped(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_DIRS").section(u':', 0, 0);
+    if (folder.isEmpty() || !shipped.open(QIODevice::ReadOnly)) {
+        session().failure = QStringLiteral("openbox's own rc.xml is not installed");
+        return false;
+    }
+    const QByteArray bytes = shipped.readAll();
+    QDir().mkpath(folder + QStringLiteral("/openbox"));
+    QFile copy(folder + QStringLiteral("/openbox/rc.xml"));
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size()) {
+        session().failure = QStringLiteral("cannot copy openbox's rc.xml");
+        return false;
+    }
+    copy.close();
+    return useOpenboxDefaultConfig();
+}
+
 bool useRigConfig()
 {
     return setOpenboxConfig({}, false);

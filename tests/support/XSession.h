@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -55,6 +56,24 @@ bool setTitleBarDrag(bool on);
 // bindings, four desktops and all), or with the rig's own again. False when it did not come back.
 bool setOpenboxConfig(const QByteArray &rcXml);
 bool useOpenboxDefaultConfig();
+// The same, with the file openbox ships copied into the test's own system folder (the first of
+// $XDG_CONFIG_DIRS), where openbox and the program under test both find it. False, with a
+// failure, when openbox's own rc.xml is not installed or openbox did not come back.
+bool useOpenboxShippedConfig();
+bool useRigConfig();
+// For a page test (QGuiApplication at hand): skips off X11 or where openbox's own rc.xml is not installed, else runs openbox
+// with it until the test's scope ends, then the rig's configuration again.
+struct RigConfigBack
+{
+    ~RigConfigBack() { useRigConfig(); }
+};
+#define TESSARAN_UNDER_SHIPPED_OPENBOX()                                                               \
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))                                      \
+        GTEST_SKIP() << "needs the window manager of an X session";                                   \
+    if (!QFile::exists(QStringLiteral("/etc/xdg/openbox/rc.xml")))                                    \
+        GTEST_SKIP() << "openbox's own rc.xml is not installed";                                      \
+    const XSession::RigConfigBack rigConfigBack;                                                      \
+    ASSERT_TRUE(XSession::useOpenboxShippedConfig()) << XSession::failure().toStdString()
 bool useRigConfig();
 // The rc.xml a test's configuration is written to: rewrite it and run `openbox --reconfigure`.
 QString openboxConfigPath();

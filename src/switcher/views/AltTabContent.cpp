@@ -366,8 +366,10 @@ QString AltTabContent::statusDetail() const
 {
     if (m_service.running() && DesktopChoice::current().kind == DesktopChoice::Kind::simulated)
         return QStringLiteral("Kısayol yalnız simüle masaüstünde çalışır");
-    if (m_service.running() && switcherKeysRefused())
-        return QStringLiteral("Başka bir uygulama tutuyor");
+    if (m_service.running() && switcherKeysRefused()) {
+        const QString holder = m_shortcuts.holder(QStringLiteral("alttab.all"));
+        return holder.isEmpty() ? QStringLiteral("Başka bir uygulama tutuyor") : holder + QStringLiteral(" tutuyor");
+    }
     return m_service.running() ? QStringLiteral("Boşta dinleyici yok") : QStringLiteral("Kısayol kayıtlı değil");
 }
 

@@ -445,6 +445,9 @@ TEST_F(X11KeysTest, AKeyTheStockWindowManagerHoldsIsTakenAtOnceWhenAnotherReplac
     store.registerShortcut(QStringLiteral("alttab.all"), 50, true, failed, [] {});
     store.setUnavailable(failed);
     ASSERT_EQ(store.unavailable(), QSet<QString>{QStringLiteral("alttab.all")}) << "openbox holds Alt+Tab";
+    // Its rc.xml binds A-Tab: the refusal names it where "başka bir uygulama" stood.
+    EXPECT_EQ(store.holder(QStringLiteral("alttab.all")), QStringLiteral("Openbox"));
+    EXPECT_EQ(store.conflicts(QStringLiteral("alttab.all")).value(0), QStringLiteral("Openbox"));
     // Ten quiet minutes: asked for now and then, still held, the waits grown to minutes.
     for (int minute = 0; minute < 10; ++minute) {
         clock.advance(60);

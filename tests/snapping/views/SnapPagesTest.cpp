@@ -336,6 +336,18 @@ TEST_F(SnapPageTest, ConflictLinesFollowTheShortcuts)
     pageScreenshot(page, QStringLiteral("snap-page-conflict"));
 }
 
+// Openbox as it ships binds Ctrl+Alt+arrows for its desktops: a refused key it binds names it,
+// one it does not keeps "başka bir uygulama".
+TEST_F(SnapPageTest, TheWindowManagerHoldingAKeyIsNamed)
+{
+    TESSARAN_UNDER_SHIPPED_OPENBOX();
+    SnapContent &page = openSnap();
+    shortcuts->setUnavailable({QStringLiteral("snap.leftHalf"), QStringLiteral("snap.topHalf")});
+    EXPECT_EQ(page.tile(SnapAction::leftHalf)->conflictText(), QStringLiteral("Çakışma: Openbox"));
+    EXPECT_TRUE(page.tile(SnapAction::leftHalf)->conflictLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.tile(SnapAction::topHalf)->conflictText(), QStringLiteral("Çakışma: başka bir uygulama"));
+}
+
 TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
 {
     SnapContent &page = openSnap();

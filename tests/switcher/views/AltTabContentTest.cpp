@@ -2,6 +2,7 @@
 
 #include "../../shell/LoggedModules.h"
 #include "../../support/ScopedLaunchArgs.h"
+#include "../../support/PageAudit.h"
 #include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
 #include "app/AppState.h"
@@ -14,6 +15,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/KeyCodes.h"
 #include "platform/LaunchArgs.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
@@ -29,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -229,6 +232,28 @@ TEST_F(AltTabContentTest, StatusTilesAndOptionControls)
     EXPECT_EQ(tile("previewTile")->value(), QStringLiteral("Simge"));
     EXPECT_EQ(tile("previewTile")->detail(), QStringLiteral("Ekran Kaydı izni yok"));
     EXPECT_TRUE(content.findChild<QWidget *>(QStringLiteral("screenRecordingCard")));
+}
+
+// On X11 under openbox as it ships, whose rc.xml binds Alt+Tab for itself, the refused key's
+// holder is named on the shown page; the rig's own configuration binds nothing of ours.
+TEST_F(AltTabContentTest, TheWindowManagerHoldingTheKeyIsNamed)
+{
+    TESSARAN_UNDER_SHIPPED_OPENBOX();
+
+    open();
+    registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
+    QSet<QString> unavailable;
+    service->apply(true, unavailable);
+    ASSERT_TRUE(unavailable.contains(QStringLiteral("alttab.all")));
+    shortcuts->setUnavailable(unavailable);
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Kısayol alınamadı"));
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Openbox tutuyor"));
+
+    // Under the rig's configuration nothing of ours is openbox's: the text stays as it was.
+    ASSERT_TRUE(XSession::useRigConfig()) << XSession::failure().toStdString();
+    shortcuts->setUnavailable({});
+    shortcuts->setUnavailable(unavailable);
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Başka bir uygulama tutuyor"));
 }
 
 // The note under "Masaüstleri" asks for a screen-recording permission only where the desktop has

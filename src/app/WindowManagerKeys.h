@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/Shortcut.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// X11 does not say who holds a refused key, but a window manager's own key bindings are readable
+// from its configuration: when it binds the very key, it is the one holding it.
+namespace WindowManagerKeys {
+
+// Where a window manager's files are looked for.
+struct Sources
+{
+    QString windowManager;   // _NET_WM_NAME of the running one
+    QString openboxConfig;   // the file openbox says it loaded (_OB_CONFIG_FILE); empty when unsaid
+    QString configHome;      // $XDG_CONFIG_HOME, else ~/.config
+    QStringList configDirs;  // $XDG_CONFIG_DIRS, else /etc/xdg
+};
+
+// This session's configuration folders, as the window managers search them.
+QString configHome();
+QStringList configDirs();
+// The running window manager and this session's configuration folders; nullopt without one.
+std::optional<Sources> running();
+
+// The rc.xml openbox loads: the one it published, else the first of its own search (the user's
+// folder, then each system folder); empty when none exists.
+QString openboxConfigFile(const Sources &sources);
+
+// The window manager's name as the user knows it ("Openbox") when its configuration binds
+// `shortcut` as a key of its own; nullopt when it does not, or its files cannot be read.
+std::optional<QString> holder(const Shortcut &shortcut, const Sources &sources);
+std::optional<QString> holder(const Shortcut &shortcut);
+
+// Openbox's key as rc.xml writes it ("A-Tab", "W-S-Left") as our shortcut; nullopt for a key or
+// modifier we have no counterpart of.
+std::optional<Shortcut> openboxKey(const QString &key);
+// Whether a top-level <keybind> of rc.xml grabs `shortcut` (of a chain, only the first key is
+// grabbed).
+bool openboxBinds(const QByteArray &rcXml, const Shortcut &shortcut);
+
+} // namespace WindowManagerKeys
