@@ -1,7 +1,6 @@
 #include "taskmanager/StartupStore.h"
 
 #include "app/CommandRunner.h"
-#include "app/RunCapturingOutput.h"
 #include "platform/AppleScript.h"
 #include "platform/Autostart.h"
 #include "platform/DesktopFacts.h"
@@ -10,6 +9,7 @@
 #include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
+#include "platform/RunCapturingOutput.h"
 #include "platform/ToolPaths.h"
 #include "programs/ProgramsStore.h"
 #include "shared/FileExists.h"
