@@ -1,4 +1,4 @@
-#include "snapping/MacTiling.h"
+#include "snapping/EdgeTiling.h"
 
 #include "app/WindowManagerKeys.h"
 #include "platform/Defaults.h"
