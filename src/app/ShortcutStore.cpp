@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -137,13 +138,24 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
     m_unavailable = ids;
     m_holders.clear();
     if (!ids.isEmpty()) {
-        if (const auto wm = WindowManagerKeys::running()) {
-            for (const QString &id : ids) {
-                const std::optional<Shortcut> key = shortcut(id);
-                if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
-                    m_holders.insert(id, *name);
+        // Who holds a refused key takes asking the window manager and reading its configuration:
+        // at start that waits until the first window is on the screen (no page naming a holder is
+        // shown before), and the holders then found are told as a change.
+        const auto deferred = std::make_shared<bool>(false);
+        Dispatch::afterFirstWindow(this, [this, ids, deferred] {
+            if (ids != m_unavailable)
+                return; // refused anew since: that call reads its own
+            if (const auto wm = WindowManagerKeys::running()) {
+                for (const QString &id : ids) {
+                    const std::optional<Shortcut> key = shortcut(id);
+                    if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
+                        m_holders.insert(id, *name);
+                }
             }
-        }
+            if (*deferred && !m_holders.isEmpty())
+                Q_EMIT unavailableChanged();
+        });
+        *deferred = true;
     }
     followRefusals();
     Q_EMIT unavailableChanged();

@@ -293,7 +293,6 @@ void MainTimer::stop()
 
 SerialQueue::SerialQueue(QString label)
     : m_label(std::move(label))
-    , m_thread([this] { loop(); })
 {
 }
 
@@ -304,7 +303,8 @@ SerialQueue::~SerialQueue()
         m_stopping = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void SerialQueue::async(std::function<void()> fn)
@@ -312,6 +312,9 @@ void SerialQueue::async(std::function<void()> fn)
     {
         std::lock_guard lock(m_mutex);
         m_blocks.push_back(std::move(fn));
+        // The thread comes with the first block: a queue made at start and not used yet costs none.
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { loop(); });
     }
     m_wake.notify_one();
 }

@@ -147,7 +147,7 @@ private:
     quint64 m_id = 0;
 };
 
-// Runs blocks one at a time, in order, on a thread of its own.
+// Runs blocks one at a time, in order, on a thread of its own, started with the first block.
 class SerialQueue
 {
 public:

@@ -48,7 +48,8 @@ ContentView::ContentView(AppState *state, QWidget *parent)
     split->setSizes({240, 860});
     h->addWidget(split);
 
-    m_reader = new VisibilityReader(this, [this](bool visible, bool key) { setWindowState(visible, key); });
+    m_reader = new VisibilityReader(
+        this, [this](bool visible, bool key) { setWindowState(visible, key); }, services.compositor());
 
     AppState *s = m_state;
     connect(s, &AppState::selectedChanged, this,

@@ -18,6 +18,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
+#include "platform/x11/X11CompositorWatch.h"
 #include "shared/AppIdentity.h"
 #include "shell/AppCore.h"
 #include "shell/DebugLaunch.h"
@@ -84,7 +85,10 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
     // One look on every desktop (the desktop style Fusion, with the kit's rounded menus and tool
     // tips); the kit paints the rest itself.
-    QApplication::setStyle(new KitStyle);
+    // Whether a compositing manager blends translucent windows, followed from its first question
+    // (the pop-ups' style, the switcher's panel, the snap preview, the covering of the window).
+    auto *compositor = new X11CompositorWatch(&app);
+    QApplication::setStyle(new KitStyle(compositor));
     Appearance::apply(Appearance::Mode::light);
     // File types, folders and applications take their icons from the same installed theme as the
     // pages' symbols when the desktop names no theme.
@@ -125,18 +129,20 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     if (InputSourceSystem *layouts = InputSources::system())
         layouts->readNamesAhead();
 
-    // The desktop's reduce-motion setting, read in the background and followed live.
-    Appearance::followSystemMotion();
+    // The desktop's reduce-motion setting, read in the background once the window is on the
+    // screen (nothing moves before the user does something) and followed live.
+    Dispatch::afterFirstWindow(&app, [] { Appearance::followSystemMotion(); });
     FilesWindows &fileWindows = FilesComposition::windows();
     Desktop &desktop = Desktop::shared();
-    AltTabPanelWindow::install(desktop);
-    SnapPreviewWindow::install(desktop);
+    AltTabPanelWindow::install(desktop, compositor);
+    SnapPreviewWindow::install(desktop, compositor);
     FilesEngine &files = FilesComposition::engine();
     TransferPanelWindow::install(files.transfers(), files.volumes(), Workspace::shared(), files.settings());
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
     ModuleServices &services = ModuleServices::shared();
     services.setFileWindows(&fileWindows);
+    services.setCompositor(compositor);
     AppState &state = AppCore::state();
     services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
                                         [&state](const QString &page) { state.showMain(page); },

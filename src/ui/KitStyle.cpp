@@ -1,5 +1,6 @@
 #include "ui/KitStyle.h"
 
+#include "platform/x11/X11CompositorWatch.h"
 #include "ui/ShapedWindow.h"
 
 #include <QEvent>
@@ -48,7 +49,10 @@ void ksPanel(QPainter *painter, const QRect &rect, const QColor &fill, const QCo
 
 } // namespace
 
-KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+KitStyle::KitStyle(X11CompositorWatch *compositor)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_compositor(compositor)
+{
+}
 
 void KitStyle::polish(QWidget *widget)
 {
@@ -60,7 +64,7 @@ void KitStyle::polish(QWidget *widget)
     if (!ksRounded(widget))
         return;
     // Blended, the corners are see-through; on a plain X server they are cut out of the window.
-    if (ShapedWindow::translucencyBlended())
+    if (ShapedWindow::translucencyBlended(m_compositor))
         widget->setAttribute(Qt::WA_TranslucentBackground);
     else
         widget->installEventFilter(this);

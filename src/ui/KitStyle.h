@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QProxyStyle>
+
+class X11CompositorWatch;
 
 // The application's style: the desktop style's controls, with pop-up menus, tool tips and the
 // lists of pop-up buttons rounded, as the kit's own panels are (the desktop style's are square).
 class KitStyle final : public QProxyStyle
 {
 public:
-    KitStyle();
+    // `compositor` tells whether rounded pop-ups can be see-through at their corners; without one
+    // the display is asked afresh.
+    explicit KitStyle(X11CompositorWatch *compositor = nullptr);
 
     static constexpr int menuRadius = 7;
     static constexpr int tipRadius = 5;
@@ -24,4 +29,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<X11CompositorWatch> m_compositor;
 };

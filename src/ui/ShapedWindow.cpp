@@ -12,24 +12,24 @@
 
 namespace ShapedWindow {
 
-bool translucencyBlended()
+bool translucencyBlended(X11CompositorWatch *compositor)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
-    return X11WindowManager::compositorRunning().value_or(true);
+    return (compositor ? compositor->running() : X11WindowManager::compositorRunning()).value_or(true);
 }
 
-void onCompositorChange(QObject *context, std::function<void()> changed)
+void onCompositorChange(X11CompositorWatch *compositor, QObject *context, std::function<void()> changed)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !compositor)
         return;
-    if (X11CompositorWatch *watch = X11CompositorWatch::instance())
-        QObject::connect(watch, &X11CompositorWatch::changed, context, [changed = std::move(changed)] { changed(); });
+    QObject::connect(compositor, &X11CompositorWatch::changed, context, [changed = std::move(changed)] { changed(); });
+    compositor->follows();
 }
 
-bool applyBackground(QWidget *window)
+bool applyBackground(QWidget *window, X11CompositorWatch *compositor)
 {
-    const bool opaque = !translucencyBlended();
+    const bool opaque = !translucencyBlended(compositor);
     const bool wasOpaque = !window->testAttribute(Qt::WA_TranslucentBackground);
     if (opaque == wasOpaque || window->isVisible())
         return wasOpaque;
@@ -44,12 +44,10 @@ bool applyBackground(QWidget *window)
     return opaque;
 }
 
-void setBlurBehind(QWidget *window, const QRect &rect, double radius, bool on)
+void setBlurBehind(X11CompositorWatch *compositor, QWidget *window, const QRect &rect, double radius, bool on)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->testAttribute(Qt::WA_WState_Created))
-        return;
-    X11CompositorWatch *watch = X11CompositorWatch::instance();
-    if (!watch)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->testAttribute(Qt::WA_WState_Created) ||
+        !compositor)
         return;
     QList<QRect> rects;
     if (on && !rect.isEmpty()) {
@@ -62,7 +60,7 @@ void setBlurBehind(QWidget *window, const QRect &rect, double radius, bool on)
         const QRegion region(toPixels.map(path).toFillPolygon().toPolygon());
         rects = QList<QRect>(region.begin(), region.end());
     }
-    watch->setBlurBehind(quint32(window->winId()), rects);
+    compositor->setBlurBehind(quint32(window->winId()), rects);
 }
 
 void setRoundedMask(QWidget *window, const QRect &rect, double radius, bool on)

@@ -1,5 +1,6 @@
 #include "ui/VisibilityReader.h"
 
+#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11CoverWatch.h"
 
 #include <QApplication>
@@ -19,8 +20,8 @@ std::vector<QPointer<VisibilityReader>> &visReaders()
 
 } // namespace
 
-VisibilityReader::VisibilityReader(QWidget *observed, Callback onChange)
-    : QObject(observed), m_observed(observed), m_onChange(std::move(onChange))
+VisibilityReader::VisibilityReader(QWidget *observed, Callback onChange, X11CompositorWatch *compositor)
+    : QObject(observed), m_observed(observed), m_compositor(compositor), m_onChange(std::move(onChange))
 {
     observed->installEventFilter(this);
     visReaders().push_back(this);
@@ -103,7 +104,11 @@ void VisibilityReader::followCovering(QWindow *handle)
     const quint32 id = quint32(handle->winId());
     if (m_cover && m_cover->window() == id)
         return;
-    m_cover = X11CoverWatch::watch(id);
+    // A window not yet on the screen is covered by nothing: followed from its first exposure, so
+    // the connection is not opened before the window maps.
+    if (!m_cover && !handle->isExposed())
+        return;
+    m_cover = X11CoverWatch::watch(id, m_compositor);
     if (m_cover)
         connect(m_cover.get(), &X11CoverWatch::changed, this, [this] { report(); });
 }

@@ -7,6 +7,7 @@
 
 class QWidget;
 class QWindow;
+class X11CompositorWatch;
 class X11CoverWatch;
 
 // Reports whether the window that hosts a widget is visible (shown, not minimised, exposed, not
@@ -23,7 +24,9 @@ class VisibilityReader : public QObject
 public:
     using Callback = std::function<void(bool visible, bool key)>;
 
-    VisibilityReader(QWidget *observed, Callback onChange);
+    // On X11 `compositor` tells whether other windows' covering is to be read from their stacking
+    // (with a compositing manager) or from the server; without one that is asked afresh.
+    VisibilityReader(QWidget *observed, Callback onChange, X11CompositorWatch *compositor = nullptr);
     ~VisibilityReader() override;
 
     // The window currently observed (nullptr when none).
@@ -47,6 +50,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_handle; // exposure is reported to the native window, not the widget
     std::unique_ptr<X11CoverWatch> m_cover;
+    QPointer<X11CompositorWatch> m_compositor;
     Callback m_onChange;
     bool m_hasReported = false;
     bool m_lastVisible = false;

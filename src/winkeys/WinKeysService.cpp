@@ -66,8 +66,6 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     }
     m_detectedKeyboard = InputSources::keyboardIsISO() ? MacKeyboardKind::iso : MacKeyboardKind::ansi;
 
-    if (const auto options = WinKeysPrefs::shortcuts.read(m_defaults))
-        m_options = *options;
     // On a PC keyboard the left Alt stays Alt (Alt+Tab, Alt+F4, menus) unless the user asks.
     m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::rightOptionOnly};
     if (const auto build = WinKeysPrefs::build.read(m_defaults))
@@ -83,6 +81,17 @@ WinKeysService::~WinKeysService()
 void WinKeysService::setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider)
 {
     m_activeShortcuts = std::move(provider);
+}
+
+const WinShortcutOptions &WinKeysService::options() const
+{
+    // Read at first need: the defaults list the installed terminals, which takes reading every
+    // desktop entry, and a service that is off never needs them.
+    if (!m_options) {
+        const auto stored = WinKeysPrefs::shortcuts.read(m_defaults);
+        m_options = stored ? *stored : WinShortcutOptions{};
+    }
+    return *m_options;
 }
 
 void WinKeysService::setOptions(const WinShortcutOptions &options)
@@ -101,7 +110,7 @@ void WinKeysService::setBuild(const WinLayoutBuildOptions &build)
 
 void WinKeysService::saveOptions()
 {
-    WinKeysPrefs::shortcuts.write(m_defaults, m_options);
+    WinKeysPrefs::shortcuts.write(m_defaults, options());
     if (m_wanted)
         setWanted(*m_wanted);
 }
@@ -115,8 +124,8 @@ void WinKeysService::saveBuild()
 void WinKeysService::setWanted(bool wanted)
 {
     m_wanted = wanted;
-    const bool run = wanted && AccessibilityTrust::isTrusted() && m_options.anyEnabled();
-    const bool flags = m_options.needsFlags();
+    const bool run = wanted && AccessibilityTrust::isTrusted() && options().anyEnabled();
+    const bool flags = run && options().needsFlags();
     if (m_tap) {
         if (run && flags == m_tapHasFlags)
             return;
@@ -633,7 +642,7 @@ SessionEvent WinKeysService::handle(quint32 type, SessionEvent event)
     const QSet<WinShortcutLogic::Combo> active =
         m_activeShortcuts ? m_activeShortcuts() : QSet<WinShortcutLogic::Combo>();
     const auto result =
-        WinShortcutLogic::remap(code, WinMods::fromEventFlags(event.flags), m_frontApp, m_options, active);
+        WinShortcutLogic::remap(code, WinMods::fromEventFlags(event.flags), m_frontApp, options(), active);
     qint64 sentCode = result ? result->code : code;
     if (type == SessionEvent::keyDown)
         m_rewrittenKeys.insert(code, sentCode);
@@ -673,7 +682,7 @@ quint64 WinKeysService::mergedFlags(quint64 flags, WinMods mods, bool arrow)
 
 void WinKeysService::performWinKeyAction()
 {
-    switch (m_options.winKey) {
+    switch (options().winKey) {
     case WinKeyAction::off:
         return;
     case WinKeyAction::spotlight:

@@ -54,7 +54,7 @@ public:
     // until set: the press then does nothing.
     void setApplicationsOpener(std::function<void()> open) { m_openApplications = std::move(open); }
 
-    const WinShortcutOptions &options() const { return m_options; }
+    const WinShortcutOptions &options() const;
     void setOptions(const WinShortcutOptions &options);
     const WinLayoutBuildOptions &build() const { return m_build; }
     void setBuild(const WinLayoutBuildOptions &build);
@@ -153,7 +153,7 @@ private:
     Defaults &m_defaults;
     std::function<QSet<WinShortcutLogic::Combo>()> m_activeShortcuts;
     std::function<void()> m_openApplications;
-    WinShortcutOptions m_options;
+    mutable std::optional<WinShortcutOptions> m_options; // read at first need
     WinLayoutBuildOptions m_build;
     bool m_tapActive = false;
     bool m_installed = false;

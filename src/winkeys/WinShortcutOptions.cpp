@@ -109,7 +109,8 @@ std::optional<WinShortcutOptions> WinShortcutOptions::fromJson(const QByteArray 
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    WinShortcutOptions options;
+    // The default exceptions only where the text names none: listing them reads every desktop entry.
+    WinShortcutOptions options{.exceptions = {}};
     const auto readBool = [&object](const char *key, bool &into) {
         const QJsonValue value = object.value(QLatin1String(key));
         if (value.isUndefined() || value.isNull())
@@ -130,7 +131,9 @@ std::optional<WinShortcutOptions> WinShortcutOptions::fromJson(const QByteArray 
         options.winKey = *action;
     }
     const QJsonValue exceptions = object.value(QStringLiteral("exceptions"));
-    if (!exceptions.isUndefined() && !exceptions.isNull()) {
+    if (exceptions.isUndefined() || exceptions.isNull()) {
+        options.exceptions = defaultExceptions();
+    } else {
         if (!exceptions.isArray())
             return std::nullopt;
         QStringList list;

@@ -2,6 +2,7 @@
 #include "TestWait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -192,6 +193,26 @@ TEST(SerialQueueTest, RunsInOrderOffTheCallingThread)
     ASSERT_EQ(order.size(), 100u);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_TRUE(offThread);
+}
+
+// A queue made at start and not used yet costs no thread: the process's threads are counted in
+// /proc/self/task. Its first block starts one; a queue never used ends at once.
+TEST(SerialQueueTest, StartsItsThreadWithItsFirstBlock)
+{
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = threads();
+    {
+        Dispatch::SerialQueue unused(QStringLiteral("tessaran.test.unused"));
+        EXPECT_EQ(threads(), before);
+    }
+    Dispatch::SerialQueue q(QStringLiteral("tessaran.test"));
+    EXPECT_EQ(threads(), before);
+    bool ran = false;
+    q.sync([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(threads(), before + 1);
 }
 
 } // namespace

@@ -3,14 +3,13 @@
 // On the X11 run only (a real window manager stacks a real client over our window).
 #include "../support/PageAudit.h"
 #include "../ui/UiFixture.h"
-#include "platform/x11/X11WindowManager.h"
+#include "platform/x11/X11CompositorWatch.h"
 #include "shell/ContentView.h"
 #include "shell/ModuleServices.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@ protected:
     void TearDown() override
     {
         ModuleServices::shared().tasks().setRunning(false);
+        ModuleServices::shared().setCompositor(nullptr);
         UiTest::TearDown();
     }
 };
@@ -32,6 +32,9 @@ TEST_F(CoveredWindowTest, AFullScreenWindowOverTheTaskPageStopsSampling)
     TESSARAN_PAGE_PLATFORM();
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "covering is judged on the X11 run";
+    // The windowed program's watch, as it hands it to the main window.
+    X11CompositorWatch compositor;
+    ModuleServices::shared().setCompositor(&compositor);
     AppState &s = makeState();
     TaskModel &tasks = ModuleServices::shared().tasks();
     ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
@@ -69,18 +72,8 @@ TEST_F(CoveredWindowTest, AFullScreenWindowOverTheTaskPageStopsSampling)
         XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"), id});
         fullScreen(false);
     };
-    coverAndUncover("without a compositor");
-
-    const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
-    if (xcompmgr.isEmpty())
-        GTEST_SKIP() << "xcompmgr (its Debian package) is not installed";
-    QProcess compositor;
-    compositor.start(xcompmgr, {});
-    ASSERT_TRUE(compositor.waitForStarted());
-    ASSERT_TRUE(XSession::waitUntil([] { return X11WindowManager::compositorRunning().value_or(false); }));
-    coverAndUncover("with a compositor");
-    compositor.terminate();
-    compositor.waitForFinished();
+    if (!XSession::acrossACompositor(coverAndUncover))
+        GTEST_SKIP() << XSession::noCompositorProgram;
 }
 
 } // namespace

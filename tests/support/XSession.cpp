@@ -1,6 +1,9 @@
 #include "XSession.h"
 #include "TempHome.h"
 #include "TestWait.h"
+#include "platform/x11/X11WindowManager.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -704,6 +708,29 @@ QByteArray run(const QString &program, const QStringList &arguments, int *status
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     return TestWait::until(done, timeoutMs);
+}
+
+bool acrossACompositor(const std::function<void(const char *state)> &judge)
+{
+    const auto running = [] { return X11WindowManager::compositorRunning().value_or(false); };
+    judge("without-compositor");
+    const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    if (xcompmgr.isEmpty())
+        return false;
+    QProcess compositor;
+    compositor.start(xcompmgr, {});
+    EXPECT_TRUE(compositor.waitForStarted());
+    const bool came = waitUntil(running);
+    EXPECT_TRUE(came) << "xcompmgr took no selection";
+    if (came)
+        judge("compositor-started");
+    compositor.terminate();
+    compositor.waitForFinished();
+    const bool went = waitUntil([&] { return !running(); });
+    EXPECT_TRUE(went) << "the selection stayed owned after xcompmgr ended";
+    if (came && went)
+        judge("compositor-stopped");
+    return true;
 }
 
 QList<WmctrlWindow> wmctrlWindows()

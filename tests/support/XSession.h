@@ -90,6 +90,13 @@ std::map<std::string, std::string> xinputProps(const QByteArray &listPropsOutput
 // a check.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000);
 
+// Runs `judge` three times: without a compositing manager ("without-compositor"), once xcompmgr
+// owns the selection ("compositor-started") and once it is gone again ("compositor-stopped").
+// False, after the first, where xcompmgr is not installed; a compositor that does not come or go
+// fails the calling test.
+bool acrossACompositor(const std::function<void(const char *state)> &judge);
+inline constexpr const char *noCompositorProgram = "xcompmgr (its Debian package) is not installed";
+
 // One line of `wmctrl -l -G -p`.
 struct WmctrlWindow
 {

@@ -52,7 +52,8 @@ DisappearingItem::DisappearingItem()
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(side, side);
-    m_opaque = ShapedWindow::applyBackground(this);
+    // Asked of the display at each puff: a puff is too short to follow the compositor through.
+    m_opaque = ShapedWindow::applyBackground(this, nullptr);
     m_animation = new QVariantAnimation(this);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);

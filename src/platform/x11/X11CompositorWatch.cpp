@@ -3,7 +3,6 @@
 #include "platform/x11/X11InputXcb.h"
 #include "platform/x11/XcbConnection.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <xcb/xfixes.h>
@@ -11,28 +10,18 @@
 #include <optional>
 #include <vector>
 
-X11CompositorWatch *X11CompositorWatch::instance()
+X11CompositorWatch::X11CompositorWatch(QObject *parent)
+    : QObject(parent)
 {
-    static X11CompositorWatch *watch = [] {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || !QCoreApplication::instance())
-            return static_cast<X11CompositorWatch *>(nullptr);
-        auto *made = new X11CompositorWatch;
-        if (!made->m_conn->isValid()) {
-            delete made;
-            return static_cast<X11CompositorWatch *>(nullptr);
-        }
-        // Gone with the application, before the display connection it would outlive.
-        made->setParent(QCoreApplication::instance());
-        return made;
-    }();
-    return watch;
 }
 
-X11CompositorWatch::X11CompositorWatch()
-    : m_conn(std::make_unique<XcbConnection>())
+bool X11CompositorWatch::open()
 {
+    if (m_conn)
+        return m_conn->isValid();
+    m_conn = std::make_unique<XcbConnection>();
     if (!m_conn->isValid())
-        return;
+        return false;
     xcb_connection_t *c = m_conn->get();
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_conn->screenNumber());
     m_selection = m_conn->atom(name.constData());
@@ -53,6 +42,19 @@ X11CompositorWatch::X11CompositorWatch()
     }
     // Asked after the selection is watched: a change in between is told as an event.
     m_running = askOwner();
+    return true;
+}
+
+std::optional<bool> X11CompositorWatch::running()
+{
+    if (!open())
+        return std::nullopt;
+    return m_follows ? m_running : askOwner();
+}
+
+bool X11CompositorWatch::follows()
+{
+    return open() && m_follows;
 }
 
 X11CompositorWatch::~X11CompositorWatch() = default;
@@ -93,7 +95,7 @@ void X11CompositorWatch::dispatch(xcb_generic_event_t *queued)
 
 void X11CompositorWatch::setBlurBehind(quint32 window, const QList<QRect> &rects)
 {
-    if (window == 0 || m_conn->hasFailed())
+    if (window == 0 || !open() || m_conn->hasFailed())
         return;
     xcb_connection_t *c = m_conn->get();
     const xcb_atom_t region = m_conn->atom("_KDE_NET_WM_BLUR_BEHIND_REGION");

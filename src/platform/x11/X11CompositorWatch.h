@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class XcbConnection;
@@ -14,20 +15,22 @@ class XcbConnection;
 // Follows the owner of the compositing manager's selection (_NET_WM_CM_S<screen>) of $DISPLAY on a
 // connection of its own. XFixes tells of every change of owner (a compositor started, stopped or
 // replaced by another), so the state is known without asking the server at each use and nothing
-// runs while it stays the same. Main thread only.
+// runs while it stays the same. The program makes one and hands it to what draws shaped windows;
+// its connection opens at the first question, not when it is made (before the first window).
+// Main thread only.
 class X11CompositorWatch final : public QObject
 {
     Q_OBJECT
 
 public:
-    // The watch of $DISPLAY, made at first use; nullptr without a display that answers.
-    static X11CompositorWatch *instance();
+    explicit X11CompositorWatch(QObject *parent = nullptr);
     ~X11CompositorWatch() override;
 
-    // Whether a compositing manager owns the selection now.
-    bool running() const { return m_running; }
-    // Whether changes are heard (the server has XFixes); when not, running() is asked afresh.
-    bool follows() const { return m_follows; }
+    // Whether a compositing manager owns the selection now; nullopt without a display that
+    // answers. Asked afresh at each call where changes are not heard.
+    std::optional<bool> running();
+    // Whether changes are heard (the server has XFixes): changed() is emitted from now on.
+    bool follows();
 
     // Asks for what lies behind these rectangles of a top-level window of ours (in its own
     // pixels) to be blurred. A compositing manager that blurs only where a window asks (KWin)
@@ -40,7 +43,8 @@ Q_SIGNALS:
     void changed(bool running);
 
 private:
-    X11CompositorWatch();
+    // Opens the connection and starts following, once; whether a display answers.
+    bool open();
     bool askOwner();
     void dispatch(xcb_generic_event_t *queued);
 

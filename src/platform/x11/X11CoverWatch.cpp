@@ -11,18 +11,18 @@
 
 #include <vector>
 
-std::unique_ptr<X11CoverWatch> X11CoverWatch::watch(quint32 window)
+std::unique_ptr<X11CoverWatch> X11CoverWatch::watch(quint32 window, X11CompositorWatch *compositor)
 {
     if (window == 0 || qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
-    std::unique_ptr<X11CoverWatch> made(new X11CoverWatch(window));
+    std::unique_ptr<X11CoverWatch> made(new X11CoverWatch(window, compositor));
     if (!made->m_conn->isValid())
         return nullptr;
     return made;
 }
 
-X11CoverWatch::X11CoverWatch(quint32 window)
-    : m_conn(std::make_unique<XcbConnection>()), m_window(window)
+X11CoverWatch::X11CoverWatch(quint32 window, X11CompositorWatch *compositor)
+    : m_conn(std::make_unique<XcbConnection>()), m_compositor(compositor), m_window(window)
 {
     if (!m_conn->isValid())
         return;
@@ -34,8 +34,10 @@ X11CoverWatch::X11CoverWatch(quint32 window)
     const quint32 rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_conn->root(), XCB_CW_EVENT_MASK, &rootMask);
     m_notifier = x11input::watchEvents(c, this, [this](xcb_generic_event_t *queued) { dispatch(queued); });
-    if (X11CompositorWatch *compositor = X11CompositorWatch::instance())
-        connect(compositor, &X11CompositorWatch::changed, this, [this] { update(); });
+    if (m_compositor) {
+        connect(m_compositor, &X11CompositorWatch::changed, this, [this] { update(); });
+        m_compositor->follows();
+    }
     // A window covered already tells nothing until that changes: the stacking answers meanwhile.
     m_obscured = coveredByStacking();
     m_covered = m_obscured;
@@ -64,7 +66,8 @@ void X11CoverWatch::dispatch(xcb_generic_event_t *queued)
 
 void X11CoverWatch::update()
 {
-    const bool compositing = !m_conn->hasFailed() && X11WindowManager::compositorRunning().value_or(false);
+    const bool compositing = !m_conn->hasFailed() &&
+                             (m_compositor ? m_compositor->running() : X11WindowManager::compositorRunning()).value_or(false);
     const bool covered = compositing ? coveredByStacking() : m_obscured;
     if (covered == m_covered)
         return;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <xcb/xcb.h>
 
 #include <memory>
 
 class QSocketNotifier;
+class X11CompositorWatch;
 class XcbConnection;
 
 // Whether a top-level window of ours is wholly covered by other windows, followed on a connection
@@ -18,8 +20,9 @@ class X11CoverWatch final : public QObject
     Q_OBJECT
 
 public:
-    // nullptr without a display that answers.
-    static std::unique_ptr<X11CoverWatch> watch(quint32 window);
+    // nullptr without a display that answers. `compositor` tells whether a compositing manager
+    // runs, as it changes; without one that is asked afresh at each change of the stacking.
+    static std::unique_ptr<X11CoverWatch> watch(quint32 window, X11CompositorWatch *compositor);
     ~X11CoverWatch() override;
 
     bool covered() const { return m_covered; }
@@ -29,7 +32,7 @@ Q_SIGNALS:
     void changed(bool covered);
 
 private:
-    explicit X11CoverWatch(quint32 window);
+    X11CoverWatch(quint32 window, X11CompositorWatch *compositor);
     void dispatch(xcb_generic_event_t *queued);
     void update();
     // Whether the viewable windows stacked above ours together cover its rectangle.
@@ -37,6 +40,7 @@ private:
 
     std::unique_ptr<XcbConnection> m_conn;
     QSocketNotifier *m_notifier = nullptr;
+    QPointer<X11CompositorWatch> m_compositor;
     quint32 m_window = 0;
     bool m_obscured = false; // the server's last word on the window
     bool m_covered = false;

@@ -1,6 +1,5 @@
 #include "platform/x11/X11WindowManager.h"
 
-#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <cstring>
@@ -58,9 +57,6 @@ std::optional<X11WindowManager> X11WindowManager::running()
 
 std::optional<bool> X11WindowManager::compositorRunning()
 {
-    // Followed as it changes where the server tells: no round trip at each use.
-    if (const X11CompositorWatch *watch = X11CompositorWatch::instance(); watch && watch->follows())
-        return watch->running();
     static std::unique_ptr<XcbConnection> conn;
     if (!conn || conn->hasFailed()) {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))

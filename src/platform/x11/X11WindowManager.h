@@ -16,7 +16,7 @@ struct X11WindowManager
     // nullopt when no display answers or no window manager announces itself.
     static std::optional<X11WindowManager> running();
     // Whether a compositing manager owns _NET_WM_CM_S<screen> on $DISPLAY now; nullopt without a
-    // display. Followed by X11CompositorWatch where the server has XFixes, else asked on a
-    // connection kept for the purpose (main thread only).
+    // display. Asked at each call on a connection kept for the purpose (main thread only); what
+    // follows it as it changes has an X11CompositorWatch.
     static std::optional<bool> compositorRunning();
 };

@@ -1,5 +1,6 @@
 #include "snapping/views/SnapPreviewWindow.h"
 
+#include "platform/x11/X11CompositorWatch.h"
 #include "ui/Appearance.h"
 #include "ui/ShapedWindow.h"
 #include "ui/SystemColor.h"
@@ -51,11 +52,11 @@ void SnapPreviewShape::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(bounds.adjusted(2.5, 2.5, -2.5, -2.5), 10.5, 10.5);
 }
 
-SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop)
+SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop, X11CompositorWatch *compositor)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
                            Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint),
-      m_desktop(desktop), m_shape(new SnapPreviewShape(this))
+      m_desktop(desktop), m_compositor(compositor), m_shape(new SnapPreviewShape(this))
 {
     setObjectName(QStringLiteral("snapPreview"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -65,7 +66,7 @@ SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shape);
-    m_opaque = ShapedWindow::applyBackground(this);
+    m_opaque = ShapedWindow::applyBackground(this, m_compositor);
     m_shape->setOpaque(m_opaque);
     ShapedWindow::setRoundedMask(this, rect(), radius, m_opaque);
 }
@@ -73,7 +74,7 @@ SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop)
 bool SnapPreviewWindow::outdated() const
 {
     // A window's pixel format is chosen when it is made: one made anew shows, one changed does not.
-    return m_opaque == ShapedWindow::translucencyBlended();
+    return m_opaque == ShapedWindow::translucencyBlended(m_compositor);
 }
 
 void SnapPreviewWindow::resizeEvent(QResizeEvent *event)
@@ -87,9 +88,10 @@ SnapPreviewWindow::~SnapPreviewWindow()
     stopAnimations();
 }
 
-void SnapPreviewWindow::install(Desktop &desktop)
+void SnapPreviewWindow::install(Desktop &desktop, X11CompositorWatch *compositor)
 {
-    SnapPreview::setSharedSurfaceFactory([&desktop] { return std::make_unique<SnapPreviewWindow>(desktop); });
+    SnapPreview::setSharedSurfaceFactory(
+        [&desktop, compositor] { return std::make_unique<SnapPreviewWindow>(desktop, compositor); });
     SnapPreview::setSharedReduceMotion(&Appearance::reduceMotion);
 }
 

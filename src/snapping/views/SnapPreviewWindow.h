@@ -8,6 +8,7 @@
 
 class QParallelAnimationGroup;
 class QPropertyAnimation;
+class X11CompositorWatch;
 
 // What the preview draws: a rounded pane of the accent colour with a bright inner edge.
 class SnapPreviewShape : public QWidget
@@ -34,11 +35,13 @@ class SnapPreviewWindow : public QWidget, public SnapPreviewSurface
     Q_OBJECT
 
 public:
-    explicit SnapPreviewWindow(Desktop &desktop);
+    // `compositor` tells whether a compositing manager blends the window's transparent pixels;
+    // without one the display is asked afresh.
+    explicit SnapPreviewWindow(Desktop &desktop, X11CompositorWatch *compositor = nullptr);
     ~SnapPreviewWindow() override;
 
     // Makes this, on `desktop`, the window of every preview.
-    static void install(Desktop &desktop);
+    static void install(Desktop &desktop, X11CompositorWatch *compositor);
 
     void animateIn(const QRectF &start, const QRectF &frame, double seconds) override;
     void fadeOut(double seconds) override;
@@ -58,6 +61,7 @@ private:
     void stopAnimations();
 
     Desktop &m_desktop;
+    QPointer<X11CompositorWatch> m_compositor;
     SnapPreviewShape *m_shape;
     QRectF m_frame;
     bool m_opaque = false;

@@ -2,24 +2,26 @@
 
 #include "switcher/views/AltTabPanelView.h"
 #include "ui/Appearance.h"
+#include "platform/x11/X11CompositorWatch.h"
 #include "ui/ShapedWindow.h"
 
 #include <QGuiApplication>
 
 #include <cmath>
 
-AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop)
+AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop, X11CompositorWatch *compositor)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                            | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint)
     , m_desktop(desktop)
+    , m_compositor(compositor)
 {
     setObjectName(QStringLiteral("altTabPanel"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    m_opaque = ShapedWindow::applyBackground(this);
-    ShapedWindow::onCompositorChange(this, [this] {
+    m_opaque = ShapedWindow::applyBackground(this, m_compositor);
+    ShapedWindow::onCompositorChange(m_compositor, this, [this] {
         if (m_outdatedHandler && outdated())
             m_outdatedHandler();
     });
@@ -27,7 +29,7 @@ AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop)
 
 bool AltTabPanelWindow::outdated() const
 {
-    return m_opaque == ShapedWindow::translucencyBlended();
+    return m_opaque == ShapedWindow::translucencyBlended(m_compositor);
 }
 
 void AltTabPanelWindow::updateShape()
@@ -37,14 +39,15 @@ void AltTabPanelWindow::updateShape()
     ShapedWindow::setRoundedMask(this, panel, kRadius, m_opaque);
     // Translucent, the panel is a heads-up material: what lies behind it blurred, where the
     // compositing manager blurs only when asked (on the native window, once there is one).
-    ShapedWindow::setBlurBehind(this, panel, kRadius, !m_opaque);
+    ShapedWindow::setBlurBehind(m_compositor, this, panel, kRadius, !m_opaque);
     if (m_view)
         m_view->setOpaque(m_opaque);
 }
 
-void AltTabPanelWindow::install(Desktop &desktop)
+void AltTabPanelWindow::install(Desktop &desktop, X11CompositorWatch *compositor)
 {
-    AltTabPanel::setSharedSurfaceFactory([&desktop] { return std::make_unique<AltTabPanelWindow>(desktop); });
+    AltTabPanel::setSharedSurfaceFactory(
+        [&desktop, compositor] { return std::make_unique<AltTabPanelWindow>(desktop, compositor); });
 }
 
 void AltTabPanelWindow::setContent(std::shared_ptr<AltTabSession> session, std::shared_ptr<AltTabMotionState> motion,
@@ -84,7 +87,8 @@ void AltTabPanelWindow::orderFrontRegardless()
     show();
     if (!m_opaque) {
         const int margin = int(AltTabPanel::margin);
-        ShapedWindow::setBlurBehind(this, rect().adjusted(margin, margin, -margin, -margin), kRadius, true);
+        ShapedWindow::setBlurBehind(m_compositor, this, rect().adjusted(margin, margin, -margin, -margin), kRadius,
+                                    true);
     }
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();

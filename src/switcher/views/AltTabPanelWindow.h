@@ -7,6 +7,8 @@
 
 #include "switcher/views/AltTabPanelView.h"
 
+class X11CompositorWatch;
+
 // The switcher's floating window: frameless, transparent around the panel view, above all other
 // windows, never focused and never activating the program. Without a compositing manager it is
 // opaque and cut to the panel's rounded outline. Made for the display as it is when made: when a
@@ -16,10 +18,12 @@ class AltTabPanelWindow final : public QWidget, public AltTabPanelSurface
     Q_OBJECT
 
 public:
-    explicit AltTabPanelWindow(Desktop &desktop);
+    // `compositor` tells whether a compositing manager blends the window's transparent pixels, and
+    // when one comes or goes; without one the display is asked afresh and no change is heard.
+    explicit AltTabPanelWindow(Desktop &desktop, X11CompositorWatch *compositor = nullptr);
 
     // Makes this, on `desktop`, the window of the shared panel.
-    static void install(Desktop &desktop);
+    static void install(Desktop &desktop, X11CompositorWatch *compositor);
 
     void setContent(std::shared_ptr<AltTabSession> session, std::shared_ptr<AltTabMotionState> motion,
                     const QSizeF &panelSize) override;
@@ -39,6 +43,7 @@ private:
     void updateShape();
 
     Desktop &m_desktop;
+    QPointer<X11CompositorWatch> m_compositor;
     QPointer<AltTabPanelView> m_view;
     bool m_opaque = false;
     std::function<void()> m_outdatedHandler;

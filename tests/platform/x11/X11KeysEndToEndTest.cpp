@@ -531,9 +531,8 @@ TEST_P(X11KeysEveryWM, WithoutACompositorThePanelIsOpaqueAndItsCornersShowTheWin
 // asks for its ground blurred only while there is a compositor to ask.
 TEST_F(X11KeysEndToEndTest, ThePanelFollowsACompositorThatComesAndGoes)
 {
-    const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
-    if (xcompmgr.isEmpty())
-        GTEST_SKIP() << "xcompmgr (its Debian package) is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+        GTEST_SKIP() << XSession::noCompositorProgram;
     XSession::Client client({QStringLiteral("E2eBackdrop"), {QStringLiteral("Beyaz 1"), QStringLiteral("Beyaz 2")}, true,
                              {QStringLiteral("--color"), QStringLiteral("ffffff"), QStringLiteral("--geometry"),
                               QStringLiteral("1920x1200+0+0")}});
@@ -620,25 +619,15 @@ TEST_F(X11KeysEndToEndTest, ThePanelFollowsACompositorThatComesAndGoes)
                 << name << ": at " << at.x() << "," << at.y() << " " << shot.pixelColor(at).name().toStdString();
     };
 
-    shootPanel("without-compositor");
-    QProcess compositor;
-    compositor.start(xcompmgr, {});
-    ASSERT_TRUE(compositor.waitForStarted());
-    ASSERT_TRUE(XSession::waitUntil([&] { return other.compositorRunning(); }));
-    shootPanel("compositor-started");
-    compositor.terminate();
-    compositor.waitForFinished();
-    ASSERT_TRUE(XSession::waitUntil([&] { return !other.compositorRunning(); }));
-    shootPanel("compositor-stopped");
+    XSession::acrossACompositor(shootPanel);
 }
 
 // The snap preview made before a compositing manager came (or went) is drawn after it too: each
 // drag to the edge shows it with the pixel format the display blends now, and painted.
 TEST_F(X11KeysEndToEndTest, TheSnapPreviewFollowsACompositorThatComesAndGoes)
 {
-    const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
-    if (xcompmgr.isEmpty())
-        GTEST_SKIP() << "xcompmgr (its Debian package) is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+        GTEST_SKIP() << XSession::noCompositorProgram;
     ASSERT_TRUE(XSession::setTitleBarDrag(true)) << XSession::failure().toStdString();
     struct Restore
     {
@@ -703,16 +692,7 @@ TEST_F(X11KeysEndToEndTest, TheSnapPreviewFollowsACompositorThatComesAndGoes)
         })) << name << ": the preview stays after the release";
     };
 
-    dragAndJudge("without-compositor");
-    QProcess compositor;
-    compositor.start(xcompmgr, {});
-    ASSERT_TRUE(compositor.waitForStarted());
-    ASSERT_TRUE(XSession::waitUntil([&] { return other.compositorRunning(); }));
-    dragAndJudge("compositor-started");
-    compositor.terminate();
-    compositor.waitForFinished();
-    ASSERT_TRUE(XSession::waitUntil([&] { return !other.compositorRunning(); }));
-    dragAndJudge("compositor-stopped");
+    XSession::acrossACompositor(dragAndJudge);
 }
 
 TEST_P(X11KeysEveryWM, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)

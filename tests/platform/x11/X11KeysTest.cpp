@@ -421,6 +421,7 @@ TEST_F(X11KeysTest, AKeyTheStockWindowManagerHoldsIsTakenAtOnceWhenAnotherReplac
         QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
         ~Restore()
         {
+            Dispatch::firstWindowShown(); // the hold is let go, whatever stopped the test
             Dispatch::setMain(nullptr);
             XSession::useRigConfig();
             qputenv("XDG_CONFIG_DIRS", configDirs);
@@ -443,8 +444,15 @@ TEST_F(X11KeysTest, AKeyTheStockWindowManagerHoldsIsTakenAtOnceWhenAnotherReplac
     ShortcutStore store(defaults, keys);
     QSet<QString> failed;
     store.registerShortcut(QStringLiteral("alttab.all"), 50, true, failed, [] {});
+    // At start the holder is looked up once the first window has shown, and told as a change.
+    Dispatch::holdUntilFirstWindow();
     store.setUnavailable(failed);
     ASSERT_EQ(store.unavailable(), QSet<QString>{QStringLiteral("alttab.all")}) << "openbox holds Alt+Tab";
+    EXPECT_EQ(store.holder(QStringLiteral("alttab.all")), QString());
+    int told = 0;
+    QObject::connect(&store, &ShortcutStore::unavailableChanged, [&] { ++told; });
+    Dispatch::firstWindowShown();
+    EXPECT_EQ(told, 1);
     // Its rc.xml binds A-Tab: the refusal names it where "başka bir uygulama" stood.
     EXPECT_EQ(store.holder(QStringLiteral("alttab.all")), QStringLiteral("Openbox"));
     EXPECT_EQ(store.conflicts(QStringLiteral("alttab.all")).value(0), QStringLiteral("Openbox"));

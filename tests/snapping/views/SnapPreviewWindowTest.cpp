@@ -56,7 +56,7 @@ TEST(SnapPreviewWindowTest, TheShapeIsATintedRoundedPaneWithBrightEdges)
 TEST(SnapPreviewWindowTest, TheInstalledWindowServesEveryPreview)
 {
     SimDesktop sim;
-    SnapPreviewWindow::install(sim);
+    SnapPreviewWindow::install(sim, nullptr);
     SnapPreview preview;
     preview.show(QRectF(0, 0, 720, 875));
     auto *window = dynamic_cast<SnapPreviewWindow *>(preview.surface());
