@@ -64,8 +64,6 @@ public:
     int announcements() const { return m_announcements; }
     int entryIconLookups() const;
     bool connectionFailed() const;
-    // The processes with an icon in the screen's system tray (X11TrayIcons).
-    QSet<qint32> trayIconOwners() const;
 
     // --- Desktop ---
     QList<RunningApplication> runningApplications() const override;
@@ -104,6 +102,8 @@ public:
     QList<ScreenInfo> screens() const override;
     std::optional<int> mainScreenIndex() const override;
     QPointF mouseLocation() const override;
+    // The icons docked in the screen's tray (X11TrayIcons).
+    QSet<qint32> trayIconOwners() const override;
     bool preflightScreenCaptureAccess() const override { return true; }
     bool requestScreenCaptureAccess() override { return true; }
     void requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
