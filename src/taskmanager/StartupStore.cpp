@@ -15,7 +15,7 @@
 #include "shared/FileExists.h"
 #include "shared/ProductName.h"
 #include "taskmanager/LaunchdDomain.h"
-#include "taskmanager/StartupSession.h"
+#include "taskmanager/StartupAutostartSession.h"
 #include "taskmanager/StartupSource.h"
 #include "taskmanager/StartupUnitSource.h"
 #include "taskmanager/TaskManagerFlags.h"
@@ -230,7 +230,7 @@ void StartupStore::scan(bool force)
         ScanResult result;
         StartupScan::Details details;
         result.items = StartupScan::scan(scanRoots, gui, system, {}, &details);
-        StartupSession session(*table);
+        StartupAutostartSession session(*table);
         StartupScan::markRunning(result.items, activeUnits(result.items, true, timing.printTimeout),
                                  activeUnits(result.items, false, timing.printTimeout),
                                  [&session](const StartupItem &item) { return session.pidOf(item); });

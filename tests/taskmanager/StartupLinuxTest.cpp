@@ -9,10 +9,10 @@
 #include "platform/ToolPaths.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcessTable.h"
+#include "taskmanager/StartupAutostartSession.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupRows.h"
 #include "taskmanager/StartupScan.h"
-#include "taskmanager/StartupSession.h"
 #include "taskmanager/StartupSource.h"
 #include "taskmanager/StartupStore.h"
 
@@ -549,9 +549,9 @@ TEST_F(StartupLinuxTest, AnEntryRunsOnlyAsThisSessionsOwnCommand)
                 << qPrintable(StartupRows::detailLine(*item("kutu")));
         }
     }
-    EXPECT_EQ(StartupSession::autostartUnit("org.gnome.Evolution-alarm-notify"),
+    EXPECT_EQ(StartupAutostartSession::autostartUnit("org.gnome.Evolution-alarm-notify"),
               "app-org.gnome.Evolution\\x2dalarm\\x2dnotify@autostart.service");
-    EXPECT_EQ(StartupSession::autostartUnit(".gizli ad"), "app-\\x2egizli\\x20ad@autostart.service");
+    EXPECT_EQ(StartupAutostartSession::autostartUnit(".gizli ad"), "app-\\x2egizli\\x20ad@autostart.service");
     store.reset();
 }
 
