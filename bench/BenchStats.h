@@ -2,7 +2,9 @@
 // The figures every whole-process bench prints: medians of its rounds and the load they ran at.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // The middle value (the upper one of an even count); 0 for none.
@@ -19,4 +21,15 @@ inline double loadAverage()
 {
     double load[1] = {0};
     return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The one, five and fifteen minute load averages as a line, "?" when they cannot be read.
+inline std::string loadAverages()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
 }

@@ -14,6 +14,8 @@
 #include "platform/Thumbnails.h"
 #include "platform/Workspace.h"
 
+#include "BenchStats.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -220,8 +222,7 @@ int benchMillionChild(const QString &folder, int entries, bool scaling)
     const double sortStall = longestStall;
     ticker.stop();
     const double peakAll = benchPeakMiB();
-    double load[1] = {-1};
-    getloadavg(load, 1);
+    const double load = loadAverage();
     // The main thread's share: late turns less the wait for a core.
     const auto own = [](const Mark &from, const Mark &to) {
         return std::max(to.cpu - from.cpu, (to.busy - from.busy) - (to.wait - from.wait));
@@ -233,7 +234,7 @@ int benchMillionChild(const QString &folder, int entries, bool scaling)
         "  main thread during the read: its share %.3f s (CPU %.3f s), late turns %.3f s of which %.3f s "
         "waiting for a core; longest stall %.3f s\n"
         "  peak memory %.0f MiB after the read, %.0f MiB in all (limit 380; %.0f MiB before the read)\n",
-        qPrintable(benchCount(entries)), load[0], read.wall, shown.wall, readCores, own(read, shown),
+        qPrintable(benchCount(entries)), load, read.wall, shown.wall, readCores, own(read, shown),
         shown.cpu - read.cpu, shown.busy - read.busy, shown.wait - read.wait, own(start, read),
         read.cpu - start.cpu, read.busy - start.busy, read.wait - start.wait, readStall, peak, peakAll,
         baseMiB);
@@ -351,7 +352,6 @@ bool benchMillion(const QString &base)
     return run.ok;
 }
 
-double benchMedian(std::vector<double> values);
 
 // How the browser's cost grows with the folder: the child on 100,000 and on 1,000,000 entries,
 // in turn, and the CPU of each (medians), all its threads from the request to the rows shown, and
@@ -374,13 +374,12 @@ bool benchScaling(const QString &base, int rounds)
         largeShown.push_back(b.shownCpu);
         smallWall.push_back(a.wall);
         largeWall.push_back(b.wall);
-        double load[1] = {-1};
-        getloadavg(load, 1);
-        loads.push_back(load[0]);
+        const double load = loadAverage();
+        loads.push_back(load);
         std::printf(
             "round %d at load %.1f: process CPU to the rows shown 100,000 entries %.2f s, 1,000,000 entries "
             "%.2f s, ratio %.2f; whole process %.2f s (wall %.2f s) and %.2f s (wall %.2f s), ratio %.2f\n",
-            round + 1, load[0], a.shownCpu, b.shownCpu, b.shownCpu / a.shownCpu, a.cpu, a.wall, b.cpu, b.wall,
+            round + 1, load, a.shownCpu, b.shownCpu, b.shownCpu / a.shownCpu, a.cpu, a.wall, b.cpu, b.wall,
             b.cpu / a.cpu);
         std::fflush(stdout);
     }
@@ -388,23 +387,17 @@ bool benchScaling(const QString &base, int rounds)
     QDir(large).removeRecursively();
     if (!ok)
         return false;
-    const double smallMedian = benchMedian(smallShown);
-    const double largeMedian = benchMedian(largeShown);
+    const double smallMedian = median(smallShown);
+    const double largeMedian = median(largeShown);
     std::printf(
         "browser's process CPU from the request to the rows shown (medians of %d, load %.1f to %.1f): "
         "100,000 "
         "entries %.2f s, 1,000,000 entries %.2f s, ratio %.2f (limit 11); the whole process, start to end, "
         "%.2f s and %.2f s (ratio %.2f), wall %.2f s and %.2f s\n",
         rounds, *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
-        smallMedian, largeMedian, largeMedian / smallMedian, benchMedian(smallCpu), benchMedian(largeCpu),
-        benchMedian(largeCpu) / benchMedian(smallCpu), benchMedian(smallWall), benchMedian(largeWall));
+        smallMedian, largeMedian, largeMedian / smallMedian, median(smallCpu), median(largeCpu),
+        median(largeCpu) / median(smallCpu), median(smallWall), median(largeWall));
     return true;
-}
-
-double benchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The whole program: "--files-search-print" on 10,000 entries, start to end, against find; and
@@ -461,28 +454,27 @@ void benchPrint(const QString &base)
     for (int round = 0; round < rounds; ++round)
         for (Side &side : sides)
             side.times.push_back(benchProgram(side.program, side.arguments, home, side.display));
-    double load[1] = {-1};
-    getloadavg(load, 1);
-    const double printTime = benchMedian(sides[0].times);
-    const double printFind = benchMedian(sides[1].times);
+    const double load = loadAverage();
+    const double printTime = median(sides[0].times);
+    const double printFind = median(sides[1].times);
     std::printf("--files-search-print, whole process, 10,000 entries (medians of %d, load %.1f): %.4f s; find %.4f s "
                 "(ratio %.2f, limit 1.3)\n",
-                rounds, load[0], printTime, printFind, printTime / printFind);
+                rounds, load, printTime, printFind, printTime / printFind);
     std::printf("  floors against find: our executable alone (empty folder) %.4f s (ratio %.2f); with its windowed "
                 "library loaded %.4f s (ratio %.2f); bare Qt Core program %.4f s (ratio %.2f); bare program linked "
                 "to Qt Widgets %.4f s (ratio %.2f)\n",
-                benchMedian(sides[3].times), benchMedian(sides[3].times) / printFind, benchMedian(sides[2].times),
-                benchMedian(sides[2].times) / printFind, benchMedian(sides[4].times),
-                benchMedian(sides[4].times) / printFind, benchMedian(sides[5].times),
-                benchMedian(sides[5].times) / printFind);
+                median(sides[3].times), median(sides[3].times) / printFind, median(sides[2].times),
+                median(sides[2].times) / printFind, median(sides[4].times),
+                median(sides[4].times) / printFind, median(sides[5].times),
+                median(sides[5].times) / printFind);
     std::vector<double> renames = sides[7].times;
     renames.insert(renames.end(), sides[8].times.begin(), sides[8].times.end());
-    const double rename = benchMedian(renames);
-    const double version = benchMedian(sides[6].times);
+    const double rename = median(renames);
+    const double version = median(sides[6].times);
     std::printf("--version, whole process, against one rename by mv (medians of %d, load %.1f): %.4f s; mv %.4f s "
                 "(ratio %.2f); bare Qt Core program %.4f s (ratio %.2f)\n",
-                rounds, load[0], version, rename, version / rename, benchMedian(sides[4].times),
-                benchMedian(sides[4].times) / rename);
+                rounds, load, version, rename, version / rename, median(sides[4].times),
+                median(sides[4].times) / rename);
 }
 
 } // namespace
@@ -537,10 +529,10 @@ int main(int argc, char **argv)
         lsTimes.push_back(benchRun(QStringLiteral("ls -f '%1' | LC_ALL=C.UTF-8 sort > /dev/null").arg(flat)));
         sortOnlyTimes.push_back(benchRun(QStringLiteral("LC_ALL=C.UTF-8 sort '%1/names' > /dev/null").arg(dir.path())));
     }
-    const double readTime = benchMedian(readTimes);
-    const double sortTime = benchMedian(sortTimes);
-    const double ls = benchMedian(lsTimes);
-    const double sortOnly = benchMedian(sortOnlyTimes);
+    const double readTime = median(readTimes);
+    const double sortTime = median(sortTimes);
+    const double ls = median(lsTimes);
+    const double sortOnly = median(sortOnlyTimes);
     std::printf("listing (medians of %d): %lld entries, read %.3f s + sort %.3f s; ls|sort %.3f s (ratio %.2f, "
                 "limit 4); sort alone %.3f s (pass ratio %.2f, limit 1)\n",
                 rounds, static_cast<long long>(shownCount), readTime, sortTime, ls, (readTime + sortTime) / ls,
@@ -574,8 +566,8 @@ int main(int argc, char **argv)
         findTimes.push_back(benchRun(
             QStringLiteral("find '%1' -name '.*' -prune -o -iname 'rapor*' -print > /dev/null").arg(tree)));
     }
-    const double searchTime = benchMedian(searchTimes);
-    const double find = benchMedian(findTimes);
+    const double searchTime = median(searchTimes);
+    const double find = median(findTimes);
     std::printf("deep search (medians of %d): %d matches in %.3f s; find %.3f s (ratio %.2f, limit 1.5)\n", rounds,
                 found, searchTime, find, searchTime / find);
 
@@ -610,8 +602,8 @@ int main(int argc, char **argv)
         deepFindTimes.push_back(benchRun(
             QStringLiteral("find '%1' -name '.*' -prune -o -iname 'rapor*' -print > /dev/null").arg(deep)));
     }
-    const double deepTime = benchMedian(deepTimes);
-    const double deepFind = benchMedian(deepFindTimes);
+    const double deepTime = median(deepTimes);
+    const double deepFind = median(deepFindTimes);
     std::printf("deep tree, 100 levels (medians of %d): %d matches in %.4f s; find %.4f s (ratio %.2f, limit 1.3)\n",
                 rounds * 2, deepFound, deepTime, deepFind, deepTime / deepFind);
 

@@ -3,6 +3,8 @@
 // 0.8) and whether our figure equals du's total over the entries that are not folders.
 #include "programs/ProgramScan.h"
 
+#include "BenchStats.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,10 +96,8 @@ int main()
         du = runDu(root, {});
         duTimes.push_back(timer.nsecsElapsed() / 1e9);
     }
-    std::sort(oursTimes.begin(), oursTimes.end());
-    std::sort(duTimes.begin(), duTimes.end());
-    const double oursSeconds = oursTimes[rounds / 2];
-    const double duSeconds = duTimes[rounds / 2];
+    const double oursSeconds = median(oursTimes);
+    const double duSeconds = median(duTimes);
 
     const double oursRate = kEntries / oursSeconds;
     const double duRate = kEntries / duSeconds;

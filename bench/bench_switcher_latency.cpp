@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "BenchChildren.h"
+#include "BenchStats.h"
 #include "platform/Defaults.h"
 #include "shared/AppIdentity.h"
 
@@ -99,14 +100,6 @@ xcb_keycode_t keyFor(xcb_connection_t *c, quint32 keysym)
     }
     std::free(r);
     return found;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double cpuSeconds(pid_t pid)
@@ -294,12 +287,10 @@ int main(int argc, char **argv)
     QThread::sleep(idleSeconds);
     const double cpuAfter = cpuSeconds(tessaran);
 
-    QFile loadFile(QStringLiteral("/proc/loadavg"));
-    const QList<QByteArray> loads = loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().split(' ') : QList<QByteArray>();
-    const QByteArray load = loads.size() >= 3 ? loads[0] + ' ' + loads[1] + ' ' + loads[2] : QByteArray("?");
+    const std::string load = loadAverages();
     std::printf("bench_switcher_latency: %d rounds, 60 windows, Xvfb %s + openbox; load average %s on %ld cores; "
                 "start settled after %.1f s\n",
-                rounds, display.constData(), load.constData(), sysconf(_SC_NPROCESSORS_ONLN), settledSeconds);
+                rounds, display.constData(), load.c_str(), sysconf(_SC_NPROCESSORS_ONLN), settledSeconds);
     std::printf("  ⌥Tab → panel mapped:        median %.1f ms (target ≤ 120 ms) over %zu\n", median(toPanel), toPanel.size());
     std::printf("  ⌥ release → active window:  median %.1f ms (target ≤ 50 ms) over %zu\n", median(toActive), toActive.size());
     std::printf("  idle CPU over %d s:          %.3f s (target < 0.1 s over 60 s)\n", idleSeconds, cpuAfter - cpuBefore);

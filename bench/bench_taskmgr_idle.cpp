@@ -19,6 +19,7 @@
 //   bench_taskmgr_idle [--seconds N] [--rounds N] [--settle N] [--app PROGRAM] [--offscreen] [PROCESSES...]
 //   (60 s, 3 rounds, 35 s settle, the built program, an X display, 250 and 2000 processes)
 #include "BenchChildren.h"
+#include "BenchStats.h"
 #include "ProcessUsage.h"
 
 #include <QByteArray>
@@ -116,15 +117,6 @@ struct Round
     double appPreemptions = 0, topPreemptions = 0; // per second
 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 double ratio(double ours, double theirs)
 {
     return theirs > 0 ? ours / theirs : 0;
@@ -185,12 +177,9 @@ Round measureOnce(int target, const QString &home, int seconds)
     round.topWakeups = double(topUsage.wakeups()) / seconds;
     round.appPreemptions = double(appUsage.preemptions()) / seconds;
     round.topPreemptions = double(topUsage.preemptions()) / seconds;
-    char load[64] = "?";
-    if (QFile loadavg(QStringLiteral("/proc/loadavg")); loadavg.open(QIODevice::ReadOnly))
-        std::snprintf(load, sizeof load, "%s", loadavg.readAll().split(' ').value(0).constData());
-    std::printf("  %d processes, load %s: processes tab cpu %.2f s, %.2f wake-ups/s (%.2f preemptions/s; "
+    std::printf("  %d processes, load %.2f: processes tab cpu %.2f s, %.2f wake-ups/s (%.2f preemptions/s; "
                 "threads: %s); top -d 2 cpu %.2f s, %.2f wake-ups/s (%.2f preemptions/s)\n",
-                count, load, round.appCpu, round.appWakeups, round.appPreemptions,
+                count, loadAverage(), round.appCpu, round.appWakeups, round.appPreemptions,
                 appUsage.byThread().constData(), round.topCpu, round.topWakeups, round.topPreemptions);
     std::fflush(stdout);
     return round;

@@ -21,6 +21,7 @@
 #include "files/engine/TransferJob.h"
 
 #include "BenchChildren.h"
+#include "BenchStats.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -167,19 +168,6 @@ BenchTimes benchRun(const QString &program, const QStringList &arguments)
     return times;
 }
 
-double benchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-QByteArray benchLoad()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    // The 1, 5 and 15 minute averages.
-    return file.open(QIODevice::ReadOnly) ? file.readLine(64).split(' ').mid(0, 3).join(' ') : QByteArray("?");
-}
-
 constexpr int benchRuns = 9;
 
 // The tool and the program in turn, each after `prepare` (outside the timing); the median of
@@ -187,7 +175,7 @@ constexpr int benchRuns = 9;
 void benchRatio(const char *what, double target, const std::function<void()> &prepare, const std::function<BenchTimes()> &tool,
                 const std::function<BenchTimes()> &ours, const char *toolName, int runs = benchRuns)
 {
-    const QByteArray loadBefore = benchLoad();
+    const std::string loadBefore = loadAverages();
     std::vector<double> theirs, mine, theirCpu, myCpu;
     for (int i = 0; i < runs; ++i) {
         prepare();
@@ -199,12 +187,12 @@ void benchRatio(const char *what, double target, const std::function<void()> &pr
         mine.push_back(o.wall);
         myCpu.push_back(o.cpu);
     }
-    const double t = benchMedian(theirs);
-    const double o = benchMedian(mine);
+    const double t = median(theirs);
+    const double o = median(mine);
     std::printf("%s: Tessaran %.3f s (CPU %.3f s), %s %.3f s (CPU %.3f s): time ratio %.3f, at most %.1f; medians of %d, "
                 "load %s -> %s\n",
-                what, o, benchMedian(myCpu), toolName, t, benchMedian(theirCpu), o / t, target, runs, loadBefore.constData(),
-                benchLoad().constData());
+                what, o, median(myCpu), toolName, t, median(theirCpu), o / t, target, runs, loadBefore.c_str(),
+                loadAverages().c_str());
     std::fflush(stdout);
 }
 

@@ -1,9 +1,9 @@
 #include "contextmenu/FileManagerFormat.h"
 
-#include "app/RunCapturingOutput.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/RunCapturingOutput.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
 

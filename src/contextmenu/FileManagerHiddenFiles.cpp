@@ -1,12 +1,12 @@
 #include "contextmenu/FileManagerHiddenFiles.h"
 
-#include "app/GSettingsBool.h"
-#include "app/RunCapturingOutput.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/GSettingsBool.h"
 #include "platform/GSettingsFiles.h"
 #include "platform/IniText.h"
+#include "platform/RunCapturingOutput.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
 
@@ -65,16 +65,6 @@ const QList<HfKeeper> &hfKeepers()
     return keepers;
 }
 
-std::optional<bool> hfParseBool(const QString &text)
-{
-    const QString word = text.trimmed();
-    if (word == QLatin1String("true"))
-        return true;
-    if (word == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
 QString hfTool(const QString &name)
 {
     const QString path = ToolPaths::path(name);
@@ -86,7 +76,7 @@ std::optional<bool> hfXfconfQuery(const HfKeeper &k)
     const QString tool = hfTool(QStringLiteral("xfconf-query"));
     if (tool.isEmpty())
         return std::nullopt;
-    return hfParseBool(runCapturingOutput(
+    return GSettingsBool::parse(runCapturingOutput(
         tool, {QStringLiteral("-c"), k.schema, QStringLiteral("-p"), k.key}, kHfToolTimeout));
 }
 
@@ -215,25 +205,25 @@ std::optional<QString> hfWrite(const HfKeeper &k, bool show, HfHung &hung)
 {
     switch (k.store) {
     case HfStore::gsettings: {
-        // Installed or not, by the compiled schemas: a tool that does not answer tells nothing.
-        if (GSettingsFiles::schemaHas(k.schema, k.key) == GSettingsFiles::State::absent)
-            return std::nullopt;
-        const QString tool = hfTool(QStringLiteral("gsettings"));
-        if (tool.isEmpty())
-            return hfFailed(k, QStringLiteral("gsettings bulunamadı"));
+        const QString noAnswer = hfFailed(k, QStringLiteral("gsettings yanıt vermedi (") + k.schema +
+                                                 QLatin1Char(' ') + k.key + QLatin1Char(')'));
         // One that did not answer for a key will not for the next: not waited for again.
         if (hung.gsettings)
-            return hfFailed(k, QStringLiteral("gsettings yanıt vermedi (") + k.schema + QLatin1Char(' ') + k.key +
-                                   QLatin1Char(')'));
-        runCapturingOutput(tool, {QStringLiteral("set"), k.schema, k.key, hfWord(show)}, kHfToolTimeout);
-        const QString now = runCapturingOutput(tool, {QStringLiteral("get"), k.schema, k.key}, kHfToolTimeout);
-        if (now.trimmed().isEmpty()) {
+            return GSettingsFiles::schemaHas(k.schema, k.key) == GSettingsFiles::State::absent
+                       ? std::nullopt
+                       : std::optional<QString>(noAnswer);
+        switch (GSettingsBool::write(k.schema, k.key, show, kHfToolTimeout)) {
+        case GSettingsBool::Written::done:
+        case GSettingsBool::Written::notInstalled:
+            return std::nullopt;
+        case GSettingsBool::Written::noTool:
+            return hfFailed(k, QStringLiteral("gsettings bulunamadı"));
+        case GSettingsBool::Written::noAnswer:
             hung.gsettings = true;
-            return hfFailed(k, QStringLiteral("gsettings yanıt vermedi (") + k.schema + QLatin1Char(' ') + k.key +
-                                   QLatin1Char(')'));
-        }
-        if (hfParseBool(now) != show)
+            return noAnswer;
+        case GSettingsBool::Written::notTaken:
             return hfFailed(k, k.schema + QLatin1Char(' ') + k.key);
+        }
         return std::nullopt;
     }
     case HfStore::xfconf: {
@@ -369,7 +359,7 @@ XfProperty xfFind(const QString &text, const QString &property)
                 begin = text.lastIndexOf(QLatin1Char('<'), offset - 1);
                 found.value = std::nullopt;
                 if (reader.attributes().value(QLatin1String("type")) == QLatin1String("bool"))
-                    found.value = hfParseBool(reader.attributes().value(QLatin1String("value")).toString());
+                    found.value = GSettingsBool::parse(reader.attributes().value(QLatin1String("value")).toString());
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2 && begin >= 0) {

@@ -1,7 +1,6 @@
 #include "env/EnvStore.h"
 
 #include "app/CommandRunner.h"
-#include "app/RunCapturingOutput.h"
 #include "env/DotEnv.h"
 #include "env/EnvFlags.h"
 #include "env/EnvName.h"
@@ -18,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
+#include "platform/RunCapturingOutput.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"

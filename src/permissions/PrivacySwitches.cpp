@@ -1,6 +1,6 @@
 #include "permissions/PrivacySwitches.h"
 
-#include "app/GSettingsBool.h"
+#include "platform/GSettingsBool.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "platform/FolderNames.h"
 
-#include "platform/SettingsFile.h"
-
 #include <QDirIterator>
 
 namespace {
@@ -32,21 +30,6 @@ void forEachFile(const QString &folder, QLatin1StringView ending, QDir::Filters 
         if (endsWith(it.fileName(), ending) && !visit(path))
             return;
     }
-}
-
-QSet<QByteArray> hiddenNames(const QString &folder)
-{
-    const SettingsFile::ReadResult read =
-        SettingsFile::readBounded(folder + QStringLiteral("/.hidden"), 1024 * 1024, SettingsFile::Links::follow);
-    QSet<QByteArray> names;
-    if (read.state != SettingsFile::State::read)
-        return names;
-    for (const QByteArray &line : read.bytes.split('\n')) {
-        const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
-        if (!name.isEmpty())
-            names.insert(name);
-    }
-    return names;
 }
 
 } // namespace FolderNames

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDir>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,10 +19,5 @@ QStringList endingWith(const QDir &folder, QLatin1StringView ending, QDir::Filte
 // folders give them, until `visit` returns false.
 void forEachFile(const QString &folder, QLatin1StringView ending, QDir::Filters filters,
                  const std::function<bool(const QString &path)> &visit);
-
-// The names a folder's ".hidden" file lists, one a line, as bytes (a name need not be UTF-8): the
-// desktop's file managers hide them as they hide names that begin with a dot. Empty without one
-// (or with one over 1 MiB). `folder` may be an open folder's "/proc/self/fd/<n>".
-QSet<QByteArray> hiddenNames(const QString &folder);
 
 } // namespace FolderNames

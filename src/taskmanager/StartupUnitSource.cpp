@@ -1,7 +1,7 @@
 #include "taskmanager/StartupUnitSource.h"
 
-#include "app/RunCapturingOutput.h"
 #include "platform/FileSystem.h"
+#include "platform/RunCapturingOutput.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemdUnits.h"
 #include "platform/ToolPaths.h"

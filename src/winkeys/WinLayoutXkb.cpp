@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
@@ -404,6 +405,48 @@ std::optional<WinLayoutXkb::Failure> composeEdits(const QStringList &paths, bool
     return std::nullopt;
 }
 
+// A file left alone as refused, for this reason.
+ForeignFile::Edit refused(const QString &problem)
+{
+    ForeignFile::Edit out;
+    out.failure = problem + QStringLiteral("; dosyaya dokunulmadı.");
+    return out;
+}
+
+// One of the user's text files as it is when it is written: a change another program makes
+// meanwhile is read again and kept, and a link is written where it points. A file that is no UTF-8
+// is left alone; taking out leaves a missing file missing. `edit` works on the text as it then is;
+// `check` judges the text read back (nullopt: no file) before the edit counts as done.
+std::optional<WinLayoutXkb::Failure> rewriteText(
+    const QString &path, bool adding, const std::function<ForeignFile::Edit(const std::optional<QString> &)> &edit,
+    const std::function<std::optional<QString>(const std::optional<QString> &)> &check)
+{
+    ForeignFile::Hooks hooks;
+    hooks.readBack = [&check](const std::optional<QByteArray> &after) -> std::optional<QString> {
+        const std::optional<QString> text = after ? decodeUtf8(*after) : std::nullopt;
+        if (after && !text)
+            return QStringLiteral("yazılan dosya UTF-8 değil");
+        return check(text);
+    };
+    const ForeignFile::Result result = ForeignFile::rewrite(
+        path, SettingsFile::Kind::settings,
+        [&](const std::optional<QByteArray> &before) {
+            std::optional<QString> text;
+            if (before) {
+                text = decodeUtf8(*before);
+                if (!text)
+                    return refused(QStringLiteral("UTF-8 değil"));
+            }
+            if (!adding && !text)
+                return ForeignFile::Edit{};
+            return edit(text);
+        },
+        hooks);
+    if (!result.ok())
+        return WinLayoutXkb::Failure{result.code, result.target, result.code ? QString() : result.why};
+    return std::nullopt;
+}
+
 // Each file as it is when it is written: what another program changed since the edits were worked
 // out, or changes while ours is written, is read again and kept.
 std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> &edits, bool adding,
@@ -411,66 +454,59 @@ std::optional<WinLayoutXkb::Failure> applyComposeEdits(const QList<ComposeEdit> 
 {
     for (const ComposeEdit &item : edits) {
         const bool link = QFileInfo(item.path).isSymLink();
-        ForeignFile::Hooks hooks;
+        const auto edit = [&](const std::optional<QString> &text) {
+            const WinLayoutCompose::Edit made =
+                adding ? WinLayoutCompose::withBlock(text, leftOut) : WinLayoutCompose::withoutBlock(*text);
+            if (!made.problem.isEmpty())
+                return refused(made.problem);
+            ForeignFile::Edit out;
+            // A file that holds only what we wrote goes; a link to one is the user's and keeps its
+            // target.
+            if (made.remove && !link) {
+                out.kind = ForeignFile::Edit::Kind::remove;
+                return out;
+            }
+            out.kind = ForeignFile::Edit::Kind::write;
+            out.bytes = (made.remove ? WinLayoutCompose::includeLocale + QLatin1Char('\n') : *made.text).toUtf8();
+            return out;
+        };
         // Said done only once the Compose parser takes the file as it now is.
-        hooks.readBack = [adding, &leftOut](const std::optional<QByteArray> &after) -> std::optional<QString> {
-            const std::optional<QString> text = after ? decodeUtf8(*after) : std::nullopt;
-            if (after && !text)
-                return QStringLiteral("yazılan dosya UTF-8 değil");
+        const auto check = [&](const std::optional<QString> &text) -> std::optional<QString> {
             if (text && !WinLayoutCompose::parses(*text))
                 return QStringLiteral("yazılan dosyayı Compose okuyucusu kabul etmiyor");
             if (adding && !(text && WinLayoutCompose::hasCurrentBlock(*text, leftOut)))
                 return QStringLiteral("yazılan dosyada Tessaran bölümü yok");
             return std::nullopt;
         };
-        const ForeignFile::Result result = ForeignFile::rewrite(
-            item.path, SettingsFile::Kind::settings,
-            [&](const std::optional<QByteArray> &before) {
-                ForeignFile::Edit out;
-                std::optional<QString> text;
-                if (before) {
-                    text = decodeUtf8(*before);
-                    if (!text) {
-                        out.failure = QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.");
-                        return out;
-                    }
-                }
-                if (!adding && !text)
-                    return out;
-                const WinLayoutCompose::Edit edit =
-                    adding ? WinLayoutCompose::withBlock(text, leftOut) : WinLayoutCompose::withoutBlock(*text);
-                if (!edit.problem.isEmpty()) {
-                    out.failure = edit.problem + QStringLiteral("; dosyaya dokunulmadı.");
-                    return out;
-                }
-                // A file that holds only what we wrote goes; a link to one is the user's and keeps
-                // its target.
-                if (edit.remove && !link) {
-                    out.kind = ForeignFile::Edit::Kind::remove;
-                    return out;
-                }
-                out.kind = ForeignFile::Edit::Kind::write;
-                out.bytes = (edit.remove ? WinLayoutCompose::includeLocale + QLatin1Char('\n') : *edit.text).toUtf8();
-                return out;
-            },
-            hooks);
-        if (!result.ok())
-            return WinLayoutXkb::Failure{result.code, result.target, result.code ? QString() : result.why};
+        if (auto failure = rewriteText(item.path, adding, edit, check))
+            return failure;
     }
     return std::nullopt;
 }
 
-// The user's evdev.xml as it is when it is written: a change another program makes meanwhile is
-// read again and kept, a link is written where it points, and the file read back must list our
-// layouts (or no longer list them) before the edit counts as done.
+// The user's evdev.xml as it is when it is written; the file read back must list our layouts (or
+// no longer list them) before the edit counts as done.
 std::optional<WinLayoutXkb::Failure> applyRulesEdit(const QString &path, bool adding)
 {
     const bool link = QFileInfo(path).isSymLink();
-    ForeignFile::Hooks hooks;
-    hooks.readBack = [adding](const std::optional<QByteArray> &after) -> std::optional<QString> {
-        const std::optional<QString> text = after ? decodeUtf8(*after) : std::nullopt;
-        if (after && !text)
-            return QStringLiteral("yazılan dosya UTF-8 değil");
+    const auto edit = [&](const std::optional<QString> &text) {
+        const WinLayoutXkb::RulesEdit made =
+            adding ? WinLayoutXkb::withLayouts(text) : WinLayoutXkb::withoutLayouts(*text);
+        if (!made.text)
+            return refused(made.problem);
+        ForeignFile::Edit out;
+        if (made.text == text)
+            return out;
+        // A file that lists only what we wrote goes; a link to one is the user's and keeps its target.
+        if (!adding && *made.text == WinLayoutXkb::emptyRules() && !link) {
+            out.kind = ForeignFile::Edit::Kind::remove;
+            return out;
+        }
+        out.kind = ForeignFile::Edit::Kind::write;
+        out.bytes = made.text->toUtf8();
+        return out;
+    };
+    const auto check = [adding](const std::optional<QString> &text) -> std::optional<QString> {
         if (text && !WinLayoutXkb::withoutLayouts(*text).text)
             return QStringLiteral("yazılan dosya okunabilir bir evdev.xml değil");
         if (adding != (text && WinLayoutXkb::listsLayouts(*text)))
@@ -478,42 +514,7 @@ std::optional<WinLayoutXkb::Failure> applyRulesEdit(const QString &path, bool ad
                           : QStringLiteral("yazılan dosyada Tessaran düzenleri duruyor");
         return std::nullopt;
     };
-    const ForeignFile::Result result = ForeignFile::rewrite(
-        path, SettingsFile::Kind::settings,
-        [&](const std::optional<QByteArray> &before) {
-            ForeignFile::Edit out;
-            std::optional<QString> text;
-            if (before) {
-                text = decodeUtf8(*before);
-                if (!text) {
-                    out.failure = QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.");
-                    return out;
-                }
-            }
-            if (!adding && !text)
-                return out;
-            const WinLayoutXkb::RulesEdit edit =
-                adding ? WinLayoutXkb::withLayouts(text) : WinLayoutXkb::withoutLayouts(*text);
-            if (!edit.text) {
-                out.failure = edit.problem + QStringLiteral("; dosyaya dokunulmadı.");
-                return out;
-            }
-            if (edit.text == text)
-                return out;
-            // A file that lists only what we wrote goes; a link to one is the user's and keeps its
-            // target.
-            if (!adding && *edit.text == WinLayoutXkb::emptyRules() && !link) {
-                out.kind = ForeignFile::Edit::Kind::remove;
-                return out;
-            }
-            out.kind = ForeignFile::Edit::Kind::write;
-            out.bytes = edit.text->toUtf8();
-            return out;
-        },
-        hooks);
-    if (!result.ok())
-        return WinLayoutXkb::Failure{result.code, result.target, result.code ? QString() : result.why};
-    return std::nullopt;
+    return rewriteText(path, adding, edit, check);
 }
 
 } // namespace

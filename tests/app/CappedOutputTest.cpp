@@ -2,8 +2,8 @@
 // captured stream keeps its last MiB, and the child is ended when that is passed.
 #include "TempHome.h"
 #include "app/CommandRunner.h"
-#include "app/RunCapturingOutput.h"
 #include "platform/Process.h"
+#include "platform/RunCapturingOutput.h"
 
 #include <gtest/gtest.h>
 

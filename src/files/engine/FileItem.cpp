@@ -6,7 +6,7 @@
 #include "platform/Dispatch.h"
 #include "platform/ContentTypes.h"
 #include "platform/DesktopEntry.h"
-#include "platform/FolderNames.h"
+#include "platform/HiddenNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +96,7 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     v.isDirectory = folderItem;
     // No folder here is shown as one file, whatever its name ends with: all are entered.
     v.isPackage = false;
-    v.isHidden = name.startsWith(QLatin1Char('.'));
+    v.isHidden = HiddenNames::isDotName(name);
     v.isSymlink = link;
     v.isAliasFile = link
                     || (S_ISREG(sx.stx_mode) && sx.stx_size <= quint64(FileSystem::aliasMaxSize)
@@ -339,16 +339,8 @@ std::optional<FileItem::Values> FileItem::Values::read(const QByteArray &path)
     const QString shown = QFile::decodeName(path);
     std::optional<Values> values =
         fiReadValues(AT_FDCWD, path.constData(), [&] { return shown; }, shown.section(QLatin1Char('/'), -1));
-    const qsizetype slash = path.lastIndexOf('/');
-    if (values && !*values->isHidden && slash >= 0 && slash + 1 < path.size()) {
-        // The folder through the descriptor's link: its path need not be UTF-8.
-        const int folder = ::open(slash == 0 ? "/" : path.left(slash).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-        if (folder >= 0) {
-            values->isHidden = FolderNames::hiddenNames(QStringLiteral("/proc/self/fd/%1").arg(folder)).contains(path.mid(slash + 1));
-            ::close(folder);
-        }
-    }
+    if (values)
+        values->isHidden = HiddenNames::isHidden(path);
     return values;
 }
 
@@ -395,7 +387,7 @@ FileItem::FileItem(const FolderPtr &folder, const QString &itemName, const QUrl 
     const bool rawFolder = v.isDirectory.value_or(false);
     isPackage = v.isPackage.value_or(false);
     isDirectory = rawFolder && !isPackage;
-    isHidden = v.isHidden.value_or(name.startsWith(QLatin1Char('.')));
+    isHidden = v.isHidden.value_or(HiddenNames::isDotName(name));
     isSymlink = v.isSymlink.value_or(false);
     isAlias = v.isAliasFile.value_or(false) && !isSymlink;
     size = v.fileSize.value_or(0);
@@ -466,7 +458,7 @@ Result readNow(const QUrl &folder)
     const bool plainFolder = FileSystem::isPlainName(native);
     const int folderFd = ::dirfd(dir);
     // Read through the open folder, whose path need not be UTF-8.
-    const QSet<QByteArray> hiddenNames = FolderNames::hiddenNames(QStringLiteral("/proc/self/fd/%1").arg(folderFd));
+    const QSet<QByteArray> hiddenNames = HiddenNames::listed(QStringLiteral("/proc/self/fd/%1").arg(folderFd));
 
     // Listing a folder is serial, but each entry's status call and item are not: the names come
     // in batches, and helper threads make the items of one batch while the next is read. Each

@@ -7,7 +7,7 @@
 #include "files/windows/FilesTextLabel.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/FolderNames.h"
+#include "platform/HiddenNames.h"
 #include "platform/TreeWalk.h"
 #include "platform/Workspace.h"
 #include "ui/KitPaint.h"
@@ -195,9 +195,7 @@ std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QStrin
         a.created = time(sx.stx_btime);
     a.modified = time(sx.stx_mtime);
     a.accessed = time(sx.stx_atime);
-    const QFileInfo info(path);
-    a.hidden = info.fileName().startsWith(QLatin1Char('.')) ||
-               FolderNames::hiddenNames(info.absolutePath()).contains(QFile::encodeName(info.fileName()));
+    a.hidden = HiddenNames::isHidden(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
     a.writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
     a.mode = int(sx.stx_mode & 07777);
     char buffer[4096];

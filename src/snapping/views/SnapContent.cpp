@@ -7,7 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "shared/ProductName.h"
-#include "snapping/MacTiling.h"
+#include "snapping/EdgeTiling.h"
 #include "snapping/SnapService.h"
 #include "snapping/SnapTexts.h"
 #include "snapping/views/SnapTile.h"
@@ -57,10 +57,10 @@ QWidget *snapLabelRow(const QString &symbol, KitLabel *text, QWidget *context)
 
 } // namespace
 
-MacTilingNotice::MacTilingNotice(SnapService &snap, Workspace &workspace, QWidget *parent)
+EdgeTilingNotice::EdgeTilingNotice(SnapService &snap, Workspace &workspace, QWidget *parent)
     : Panel(18, parent), m_workspace(workspace)
 {
-    setObjectName(QStringLiteral("macTilingNotice"));
+    setObjectName(QStringLiteral("edgeTilingNotice"));
     auto *row = new QHBoxLayout;
     row->setSpacing(Spacing::m);
     auto *image =
@@ -90,11 +90,11 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, Workspace &workspace, QWidge
     row->addLayout(buttons);
     row->setAlignment(buttons, Qt::AlignVCenter);
     body()->addLayout(row);
-    connect(m_open, &QPushButton::clicked, this, &MacTilingNotice::openSettings);
+    connect(m_open, &QPushButton::clicked, this, &EdgeTilingNotice::openSettings);
     connect(m_turnOff, &QPushButton::clicked, this, [&snap] { snap.setDragToEdge(false); });
 }
 
-void MacTilingNotice::openSettings()
+void EdgeTilingNotice::openSettings()
 {
     if (!m_settingsProgram.isEmpty())
         m_workspace.launch(m_settingsProgram);
@@ -102,7 +102,7 @@ void MacTilingNotice::openSettings()
         m_workspace.open({m_settingsFile}, QString(), {});
 }
 
-void MacTilingNotice::setCompetitor(const SystemTiling::Competitor &competitor)
+void EdgeTilingNotice::setCompetitor(const SystemTiling::Competitor &competitor)
 {
     m_title->setText(competitor.title);
     m_explanation->setText(competitor.explanation);
@@ -112,17 +112,17 @@ void MacTilingNotice::setCompetitor(const SystemTiling::Competitor &competitor)
     m_open->setVisible(!m_settingsProgram.isEmpty() || !m_settingsFile.isEmpty());
 }
 
-QString MacTilingNotice::titleText() const
+QString EdgeTilingNotice::titleText() const
 {
     return m_title->text();
 }
 
-QString MacTilingNotice::explanationText() const
+QString EdgeTilingNotice::explanationText() const
 {
     return m_explanation->text();
 }
 
-void MacTilingNotice::resizeEvent(QResizeEvent *event)
+void EdgeTilingNotice::resizeEvent(QResizeEvent *event)
 {
     Panel::resizeEvent(event);
     // As tall as the wrapped explanation needs at this width: the page column would otherwise
@@ -147,8 +147,8 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &d
     m_conflictNotice->hide();
     stack->addWidget(m_conflictNotice);
     stack->addWidget(new SimulatedDesktopNotice);
-    m_macTilingNotice = new MacTilingNotice(snap, workspace);
-    stack->addWidget(m_macTilingNotice);
+    m_edgeTilingNotice = new EdgeTilingNotice(snap, workspace);
+    stack->addWidget(m_edgeTilingNotice);
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(
             "Başka uygulamaların pencerelerini taşımak için bu izin gerekiyor. İzin verilene kadar "
@@ -279,8 +279,8 @@ void SnapContent::refreshNotices()
     m_conflictNotice->setApps(m_conflicts);
     m_conflictNotice->setVisible(!m_conflicts.isEmpty());
     if (m_systemTiling)
-        m_macTilingNotice->setCompetitor(*m_systemTiling);
-    m_macTilingNotice->setVisible(m_snap.dragToEdge() && m_systemTiling.has_value());
+        m_edgeTilingNotice->setCompetitor(*m_systemTiling);
+    m_edgeTilingNotice->setVisible(m_snap.dragToEdge() && m_systemTiling.has_value());
 }
 
 void SnapContent::refreshMessage()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "snapping/MacTiling.h"
+#include "snapping/EdgeTiling.h"
 #include "snapping/SnapAction.h"
 #include "ui/Panel.h"
 
@@ -25,12 +25,12 @@ class Workspace;
 
 // The warning that the window manager's own edge behaviour competes with our drag to edge: what
 // it does and where to switch it off.
-class MacTilingNotice : public Panel
+class EdgeTilingNotice : public Panel
 {
     Q_OBJECT
 
 public:
-    MacTilingNotice(SnapService &snap, Workspace &workspace, QWidget *parent = nullptr);
+    EdgeTilingNotice(SnapService &snap, Workspace &workspace, QWidget *parent = nullptr);
 
     void setCompetitor(const SystemTiling::Competitor &competitor);
     QString titleText() const;
@@ -74,7 +74,7 @@ public:
     const std::optional<SystemTiling::Competitor> &systemTiling() const { return m_systemTiling; }
 
     ConflictNotice *conflictNotice() const { return m_conflictNotice; }
-    MacTilingNotice *macTilingNotice() const { return m_macTilingNotice; }
+    EdgeTilingNotice *edgeTilingNotice() const { return m_edgeTilingNotice; }
     SwitchToggle *dragSwitch() const { return m_dragSwitch; }
     QPushButton *resetButton() const { return m_reset; }
     KitLabel *messageLabel() const { return m_message; }
@@ -102,7 +102,7 @@ private:
 
     QScrollArea *m_scroll = nullptr;
     ConflictNotice *m_conflictNotice = nullptr;
-    MacTilingNotice *m_macTilingNotice = nullptr;
+    EdgeTilingNotice *m_edgeTilingNotice = nullptr;
     SwitchToggle *m_dragSwitch = nullptr;
     QPushButton *m_reset = nullptr;
     QWidget *m_messageRow = nullptr;

@@ -27,7 +27,7 @@
 #include "shared/AppIdentity.h"
 #include "shell/MainWindow.h"
 #include "shell/PageSwitch.h"
-#include "snapping/MacTiling.h"
+#include "snapping/EdgeTiling.h"
 #include "snapping/SnapAction.h"
 #include "snapping/SnapService.h"
 #include "snapping/views/SnapContent.h"
@@ -379,30 +379,30 @@ TEST_F(SnapPageTest, WindowManagersEdgeNoticeNamesItWithTheDragSwitchOnAndNeverM
     // No window manager that competes (the offscreen test has none): no notice.
     SnapContent &page = openSnap();
     EXPECT_FALSE(page.systemTiling().has_value());
-    EXPECT_FALSE(page.macTilingNotice()->isVisibleTo(&page));
+    EXPECT_FALSE(page.edgeTilingNotice()->isVisibleTo(&page));
 
     // Openbox with its edge warp: named, with where to switch it off, after the page is shown again.
     const auto warp = openboxWithEdgeWarp();
     ASSERT_TRUE(warp.has_value());
     SystemTiling::setForTests([warp] { return warp; });
     page.refreshOnActivate();
-    ASSERT_TRUE(page.macTilingNotice()->isVisibleTo(&page));
-    EXPECT_EQ(page.macTilingNotice()->titleText(),
+    ASSERT_TRUE(page.edgeTilingNotice()->isVisibleTo(&page));
+    EXPECT_EQ(page.edgeTilingNotice()->titleText(),
               QStringLiteral("Openbox kenarda bekleyen pencereyi öbür masaüstüne atıyor"));
-    EXPECT_TRUE(page.macTilingNotice()->explanationText().contains(QStringLiteral("screenEdgeWarpTime")));
-    EXPECT_TRUE(page.macTilingNotice()->explanationText().contains(QStringLiteral("openbox --reconfigure")));
+    EXPECT_TRUE(page.edgeTilingNotice()->explanationText().contains(QStringLiteral("screenEdgeWarpTime")));
+    EXPECT_TRUE(page.edgeTilingNotice()->explanationText().contains(QStringLiteral("openbox --reconfigure")));
     for (const KitLabel *label : page.findChildren<KitLabel *>())
         EXPECT_FALSE(label->text().contains(QStringLiteral("macOS"))) << label->text().toStdString();
     pageScreenshot(page, QStringLiteral("snap-page-light"));
 
     // "Ayarlarda Aç" opens where the setting is: the window manager's settings program when it is
     // installed, else its file; with neither it is not offered.
-    QPushButton *open = page.macTilingNotice()->openButton();
+    QPushButton *open = page.edgeTilingNotice()->openButton();
     ASSERT_TRUE(open->isVisibleTo(&page));
     EXPECT_EQ(open->text(), "Ayarlarda Aç");
     EXPECT_EQ(open->property("kitStyle").toString(), "prominent");
-    EXPECT_EQ(page.macTilingNotice()->turnOffButton()->property("kitStyle").toString(), "standard");
-    EXPECT_EQ(page.macTilingNotice()->turnOffButton()->y() - (open->y() + open->height()), 6);
+    EXPECT_EQ(page.edgeTilingNotice()->turnOffButton()->property("kitStyle").toString(), "standard");
+    EXPECT_EQ(page.edgeTilingNotice()->turnOffButton()->y() - (open->y() + open->height()), 6);
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(workspace.opened, QStringList{warp->settingsFile});
     auto withProgram = *warp;
@@ -418,16 +418,16 @@ TEST_F(SnapPageTest, WindowManagersEdgeNoticeNamesItWithTheDragSwitchOnAndNeverM
     page.refreshOnActivate();
     EXPECT_FALSE(open->isVisibleTo(&page));
 
-    QTest::mouseClick(page.macTilingNotice()->turnOffButton(), Qt::LeftButton);
+    QTest::mouseClick(page.edgeTilingNotice()->turnOffButton(), Qt::LeftButton);
     EXPECT_FALSE(snap->dragToEdge());
     EXPECT_FALSE(page.dragSwitch()->isChecked());
-    EXPECT_FALSE(page.macTilingNotice()->isVisibleTo(&page));
+    EXPECT_FALSE(page.edgeTilingNotice()->isVisibleTo(&page));
     page.dragSwitch()->click();
     EXPECT_TRUE(snap->dragToEdge());
-    EXPECT_TRUE(page.macTilingNotice()->isVisibleTo(&page));
+    EXPECT_TRUE(page.edgeTilingNotice()->isVisibleTo(&page));
     SystemTiling::setForTests([] { return std::nullopt; });
     page.refreshOnAppear();
-    EXPECT_FALSE(page.macTilingNotice()->isVisibleTo(&page));
+    EXPECT_FALSE(page.edgeTilingNotice()->isVisibleTo(&page));
 }
 
 TEST_F(SnapPageTest, ConflictNoticeFollowsOtherWindowManagers)
@@ -737,7 +737,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
             PageAudit::expectFits(window, page + dark);
             if (page == QStringLiteral("snap")) {
                 auto *content = window.findChild<SnapContent *>();
-                ASSERT_TRUE(content && content->macTilingNotice()->isVisible());
+                ASSERT_TRUE(content && content->edgeTilingNotice()->isVisible());
                 PageAudit::expectKitControls(*content, page + dark);
             } else {
                 auto *content = window.findChild<RedQuitContent *>();

@@ -1,4 +1,4 @@
-#include "snapping/MacTiling.h"
+#include "snapping/EdgeTiling.h"
 
 #include "../support/TempHome.h"
 #include "platform/Defaults.h"

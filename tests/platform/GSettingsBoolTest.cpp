@@ -1,4 +1,4 @@
-#include "app/GSettingsBool.h"
+#include "platform/GSettingsBool.h"
 #include "platform/ToolPaths.h"
 
 #include "ProcessGone.h"
@@ -83,6 +83,48 @@ TEST_F(GSettingsBoolTest, AHungToolIsEndedWithWhatItStarted)
         if (!TestSupport::processGone(child))
             ::kill(child, SIGKILL); // the fault: nothing of a test outlives it
     }
+}
+
+// The tool's words and nothing else: GVariant writes booleans in lower case only.
+TEST(GSettingsBoolParseTest, OnlyTheToolsWordsAreBooleans)
+{
+    const std::vector<std::pair<QString, std::optional<bool>>> cases = {
+        {QStringLiteral("true"), true},    {QStringLiteral("false\n"), false}, {QStringLiteral("  true "), true},
+        {QStringLiteral("True"), {}},      {QStringLiteral("1"), {}},        {QStringLiteral("yes"), {}},
+        {QStringLiteral(""), {}},          {QStringLiteral("true false"), {}},
+        {QStringLiteral("No such key \u201cacik\u201d"), {}},
+    };
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(GSettingsBool::parse(text), value) << text.toStdString();
+}
+
+// Written through the real gsettings and read back by it; a key the schemas lack is left alone.
+TEST_F(GSettingsBoolTest, WritesThroughTheToolAndReadsItBack)
+{
+    const QString gsettings = TestSupport::hostProgram(QStringLiteral("gsettings"));
+    ASSERT_FALSE(gsettings.isEmpty());
+    ToolPaths::set(QStringLiteral("gsettings"), gsettings);
+    const QString schema = QStringLiteral("org.example.deneme");
+    EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0), GSettingsBool::Written::done);
+    EXPECT_EQ(GSettingsBool::read(schema, QStringLiteral("acik"), 10.0), true);
+    EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), false, 10.0), GSettingsBool::Written::done);
+    EXPECT_EQ(GSettingsBool::read(schema, QStringLiteral("acik"), 10.0), false);
+    EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("yok"), true, 10.0), GSettingsBool::Written::notInstalled);
+    EXPECT_EQ(GSettingsBool::write(QStringLiteral("org.example.yok"), QStringLiteral("acik"), true, 10.0),
+              GSettingsBool::Written::notInstalled);
+}
+
+// What the tool did, told apart: missing, silent, or answering with another value.
+TEST_F(GSettingsBoolTest, AWriteSaysWhatTheToolDid)
+{
+    const QString schema = QStringLiteral("org.example.deneme");
+    ToolPaths::set(QStringLiteral("gsettings"), scratch() + QStringLiteral("/yok/gsettings"));
+    EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0), GSettingsBool::Written::noTool);
+    fakeTool("[ \"$1\" = get ] && echo false\n");
+    EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0), GSettingsBool::Written::notTaken);
+    EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), false, 10.0), GSettingsBool::Written::done);
+    fakeTool("exit 0\n");
+    EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0), GSettingsBool::Written::noAnswer);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "snapping/MacTiling.h"
+#include "snapping/EdgeTiling.h"
 
-#include "app/RunCapturingOutput.h"
 #include "app/WindowManagerKeys.h"
 #include "platform/Defaults.h"
+#include "platform/GSettingsBool.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemVersion.h"
 #include "platform/x11/X11WindowManager.h"
@@ -199,12 +199,7 @@ std::optional<Competitor> stIceWM(const Sources &sources)
 
 std::optional<bool> stGsettingsEdgeTiling()
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (tool.isEmpty())
-        return std::nullopt;
-    return stBool(runCapturingOutput(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.mutter"),
-                                            QStringLiteral("edge-tiling")},
-                                     2.0));
+    return GSettingsBool::read(QStringLiteral("org.gnome.mutter"), QStringLiteral("edge-tiling"), 2.0);
 }
 
 } // namespace

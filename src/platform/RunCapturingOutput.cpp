@@ -1,4 +1,4 @@
-#include "app/RunCapturingOutput.h"
+#include "platform/RunCapturingOutput.h"
 
 #include "platform/Process.h"
 
