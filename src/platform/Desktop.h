@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -218,6 +219,11 @@ public:
     // Index of the screen holding the key window, none without screens.
     virtual std::optional<int> mainScreenIndex() const = 0;
     virtual QPointF mouseLocation() const = 0;
+
+    // --- system tray ---
+    // The processes with an icon docked in the screen's system tray; none where the desktop has
+    // no such tray or it cannot be read.
+    virtual QSet<qint32> trayIconOwners() const { return {}; }
 
     // --- screen capture ---
     bool preflightScreenCaptureAccess() const override = 0;

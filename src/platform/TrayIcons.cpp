@@ -1,6 +1,6 @@
 #include "platform/TrayIcons.h"
 
-#include "platform/x11/X11Desktop.h"
+#include "platform/Desktop.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -46,9 +46,7 @@ QSet<qint32> owners(const Desktop &desktop)
 
 QSet<qint32> docked(const Desktop &desktop)
 {
-    if (const auto *x11 = dynamic_cast<const X11Desktop *>(&desktop))
-        return x11->trayIconOwners();
-    return {};
+    return desktop.trayIconOwners();
 }
 
 QSet<qint32> statusNotifierOwners()

@@ -10,7 +10,7 @@ namespace TrayIcons {
 
 // Both kinds below.
 QSet<qint32> owners(const Desktop &desktop);
-// On X11, the icons docked in the screen's tray (XEmbed).
+// The icons docked in the screen's tray, as the desktop reads them (XEmbed on X11).
 QSet<qint32> docked(const Desktop &desktop);
 // The StatusNotifierItems the session bus's watcher lists (org.kde.StatusNotifierWatcher), each
 // by the pid the bus gives for the connection that owns its name. Blocks for at most a short

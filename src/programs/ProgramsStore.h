@@ -205,7 +205,6 @@ private:
     void publish();
     void finishScan(quint64 generation, const QList<ProgramInfo> &apps,
                     const QHash<QString, QDateTime> &lastUsed, const QSet<QString> &unused);
-    void queryHomebrew(const QString &brew);
     void applyHomebrew(const BrewState &state, const QStringList &caskTokens, const QList<CaskInfo> &casks,
                        const QList<BrewFormula> &formulae);
     void applySizes(const QHash<QString, qint64> &sizes, const QHash<QString, QString> &developers,

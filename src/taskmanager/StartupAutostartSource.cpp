@@ -2,6 +2,7 @@
 
 #include "platform/DesktopEntry.h"
 #include "shared/FileExists.h"
+#include "taskmanager/StartupAutostartSession.h"
 
 namespace {
 
@@ -107,20 +108,30 @@ void StartupAutostartSource::scan(StartupSourceScan &scan) const
         autostart.entry(entry, scan.roots.desktops);
 }
 
-void StartupAutostartSource::markRunning(StartupItem &item, const StartupRunning &running) const
+void StartupAutostartSource::findRunning(const QList<StartupItem *> &items, const StartupQueries &queries) const
 {
-    if (item.state != StartupState::loaded)
-        return; // switched off or not for this session: a process of the same program is not it
-    // The session, not a manager, starts it, and nothing links a process to it: only one this
-    // session started with its very command line counts.
-    if (!item.program || !item.program->startsWith(u'/') || !running.entryPid)
+    if (!queries.processes)
         return;
-    const std::optional<qint32> pid = running.entryPid(item);
-    if (!pid) {
-        item.state = StartupState::unknown;
-    } else if (*pid > 0) {
-        item.state = StartupState::running;
-        item.pid = *pid;
+    StartupAutostartSession session(*queries.processes);
+    markRunning(items, [&session](const StartupItem &item) { return session.pidOf(item); });
+}
+
+void StartupAutostartSource::markRunning(const QList<StartupItem *> &items, const EntryPid &entryPid)
+{
+    for (StartupItem *item : items) {
+        if (item->state != StartupState::loaded)
+            continue; // switched off or not for this session: a process of the same program is not it
+        // The session, not a manager, starts it, and nothing links a process to it: only one this
+        // session started with its very command line counts.
+        if (!item->program || !item->program->startsWith(u'/') || !entryPid)
+            continue;
+        const std::optional<qint32> pid = entryPid(*item);
+        if (!pid) {
+            item->state = StartupState::unknown;
+        } else if (*pid > 0) {
+            item->state = StartupState::running;
+            item->pid = *pid;
+        }
     }
 }
 

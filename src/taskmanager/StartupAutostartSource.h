@@ -8,7 +8,14 @@ class StartupAutostartSource : public StartupSource
 public:
     QString name() const override { return QStringLiteral("autostart"); }
     void scan(StartupSourceScan &scan) const override;
-    void markRunning(StartupItem &item, const StartupRunning &running) const override;
+    // Asks the process table which process this session started from each entry.
+    void findRunning(const QList<StartupItem *> &items, const StartupQueries &queries) const override;
+    // Which process this session started from an entry: 0 for none; nullopt when a process could
+    // be it but its session cannot be told.
+    using EntryPid = std::function<std::optional<qint32>(const StartupItem &item)>;
+    // An entry has no manager and names no process: one that `entryPid` names runs it, and one it
+    // cannot tell is `unknown`.
+    static void markRunning(const QList<StartupItem *> &items, const EntryPid &entryPid);
     bool canSwitch(const StartupItem &item) const override;
     QList<StartupCommands::CommandLine> commands(const StartupItem &, bool, quint32) const override
     {

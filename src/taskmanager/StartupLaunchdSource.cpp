@@ -1,6 +1,7 @@
 #include "taskmanager/StartupLaunchdSource.h"
 
 #include "platform/SettingsFile.h"
+#include "platform/ToolPaths.h"
 #include "taskmanager/LaunchPlist.h"
 
 #include <QFileInfo>
@@ -24,7 +25,10 @@ struct Phase
 class LaunchdScan
 {
 public:
-    explicit LaunchdScan(StartupSourceScan &scan) : m_scan(scan) {}
+    LaunchdScan(StartupSourceScan &scan, const LaunchdDomain &gui, const LaunchdDomain &system)
+        : m_scan(scan), m_gui(gui), m_system(system)
+    {
+    }
 
     void folder(const QString &path, const Phase &phase)
     {
@@ -36,9 +40,9 @@ public:
     {
         const QString library = app + QStringLiteral("/Contents/Library/");
         folder(library + QStringLiteral("LaunchAgents"),
-               {StartupKind::agent, StartupScope::appBundled, &m_scan.gui, QStringLiteral("gui:"), app});
+               {StartupKind::agent, StartupScope::appBundled, &m_gui, QStringLiteral("gui:"), app});
         folder(library + QStringLiteral("LaunchDaemons"),
-               {StartupKind::daemon, StartupScope::appBundled, &m_scan.system, QStringLiteral("sys:"), app});
+               {StartupKind::daemon, StartupScope::appBundled, &m_system, QStringLiteral("sys:"), app});
         const QString loginItems = library + QStringLiteral("LoginItems");
         for (const QString &name : StartupScan::sortedNames(loginItems)) {
             if (name.endsWith(QLatin1String(".app")))
@@ -92,7 +96,7 @@ private:
     {
         const auto identifier = StartupScan::bundleIdentifier(path);
         if (!identifier || identifier->startsWith(QLatin1String("com.apple.")) ||
-            !knows(m_scan.gui, *identifier))
+            !knows(m_gui, *identifier))
             return;
         StartupItem item;
         item.label = *identifier;
@@ -104,29 +108,35 @@ private:
         item.runAtLoad = true;
         item.ownerAppPath = app;
         const StartupScan::State state =
-            StartupScan::state(*identifier, m_scan.gui.services, m_scan.gui.disabled, false);
+            StartupScan::state(*identifier, m_gui.services, m_gui.disabled, false);
         item.state = state.state;
         item.pid = state.pid;
         m_scan.append(QStringLiteral("gui:") + *identifier, item);
     }
 
     StartupSourceScan &m_scan;
+    const LaunchdDomain &m_gui;
+    const LaunchdDomain &m_system;
 };
 
 } // namespace
 
 void StartupLaunchdSource::scan(StartupSourceScan &scan) const
 {
-    LaunchdScan launchd(scan);
+    // launchd's word on each job, asked now where the scan may ask.
+    const LaunchdDomain gui = scan.queries ? printDomain(StartupCommands::guiDomain(scan.queries->uid),
+                                                         scan.queries->printTimeout)
+                                           : scan.gui;
+    const LaunchdDomain system =
+        scan.queries ? printDomain(QStringLiteral("system"), scan.queries->printTimeout) : scan.system;
+    LaunchdScan launchd(scan, gui, system);
     const StartupRoots &roots = scan.roots;
     for (const QString &folder : roots.userAgents)
-        launchd.folder(folder,
-                       {StartupKind::agent, StartupScope::userAgent, &scan.gui, QStringLiteral("gui:"), {}});
+        launchd.folder(folder, {StartupKind::agent, StartupScope::userAgent, &gui, QStringLiteral("gui:"), {}});
     launchd.folder(roots.systemAgents,
-                   {StartupKind::agent, StartupScope::systemAgent, &scan.gui, QStringLiteral("gui:"), {}});
-    launchd.folder(
-        roots.systemDaemons,
-        {StartupKind::daemon, StartupScope::systemDaemon, &scan.system, QStringLiteral("sys:"), {}});
+                   {StartupKind::agent, StartupScope::systemAgent, &gui, QStringLiteral("gui:"), {}});
+    launchd.folder(roots.systemDaemons,
+                   {StartupKind::daemon, StartupScope::systemDaemon, &system, QStringLiteral("sys:"), {}});
     for (const QString &app : StartupScan::apps(roots.appDirs))
         launchd.bundle(app);
 }
@@ -142,4 +152,30 @@ QList<StartupCommands::CommandLine> StartupLaunchdSource::commands(const Startup
     if (enable)
         return StartupCommands::enable(item.label, item.plistPath.value_or(QString()), uid);
     return StartupCommands::disable(item.label, uid);
+}
+
+std::optional<QString> StartupLaunchdSource::runCommand(const StartupItem &item,
+                                                        const StartupCommands::CommandLine &line,
+                                                        const StartupQueries &queries) const
+{
+    return runLine(line, ToolPaths::path(QStringLiteral("launchctl")), std::nullopt, queries.switchTimeout,
+                   [&](int status) {
+                       if (StartupCommands::succeeded(line, status))
+                           return true;
+                       // 5 is launchctl's generic failure: it counts only when the job is loaded now.
+                       return StartupCommands::isGenericBootstrapFailure(line, status) &&
+                              printDomain(StartupCommands::guiDomain(queries.uid), queries.printTimeout)
+                                  .services.contains(item.label);
+                   });
+}
+
+LaunchdDomain StartupLaunchdSource::printDomain(const QString &domain, double timeout)
+{
+    // No launchd here unless a stand-in is pointed at: nothing to start twice per scan.
+    const QString launchctl = ToolPaths::path(QStringLiteral("launchctl"));
+    if (const QFileInfo tool(launchctl); !tool.isFile() || !tool.isExecutable())
+        return {};
+    const CommandResult result = CommandRunner::run(launchctl, {QStringLiteral("print"), domain}, std::nullopt,
+                                                    std::nullopt, timeout);
+    return LaunchdDomain::parse(result.out);
 }

@@ -9,10 +9,16 @@ class StartupLaunchdSource : public StartupSource
 public:
     QString name() const override { return QStringLiteral("launchd"); }
     void scan(StartupSourceScan &scan) const override;
-    void markRunning(StartupItem &, const StartupRunning &) const override {} // launchd said it
     bool canSwitch(const StartupItem &item) const override;
     QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable,
                                                  quint32 uid) const override;
+    // launchctl from wherever ToolPaths points; a bootstrap's generic failure counts when the gui
+    // domain lists the job afterwards.
+    std::optional<QString> runCommand(const StartupItem &item, const StartupCommands::CommandLine &line,
+                                      const StartupQueries &queries) const override;
     QString unreadText() const override { return QStringLiteral("plist okunamadı"); }
     QString keptText() const override { return QStringLiteral("plist silinmez"); }
+
+    // What `launchctl print` says of a domain; nothing where no launchctl is installed.
+    static LaunchdDomain printDomain(const QString &domain, double timeout);
 };

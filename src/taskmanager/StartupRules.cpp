@@ -75,11 +75,6 @@ namespace StartupCommands {
 
 namespace {
 
-QString guiDomain(quint32 uid)
-{
-    return QStringLiteral("gui/") + QString::number(uid);
-}
-
 QString target(const QString &label, quint32 uid)
 {
     return guiDomain(uid) + u'/' + label;
@@ -90,6 +85,11 @@ const QString launchctl = QStringLiteral("/bin/launchctl");
 } // namespace
 
 const QString invalidLabelText = QStringLiteral("Geçersiz etiket.");
+
+QString guiDomain(quint32 uid)
+{
+    return QStringLiteral("gui/") + QString::number(uid);
+}
 
 bool labelUsable(const QString &label)
 {
@@ -127,8 +127,8 @@ QString describe(const QList<CommandLine> &lines)
             out << QString();
             continue;
         }
-        // Shown by the tool's name; every other first word is launchctl's place.
-        QStringList words{line.first() == kSystemctl ? QStringLiteral("systemctl") : QStringLiteral("launchctl")};
+        // Shown by the tool's name, wherever the tool lies.
+        QStringList words{line.first().section(u'/', -1)};
         for (qsizetype i = 1; i < line.size(); ++i)
             words << ShellWord::quote(line.at(i));
         out << words.join(u' ');

@@ -37,6 +37,8 @@ using CommandLine = QStringList;
 bool labelUsable(const QString &label);
 extern const QString invalidLabelText; // "Geçersiz etiket."
 
+// "gui/<uid>": the user's launchd domain.
+QString guiDomain(quint32 uid);
 // Nothing for a label that labelUsable refuses.
 QList<CommandLine> disable(const QString &label, quint32 uid);
 QList<CommandLine> enable(const QString &label, const QString &plistPath, quint32 uid);
@@ -47,8 +49,8 @@ extern const QString kSystemctl; // "/usr/bin/systemctl"
 QList<CommandLine> unitDisable(const QString &unit, bool now = true);
 QList<CommandLine> unitEnable(const QString &unit, bool masked, bool now = true);
 
-// One line per command, the tool's name ("systemctl" for kSystemctl, else "launchctl") then the
-// shell-quoted words; no final line feed.
+// One line per command, the tool's name (the file name of its first word) then the shell-quoted
+// words; no final line feed.
 QString describe(const QList<CommandLine> &lines);
 // 0, or the statuses launchctl uses for "already so": bootout 3 and 113, bootstrap 17 and 37.
 // Bootstrap's 5 is a generic failure and is not success here: the caller may still count it

@@ -39,11 +39,11 @@ StartupRoots StartupRoots::forHome(const QString &home)
 namespace StartupScan {
 
 QList<StartupItem> scan(const StartupRoots &roots, const LaunchdDomain &gui, const LaunchdDomain &system,
-                        const Exists &exists, Details *details)
+                        const Exists &exists, Details *details, const StartupQueries *queries)
 {
     StartupSourceScan found(roots, gui, system,
                             exists ? exists : Exists([](const QString &path) { return fileExists(path); }),
-                            details);
+                            details, queries);
     for (const StartupSource *source : StartupSources::all()) {
         found.setSource(source);
         source->scan(found);
@@ -51,15 +51,21 @@ QList<StartupItem> scan(const StartupRoots &roots, const LaunchdDomain &gui, con
     return found.items();
 }
 
-void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const ActiveUnits &systemUnits,
-                 const EntryPid &entryPid)
+void findRunning(QList<StartupItem> &items, const StartupQueries &queries)
 {
-    const StartupRunning running{userUnits, systemUnits, entryPid};
+    // Each item's own source, once, with its items, in the order the items came.
+    QList<std::pair<const StartupSource *, QList<StartupItem *>>> asked;
     for (StartupItem &item : items) {
         if (item.state == StartupState::disabled || item.state == StartupState::running)
             continue;
-        StartupSources::of(item).markRunning(item, running);
+        const StartupSource *source = &StartupSources::of(item);
+        auto it = std::find_if(asked.begin(), asked.end(), [source](const auto &a) { return a.first == source; });
+        if (it == asked.end())
+            it = asked.insert(asked.end(), {source, {}});
+        it->second << &item;
     }
+    for (const auto &[source, its] : std::as_const(asked))
+        source->findRunning(its, queries);
 }
 
 QStringList sortedNames(const QString &folder)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+struct StartupQueries;
+
 // The folders one scan reads. Paths are absolute.
 struct StartupRoots
 {
@@ -49,28 +51,15 @@ struct Details
 };
 
 // In discovery order; not sorted. `exists` defaults to fileExists (links followed). Autostart
-// entries and systemd units that start are `loaded`; markRunning tells which run.
+// entries and systemd units that start are `loaded`; findRunning tells which run. With `queries`
+// the sources ask the system what they must (launchd's domains are then read anew).
 QList<StartupItem> scan(const StartupRoots &roots, const LaunchdDomain &gui, const LaunchdDomain &system,
-                        const Exists &exists = {}, Details *details = nullptr);
+                        const Exists &exists = {}, Details *details = nullptr,
+                        const StartupQueries *queries = nullptr);
 
-// What a systemd manager says of one unit (`systemctl show`).
-struct UnitStatus
-{
-    QString loadState; // "loaded", "not-found", "bad-setting", "error", "masked"
-    bool active = false;
-    qint32 pid = 0; // its main pid, 0 when it has none
-    bool operator==(const UnitStatus &) const = default;
-};
-// Running entries and units become `running` with their pid. A unit's state is its manager's
-// (`ActiveUnits` maps unit names to what it said): active is running, a unit it could not load is
-// `notLoaded`. Absent when no manager answered: then no unit runs, and an enabled one is `unknown`.
-// An autostart entry has no manager and names no process: `entryPid` says which process this
-// session started from it (0: none; nullopt: a process could be it, its session cannot be told,
-// and the entry is `unknown`).
-using ActiveUnits = std::optional<QHash<QString, UnitStatus>>;
-using EntryPid = std::function<std::optional<qint32>(const StartupItem &item)>;
-void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const ActiveUnits &systemUnits,
-                 const EntryPid &entryPid);
+// Asks each item's own source, once and on the store's queue, which of its items run; an item
+// switched off or found running already is not asked about.
+void findRunning(QList<StartupItem> &items, const StartupQueries &queries);
 
 // A file a source reads is small; anything past this is not read at all.
 constexpr qint64 fileLimit = 4 * 1024 * 1024;

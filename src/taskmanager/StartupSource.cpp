@@ -13,6 +13,26 @@ void StartupSourceScan::append(const QString &key, StartupItem item)
     m_items.append(item);
 }
 
+void StartupSource::findRunning(const QList<StartupItem *> &, const StartupQueries &) const {}
+
+std::optional<QString> StartupSource::runCommand(const StartupItem &, const StartupCommands::CommandLine &line,
+                                                 const StartupQueries &queries) const
+{
+    return runLine(line, line.first(), std::nullopt, queries.switchTimeout, [](int status) { return status == 0; });
+}
+
+std::optional<QString> StartupSource::runLine(const StartupCommands::CommandLine &line, const QString &program,
+                                              const std::optional<CommandRunner::Environment> &environment,
+                                              double timeout, const std::function<bool(int status)> &succeeded)
+{
+    const CommandResult result = CommandRunner::run(program, line.mid(1), environment, std::nullopt, timeout);
+    if (!result.timedOut && !result.failedToStart && succeeded(result.status))
+        return std::nullopt;
+    const QString detail = result.err.trimmed();
+    return QStringList(line.mid(0, 3)).join(u' ') + QStringLiteral(": ") +
+           (detail.isEmpty() ? QStringLiteral("çıkış ") + QString::number(result.status) : detail);
+}
+
 std::optional<QString> StartupSource::writeSwitch(const StartupItem &, bool, const Autostart::Folders &) const
 {
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandRunner.h"
 #include "platform/Autostart.h"
 #include "taskmanager/StartupItem.h"
 #include "taskmanager/StartupRules.h"
@@ -8,26 +9,42 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class ProcessTable;
 class StartupSource;
 
-// What one scan hands each source: the folders, launchd's two domains, the file test, the
-// details it collects; and the items found so far, each key once.
+// What a source may ask the system on the store's queue: whose session it is, the process table,
+// and how long a tool may take to answer a question or to make a switch.
+struct StartupQueries
+{
+    quint32 uid = 0;
+    ProcessTable *processes = nullptr;
+    double printTimeout = 5;
+    double switchTimeout = 8;
+};
+
+// What one scan hands each source: the folders, the file test, the details it collects, and
+// what it may ask the system; and the items found so far, each key once.
 class StartupSourceScan
 {
 public:
     StartupSourceScan(const StartupRoots &roots, const LaunchdDomain &gui, const LaunchdDomain &system,
-                      StartupScan::Exists exists, StartupScan::Details *details)
-        : roots(roots), gui(gui), system(system), exists(std::move(exists)), details(details)
+                      StartupScan::Exists exists, StartupScan::Details *details,
+                      const StartupQueries *queries = nullptr)
+        : roots(roots), gui(gui), system(system), exists(std::move(exists)), details(details), queries(queries)
     {
     }
 
     const StartupRoots &roots;
+    // launchd's two domains as given to a scan of files alone; a scan that may ask reads them anew.
     const LaunchdDomain &gui;
     const LaunchdDomain &system;
     const StartupScan::Exists exists;
     StartupScan::Details *const details;
+    // The store's scan: what its sources may ask the system. Null: files alone are read.
+    const StartupQueries *const queries;
 
     // Keeps the first item of each key, marked with the source now scanning.
     void append(const QString &key, StartupItem item);
@@ -38,14 +55,6 @@ private:
     const StartupSource *m_source = nullptr;
     QList<StartupItem> m_items;
     QSet<QString> m_keys;
-};
-
-// What tells, after a scan, which of its items run.
-struct StartupRunning
-{
-    StartupScan::ActiveUnits userUnits;
-    StartupScan::ActiveUnits systemUnits;
-    StartupScan::EntryPid entryPid;
 };
 
 // One place things that start on their own come from: how its items are found and found
@@ -61,14 +70,20 @@ public:
 
     // Adds what it finds, in discovery order.
     virtual void scan(StartupSourceScan &scan) const = 0;
-    // Called for an item of this source that is neither switched off nor running already.
-    virtual void markRunning(StartupItem &item, const StartupRunning &running) const = 0;
+    // Tells which of its items run, asking on the store's queue what it must; `items` are those of
+    // this source that are neither switched off nor running already. Nothing by default: the scan
+    // said it.
+    virtual void findRunning(const QList<StartupItem *> &items, const StartupQueries &queries) const;
 
     // Whether its place lets the user switch it (the label and safe mode aside).
     virtual bool canSwitch(const StartupItem &item) const = 0;
     // The command lines a switch runs, in order; none where a file is written instead.
     virtual QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable,
                                                          quint32 uid) const = 0;
+    // Runs one of its command lines on the store's queue: the error, or nothing when the line did
+    // what it asked. By default its first word runs as it stands, and only status 0 succeeds.
+    virtual std::optional<QString> runCommand(const StartupItem &item, const StartupCommands::CommandLine &line,
+                                              const StartupQueries &queries) const;
     // The file a switch writes, on the store's queue: the error, or nothing (also where none is
     // written).
     virtual std::optional<QString> writeSwitch(const StartupItem &item, bool enable,
@@ -100,6 +115,14 @@ public:
     virtual QString unreadText() const = 0;
     // The confirmation's word for the file a switch keeps.
     virtual QString keptText() const = 0;
+
+protected:
+    // One run of a command line with `program` in its first word's place: the error (the line's
+    // first words and what the tool said, else its status), or nothing when `succeeded` takes its
+    // status.
+    static std::optional<QString> runLine(const StartupCommands::CommandLine &line, const QString &program,
+                                          const std::optional<CommandRunner::Environment> &environment,
+                                          double timeout, const std::function<bool(int status)> &succeeded);
 };
 
 namespace StartupSources {

@@ -1,6 +1,5 @@
 #include "taskmanager/StartupStore.h"
 
-#include "app/CommandRunner.h"
 #include "platform/AppleScript.h"
 #include "platform/Autostart.h"
 #include "platform/DesktopFacts.h"
@@ -9,15 +8,10 @@
 #include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
-#include "platform/RunCapturingOutput.h"
-#include "platform/ToolPaths.h"
 #include "programs/ProgramsStore.h"
 #include "shared/FileExists.h"
 #include "shared/ProductName.h"
-#include "taskmanager/LaunchdDomain.h"
-#include "taskmanager/StartupSession.h"
 #include "taskmanager/StartupSource.h"
-#include "taskmanager/StartupUnitSource.h"
 #include "taskmanager/TaskManagerFlags.h"
 
 #include <QDir>
@@ -28,104 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kLaunchctl = QStringLiteral("/bin/launchctl");
-
-// Command lines name launchctl and systemctl by their system paths; they run from wherever
-// ToolPaths points.
-QString programOf(const QString &word)
-{
-    if (word == kLaunchctl)
-        return ToolPaths::path(QStringLiteral("launchctl"));
-    if (word == StartupCommands::kSystemctl)
-        return ToolPaths::path(QStringLiteral("systemctl"));
-    return word;
-}
-
-// systemctl finds the user's manager through these; the runner's clean environment lacks them.
-CommandRunner::Environment systemctlEnvironment()
-{
-    CommandRunner::Environment env = CommandRunner::environment();
-    for (const char *name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"})
-        if (qEnvironmentVariableIsSet(name))
-            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
-    return env;
-}
-
-// "Id=", "LoadState=", "ActiveState=" and "MainPID=" blocks of `systemctl show`.
-QHash<QString, StartupScan::UnitStatus> parseUnitStatus(const QString &out)
-{
-    QHash<QString, StartupScan::UnitStatus> units;
-    QString id;
-    QString state;
-    QString load;
-    qint32 pid = 0;
-    auto flush = [&] {
-        const bool active = state == QLatin1String("active") || state == QLatin1String("reloading") ||
-                            state == QLatin1String("activating");
-        if (!id.isEmpty())
-            units.insert(id, {load, active, active ? pid : 0});
-        id.clear();
-        state.clear();
-        load.clear();
-        pid = 0;
-    };
-    for (const QString &line : out.split(u'\n')) {
-        if (line.trimmed().isEmpty()) {
-            flush();
-            continue;
-        }
-        if (line.startsWith(QLatin1String("Id=")))
-            id = line.mid(3).trimmed();
-        else if (line.startsWith(QLatin1String("ActiveState=")))
-            state = line.mid(12).trimmed();
-        else if (line.startsWith(QLatin1String("LoadState=")))
-            load = line.mid(10).trimmed();
-        else if (line.startsWith(QLatin1String("MainPID=")))
-            pid = line.mid(8).trimmed().toInt();
-    }
-    flush();
-    return units;
-}
-
-StartupScan::ActiveUnits activeUnits(const QList<StartupItem> &items, bool user, double timeout)
-{
-    if (!(user ? StartupUnitSource::userManagerAnswers() : StartupUnitSource::systemManagerAnswers()))
-        return std::nullopt;
-    QStringList names;
-    for (const StartupItem &item : items)
-        if (dynamic_cast<const StartupUnitSource *>(item.source) &&
-            (item.kind == StartupKind::daemon) != user)
-            names << item.label;
-    if (names.isEmpty())
-        return QHash<QString, StartupScan::UnitStatus>();
-    QStringList arguments;
-    if (user)
-        arguments << QStringLiteral("--user");
-    arguments << QStringLiteral("show") << QStringLiteral("--property=Id,LoadState,ActiveState,MainPID")
-              << QStringLiteral("--") << names;
-    const QString out = runCapturingOutput(ToolPaths::path(QStringLiteral("systemctl")), arguments, timeout);
-    // No answer after all: as without a manager.
-    if (out.trimmed().isEmpty())
-        return std::nullopt;
-    return parseUnitStatus(out);
-}
-
-LaunchdDomain printDomain(const QString &domain, double timeout)
-{
-    // No launchd here unless a stand-in is pointed at: nothing to start twice per scan.
-    const QString launchctl = programOf(kLaunchctl);
-    if (const QFileInfo tool(launchctl); !tool.isFile() || !tool.isExecutable())
-        return {};
-    const CommandResult result = CommandRunner::run(launchctl, {QStringLiteral("print"), domain},
-                                                    std::nullopt, std::nullopt, timeout);
-    return LaunchdDomain::parse(result.out);
-}
-
-QString guiDomain(quint32 uid)
-{
-    return QStringLiteral("gui/") + QString::number(uid);
-}
 
 bool isSystemTool(const QString &program)
 {
@@ -197,6 +93,11 @@ void StartupStore::setMessage(const std::optional<QString> &message)
     Q_EMIT changed();
 }
 
+StartupQueries StartupStore::queries() const
+{
+    return {m_uid, &m_processes, m_timing.printTimeout, m_timing.switchTimeout};
+}
+
 StartupRoots StartupStore::roots() const
 {
     StartupRoots roots = StartupRoots::forHome(m_home.isEmpty() ? FileSystem::homeFolder() : m_home);
@@ -218,22 +119,16 @@ void StartupStore::scan(bool force)
     const quint64 generation = ++m_generation;
     Q_EMIT changed();
     const StartupRoots scanRoots = roots();
-    const quint32 uid = m_uid;
-    const Timing timing = m_timing;
+    const StartupQueries queries = this->queries();
     QPointer<StartupStore> self(this);
     // Both outlive the store: they are the program's facilities.
     InstalledApps *apps = &m_apps;
     ProcessTable *table = &m_processes;
-    runOnWork([self, scanRoots, uid, timing, generation, apps, table] {
-        const LaunchdDomain gui = printDomain(guiDomain(uid), timing.printTimeout);
-        const LaunchdDomain system = printDomain(QStringLiteral("system"), timing.printTimeout);
+    runOnWork([self, scanRoots, queries, generation, apps, table] {
         ScanResult result;
         StartupScan::Details details;
-        result.items = StartupScan::scan(scanRoots, gui, system, {}, &details);
-        StartupSession session(*table);
-        StartupScan::markRunning(result.items, activeUnits(result.items, true, timing.printTimeout),
-                                 activeUnits(result.items, false, timing.printTimeout),
-                                 [&session](const StartupItem &item) { return session.pidOf(item); });
+        result.items = StartupScan::scan(scanRoots, {}, {}, {}, &details, &queries);
+        StartupScan::findRunning(result.items, queries);
         result.ownerNames = details.names;
         result.iconNames = details.icons;
         QHash<QString, std::optional<QString>> signers; // developer path -> developer, this scan only
@@ -395,14 +290,13 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
     m_busy.insert(item.id());
     Q_EMIT changed();
     const QList<StartupCommands::CommandLine> lines = commands(item, enable);
-    const quint32 uid = m_uid;
-    const Timing timing = m_timing;
+    const StartupQueries queries = this->queries();
     const StartupSource *source = &StartupSources::of(item);
     const bool unmanaged = source->switchWaitsForLogin();
     const Autostart::Folders folders = autostartFolders();
     const QStringList desktops = roots().desktops;
     QPointer<StartupStore> self(this);
-    runOnWork([self, item, enable, completion, lines, uid, timing, source, folders, unmanaged, desktops] {
+    runOnWork([self, item, enable, completion, lines, queries, source, folders, unmanaged, desktops] {
         std::optional<QString> error = source->writeSwitch(item, enable, folders);
         // Success only for what the file says now, read as the session will read it.
         const std::optional<QString> notApplied =
@@ -410,24 +304,10 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
         for (const StartupCommands::CommandLine &line : lines) {
             if (line.isEmpty())
                 continue;
-            std::optional<CommandRunner::Environment> env =
-                line.first() == StartupCommands::kSystemctl ? std::optional(systemctlEnvironment()) : std::nullopt;
-            // systemctl then changes the links itself rather than asking a manager that is not there.
-            if (env && unmanaged)
-                env->insert(QStringLiteral("SYSTEMCTL_INSTALL_CLIENT_SIDE"), QStringLiteral("1"));
-            const CommandResult result =
-                CommandRunner::run(programOf(line.first()), line.mid(1), env, std::nullopt, timing.switchTimeout);
-            const bool ran = !result.timedOut && !result.failedToStart;
-            bool ok = ran && StartupCommands::succeeded(line, result.status);
-            // 5 is launchctl's generic failure: it counts only when the job is loaded now.
-            if (!ok && ran && StartupCommands::isGenericBootstrapFailure(line, result.status))
-                ok = printDomain(guiDomain(uid), timing.printTimeout).services.contains(item.label);
-            if (ok)
-                continue;
-            const QString detail = result.err.trimmed();
-            error = QStringList(line.mid(0, 3)).join(u' ') + QStringLiteral(": ") +
-                    (detail.isEmpty() ? QStringLiteral("çıkış ") + QString::number(result.status) : detail);
-            break;
+            if (const std::optional<QString> failed = source->runCommand(item, line, queries)) {
+                error = failed;
+                break;
+            }
         }
         Dispatch::mainAsync([self, item, error, enable, completion, unmanaged, notApplied] {
             if (self)

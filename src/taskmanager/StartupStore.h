@@ -16,6 +16,7 @@
 class DesktopFacts;
 class InstalledApps;
 class ProcessTable;
+struct StartupQueries;
 
 namespace Dispatch {
 class SerialQueue;
@@ -126,6 +127,7 @@ Q_SIGNALS:
 private:
     struct ScanResult;
     StartupRoots roots() const;
+    StartupQueries queries() const;
     Autostart::Folders autostartFolders() const;
     void runOnWork(std::function<void()> job);
     void accept(quint64 generation, const ScanResult &result);

@@ -1,8 +1,10 @@
 #include "taskmanager/StartupUnitSource.h"
 
 #include "platform/FileSystem.h"
+#include "platform/RunCapturingOutput.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemdUnits.h"
+#include "platform/ToolPaths.h"
 #include "taskmanager/LaunchPlist.h"
 
 #include <QFile>
@@ -97,6 +99,29 @@ void addUnits(StartupSourceScan &scan, const SystemdUnitSet &set, bool user)
         addUnit(scan, found, set, user);
 }
 
+// What each unit of the user's manager (`user`) or of the system's says, asked in one run.
+StartupUnitSource::ActiveUnits activeUnits(const QList<StartupItem *> &items, bool user, double timeout)
+{
+    if (!(user ? StartupUnitSource::userManagerAnswers() : StartupUnitSource::systemManagerAnswers()))
+        return std::nullopt;
+    QStringList names;
+    for (const StartupItem *item : items)
+        if ((item->kind == StartupKind::daemon) != user)
+            names << item->label;
+    if (names.isEmpty())
+        return QHash<QString, StartupUnitSource::UnitStatus>();
+    QStringList arguments;
+    if (user)
+        arguments << QStringLiteral("--user");
+    arguments << QStringLiteral("show") << QStringLiteral("--property=Id,LoadState,ActiveState,MainPID")
+              << QStringLiteral("--") << names;
+    const QString out = runCapturingOutput(ToolPaths::path(QStringLiteral("systemctl")), arguments, timeout);
+    // No answer after all: as without a manager.
+    if (out.trimmed().isEmpty())
+        return std::nullopt;
+    return StartupUnitSource::parseStatus(out);
+}
+
 } // namespace
 
 void StartupUnitSource::scan(StartupSourceScan &scan) const
@@ -108,27 +133,70 @@ void StartupUnitSource::scan(StartupSourceScan &scan) const
         addUnits(scan, SystemdUnitSet::find(roots.systemUnits, {}, 1), false);
 }
 
-void StartupUnitSource::markRunning(StartupItem &item, const StartupRunning &running) const
+void StartupUnitSource::findRunning(const QList<StartupItem *> &items, const StartupQueries &queries) const
 {
-    // The unit's manager alone tells: another process of the same program is not the unit.
-    const StartupScan::ActiveUnits &units =
-        item.kind != StartupKind::daemon ? running.userUnits : running.systemUnits;
-    if (!units) {
-        if (item.state == StartupState::loaded)
-            item.state = StartupState::unknown;
-        return;
-    }
-    const auto it = units->constFind(item.label);
-    if (it == units->constEnd())
-        return;
+    markRunning(items, activeUnits(items, true, queries.printTimeout),
+                activeUnits(items, false, queries.printTimeout));
+}
+
+void StartupUnitSource::markRunning(const QList<StartupItem *> &items, const ActiveUnits &userUnits,
+                                    const ActiveUnits &systemUnits)
+{
     static const QStringList unloadable{QStringLiteral("not-found"), QStringLiteral("bad-setting"),
                                         QStringLiteral("error")};
-    if (unloadable.contains(it->loadState)) {
-        item.state = StartupState::notLoaded;
-    } else if (it->active) {
-        item.state = StartupState::running;
-        item.pid = it->pid;
+    for (StartupItem *item : items) {
+        // The unit's manager alone tells: another process of the same program is not the unit.
+        const ActiveUnits &units = item->kind != StartupKind::daemon ? userUnits : systemUnits;
+        if (!units) {
+            if (item->state == StartupState::loaded)
+                item->state = StartupState::unknown;
+            continue;
+        }
+        const auto it = units->constFind(item->label);
+        if (it == units->constEnd())
+            continue;
+        if (unloadable.contains(it->loadState)) {
+            item->state = StartupState::notLoaded;
+        } else if (it->active) {
+            item->state = StartupState::running;
+            item->pid = it->pid;
+        }
     }
+}
+
+QHash<QString, StartupUnitSource::UnitStatus> StartupUnitSource::parseStatus(const QString &out)
+{
+    QHash<QString, UnitStatus> units;
+    QString id;
+    QString state;
+    QString load;
+    qint32 pid = 0;
+    auto flush = [&] {
+        const bool active = state == QLatin1String("active") || state == QLatin1String("reloading") ||
+                            state == QLatin1String("activating");
+        if (!id.isEmpty())
+            units.insert(id, {load, active, active ? pid : 0});
+        id.clear();
+        state.clear();
+        load.clear();
+        pid = 0;
+    };
+    for (const QString &line : out.split(u'\n')) {
+        if (line.trimmed().isEmpty()) {
+            flush();
+            continue;
+        }
+        if (line.startsWith(QLatin1String("Id=")))
+            id = line.mid(3).trimmed();
+        else if (line.startsWith(QLatin1String("ActiveState=")))
+            state = line.mid(12).trimmed();
+        else if (line.startsWith(QLatin1String("LoadState=")))
+            load = line.mid(10).trimmed();
+        else if (line.startsWith(QLatin1String("MainPID=")))
+            pid = line.mid(8).trimmed().toInt();
+    }
+    flush();
+    return units;
 }
 
 bool StartupUnitSource::canSwitch(const StartupItem &item) const
@@ -143,6 +211,21 @@ QList<StartupCommands::CommandLine> StartupUnitSource::commands(const StartupIte
     const bool now = userManagerAnswers();
     return enable ? StartupCommands::unitEnable(item.label, item.state == StartupState::disabled, now)
                   : StartupCommands::unitDisable(item.label, now);
+}
+
+std::optional<QString> StartupUnitSource::runCommand(const StartupItem &, const StartupCommands::CommandLine &line,
+                                                     const StartupQueries &queries) const
+{
+    // systemctl finds the user's manager through these; the runner's clean environment lacks them.
+    CommandRunner::Environment env = CommandRunner::environment();
+    for (const char *name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"})
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    // Then systemctl changes the links itself rather than asking a manager that is not there.
+    if (switchWaitsForLogin())
+        env.insert(QStringLiteral("SYSTEMCTL_INSTALL_CLIENT_SIDE"), QStringLiteral("1"));
+    return runLine(line, ToolPaths::path(QStringLiteral("systemctl")), env, queries.switchTimeout,
+                   [&line](int status) { return StartupCommands::succeeded(line, status); });
 }
 
 QString StartupUnitSource::placeTitle(const StartupItem &item) const

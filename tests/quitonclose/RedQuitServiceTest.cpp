@@ -225,6 +225,24 @@ TEST_F(RedQuitServiceTest, AMinimisedWindowKeepsTheApplication)
     EXPECT_TRUE(editorRunning());
 }
 
+// Whatever desktop the service runs on tells which programs keep an icon in its tray.
+TEST_F(RedQuitServiceTest, AnApplicationWithADockedTrayIconLivesOn)
+{
+    sim.setTrayIconOwners({kQuitEditorPid});
+    RedQuitService &quit = make();
+    closeByMouse(first);
+    closeByMouse(second);
+    clock.advance(1);
+    EXPECT_TRUE(editorRunning());
+    EXPECT_EQ(quit.lastAction(), std::nullopt);
+
+    // Its icon gone, the next last window quits it.
+    sim.setTrayIconOwners({});
+    closeByMouse(sim.openWindow(quitWindow(kQuitEditorPid)));
+    clock.advance(1);
+    EXPECT_FALSE(editorRunning());
+}
+
 TEST_F(RedQuitServiceTest, AnApplicationWithoutBundleIdentifierStillQuits)
 {
     sim.quitApp(kQuitEditorPid);

@@ -9,12 +9,14 @@
 #include "platform/ToolPaths.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcessTable.h"
+#include "taskmanager/StartupAutostartSession.h"
+#include "taskmanager/StartupAutostartSource.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupRows.h"
 #include "taskmanager/StartupScan.h"
-#include "taskmanager/StartupSession.h"
 #include "taskmanager/StartupSource.h"
 #include "taskmanager/StartupStore.h"
+#include "taskmanager/StartupUnitSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -549,9 +551,9 @@ TEST_F(StartupLinuxTest, AnEntryRunsOnlyAsThisSessionsOwnCommand)
                 << qPrintable(StartupRows::detailLine(*item("kutu")));
         }
     }
-    EXPECT_EQ(StartupSession::autostartUnit("org.gnome.Evolution-alarm-notify"),
+    EXPECT_EQ(StartupAutostartSession::autostartUnit("org.gnome.Evolution-alarm-notify"),
               "app-org.gnome.Evolution\\x2dalarm\\x2dnotify@autostart.service");
-    EXPECT_EQ(StartupSession::autostartUnit(".gizli ad"), "app-\\x2egizli\\x20ad@autostart.service");
+    EXPECT_EQ(StartupAutostartSession::autostartUnit(".gizli ad"), "app-\\x2egizli\\x20ad@autostart.service");
     store.reset();
 }
 
@@ -638,13 +640,13 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     StartupItem hidden = entry;
     hidden.state = StartupState::disabled;
     const auto anyProcess = [](const StartupItem &) { return std::optional<qint32>(77); };
-    const StartupScan::ActiveUnits manager = QHash<QString, StartupScan::UnitStatus>{
+    const StartupUnitSource::ActiveUnits manager = QHash<QString, StartupUnitSource::UnitStatus>{
         {"sync.service", {"loaded", true, 5}},
         {"off.service", {"loaded", false, 0}},
         {"broken.service", {"bad-setting", false, 0}}};
     const struct
     {
-        StartupScan::ActiveUnits units;
+        StartupUnitSource::ActiveUnits units;
         QList<std::pair<StartupState, qint32>> expected; // enabled, off, broken, entry, hidden
     } cases[] = {
         {std::nullopt,
@@ -657,7 +659,9 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.units ? "manager" : "no manager");
         QList<StartupItem> items{enabled, off, broken, entry, hidden};
-        StartupScan::markRunning(items, c.units, std::nullopt, anyProcess);
+        // Each source hears of the items it listed, neither switched off nor running.
+        StartupUnitSource::markRunning({&items[0], &items[1], &items[2]}, c.units, std::nullopt);
+        StartupAutostartSource::markRunning({&items[3]}, anyProcess);
         for (qsizetype i = 0; i < items.size(); ++i) {
             EXPECT_EQ(StartupStates::rawValue(items[i].state), StartupStates::rawValue(c.expected[i].first))
                 << qPrintable(items[i].label);

@@ -14,6 +14,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupRows.h"
+#include "taskmanager/StartupSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,44 @@ QByteArray agent(const QByteArray &label)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Label</key><string>" +
            label + "</string><key>RunAtLoad</key><true/></dict></plist>\n";
 }
+
+// A source of a kind the store knows nothing of: it alone tells which of its items run and runs
+// its own switch lines.
+class OwnSource final : public StartupSource
+{
+public:
+    QString name() const override { return QStringLiteral("own"); }
+    void scan(StartupSourceScan &) const override {}
+    void findRunning(const QList<StartupItem *> &items, const StartupQueries &queries) const override
+    {
+        QStringList labels;
+        for (StartupItem *item : items) {
+            labels << item->label;
+            item->state = StartupState::running;
+            item->pid = qint32(queries.uid) + 1;
+        }
+        asked << labels;
+    }
+    bool canSwitch(const StartupItem &) const override { return true; }
+    QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable, quint32) const override
+    {
+        return {{QStringLiteral("/opt/own/bin/owntool"), enable ? QStringLiteral("on") : QStringLiteral("off"),
+                 item.label}};
+    }
+    std::optional<QString> runCommand(const StartupItem &, const StartupCommands::CommandLine &line,
+                                      const StartupQueries &) const override
+    {
+        ran << line;
+        if (line.at(1) == QLatin1String("on"))
+            return QStringLiteral("owntool on: reddedildi");
+        return std::nullopt;
+    }
+    QString unreadText() const override { return {}; }
+    QString keptText() const override { return {}; }
+
+    mutable QList<QStringList> asked;
+    mutable QList<StartupCommands::CommandLine> ran;
+};
 
 class StartupStoreTest : public TempHomeTest
 {
@@ -479,4 +518,46 @@ TEST_F(StartupStoreTest, RealQueueSlowPrintAndTimeOut)
     real.scan(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !real.scanning(); }, 15000));
     EXPECT_EQ(first("com.tessaran.deneme.a").state, StartupState::off) << "the gui print timed out";
+}
+
+TEST_F(StartupStoreTest, EachSourceAsksAndSwitchesForItsOwnItems)
+{
+    const OwnSource own;
+    StartupItem mine;
+    mine.label = "com.own.watcher";
+    mine.source = &own;
+    mine.plistPath = scratch() + "/own/com.own.watcher";
+    mine.state = StartupState::loaded;
+    StartupItem off = mine;
+    off.label = "com.own.off";
+    off.state = StartupState::disabled;
+    StartupItem agent;
+    agent.label = "com.acme.sync";
+    agent.state = StartupState::loaded;
+
+    // Asked once, of its items that are neither switched off nor running already.
+    QList<StartupItem> items{mine, agent, off};
+    StartupQueries queries;
+    queries.uid = 41;
+    StartupScan::findRunning(items, queries);
+    EXPECT_EQ(own.asked, QList<QStringList>{{"com.own.watcher"}});
+    EXPECT_EQ(items[0].state, StartupState::running);
+    EXPECT_EQ(items[0].pid, 42);
+    EXPECT_EQ(items[1].state, StartupState::loaded);
+    EXPECT_EQ(items[2].state, StartupState::disabled);
+
+    // Its lines are its own to run, and shown by its tool's name.
+    EXPECT_EQ(StartupCommands::describe(store->commands(mine, false)), "owntool off com.own.watcher");
+    std::optional<bool> answer;
+    store->toggle(mine, false, [&answer](bool ok) { answer = ok; });
+    settle();
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(own.ran, (QList<StartupCommands::CommandLine>{{"/opt/own/bin/owntool", "off", "com.own.watcher"}}));
+    EXPECT_EQ(store->message(), "“watcher” devre dışı bırakıldı; oturum açılınca başlamaz. Etkinleştir ile "
+                                "geri alınır.");
+    answer.reset();
+    store->toggle(mine, true, [&answer](bool ok) { answer = ok; });
+    settle();
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(store->message(), "“watcher” değiştirilemedi — owntool on: reddedildi");
 }

@@ -118,6 +118,8 @@ public:
     void setFollowsSystemScreens(bool follow) { m_followSystemScreens = follow; }
     void clearScreens() { m_screens.clear(); }
     void setMainScreen(std::optional<int> index) { m_mainScreen = index; }
+    // The processes with an icon docked in the tray.
+    void setTrayIconOwners(const QSet<qint32> &pids) { m_trayIconOwners = pids; }
     void setMouseLocation(const QPointF &point) { m_mouse = point; }
 
     void setScreenCaptureAllowed(bool allowed) { m_captureAllowed = allowed; }
@@ -161,6 +163,7 @@ public:
     QList<ScreenInfo> screens() const override;
     std::optional<int> mainScreenIndex() const override;
     QPointF mouseLocation() const override;
+    QSet<qint32> trayIconOwners() const override { return m_trayIconOwners; }
     bool preflightScreenCaptureAccess() const override { return m_captureAllowed; }
     bool screenCapturePermissionExists() const override { return m_capturePermission; }
     bool requestScreenCaptureAccess() override;
@@ -207,6 +210,7 @@ private:
     QList<ScreenInfo> m_screens;
     std::optional<int> m_mainScreen = 0;
     QPointF m_mouse;
+    QSet<qint32> m_trayIconOwners;
     bool m_captureAllowed = true;
     bool m_capturePermission = false; // as on X11
     bool m_followSystemScreens = false;

@@ -7,6 +7,7 @@
 #include "platform/x11/X11DesktopParts.h"
 #include "platform/x11/X11DesktopState.h"
 #include "platform/x11/X11TrayIcons.h"
+#include "platform/x11/X11WindowChanges.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,7 +15,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
 
 using namespace X11DesktopParts;
 
@@ -47,9 +47,10 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
     m_apps = std::make_unique<X11DesktopApps>(*m_state);
     m_actions = std::make_unique<X11DesktopActions>(*m_state, *m_apps);
     m_capture = std::make_unique<X11DesktopCapture>(*m_state);
+    m_changes = std::make_unique<X11WindowChanges>(*m_state);
     // The applications first: the seen windows are the announcement's, which may read again.
     connect(m_state.get(), &X11DesktopState::adopted, this, [this](quint32 previousActive) {
-        noteSeen();
+        m_changes->noteSeen();
         m_apps->adopt(previousActive);
     });
     connect(m_state.get(), &X11DesktopState::changed, this, &X11Desktop::announce);
@@ -58,13 +59,7 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
 
     // What is there at the start was launched before us: no notices for it.
     m_apps->takeLaunched();
-    for (const Window &w : m_state->state().windows) {
-        m_announcedWindows.insert(w.id);
-        m_announcedOwners.insert(w.id, w.pid);
-    }
-    m_seen.clear();
-    m_announcedActive = m_state->state().active;
-    m_announcedFrontmost = frontmostApplicationPid();
+    m_changes->startFrom(frontmostApplicationPid());
     return true;
 }
 
@@ -132,17 +127,6 @@ quint32 X11Desktop::activeWindow() const
 
 // --- telling what changed ---
 
-void X11Desktop::noteSeen()
-{
-    const int read = m_state->list().readCount();
-    for (const Window &w : m_state->state().windows) {
-        std::pair<int, int> &seen = m_seen[{w.id, w.pid}];
-        if (seen.first == 0)
-            seen.first = read;
-        seen.second = read;
-    }
-}
-
 void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 {
     const quint64 node = AXNode::window(pid, id);
@@ -157,93 +141,16 @@ void X11Desktop::announce()
     // Launches first, so that a new application's watchers exist before its windows are told of.
     const QList<qint32> launched = m_apps->takeLaunched();
     const State state = m_state->state(); // callbacks may read again
-    QSet<quint32> now;
-    QHash<quint32, qint32> owners;
-    for (const Window &w : state.windows) {
-        now.insert(w.id);
-        owners.insert(w.id, w.pid);
-    }
-    // Each coming and going, in the order the reads since the last announcement saw them: a
-    // window came before the first read that showed it and went after the last one. When both
-    // fall between the same two reads, the going is told first (an id may have a new owner).
-    struct Change
-    {
-        int when; // twice the read's number, less one for a coming, plus one for a going
-        bool created;
-        quint32 id;
-        qint32 pid;
-    };
-    QList<Change> changes;
-    // Back to front, so that the window created last is told of last.
-    for (auto it = state.windows.crbegin(); it != state.windows.crend(); ++it) {
-        if (!m_announcedWindows.contains(it->id) || m_announcedOwners.value(it->id) != it->pid)
-            changes.append({2 * m_seen.value({it->id, it->pid}).first - 1, true, it->id, it->pid});
-    }
-    QSet<std::pair<quint32, qint32>> told;
-    for (auto it = m_announcedOwners.constBegin(); it != m_announcedOwners.constEnd(); ++it)
-        told.insert({it.key(), it.value()});
-    for (auto it = m_seen.constBegin(); it != m_seen.constEnd(); ++it)
-        told.insert(it.key());
-    for (const auto &[id, pid] : std::as_const(told)) {
-        if (!now.contains(id) || owners.value(id) != pid)
-            changes.append({2 * m_seen.value({id, pid}).second + 1, false, id, pid});
-    }
-    std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
-        return a.when != b.when ? a.when < b.when : !a.created && b.created;
-    });
-    // A window gone from the list is closed only when its client withdrew it while the same
-    // window manager ran. One that exits or restarts lets go of every window (they stay mapped),
-    // and one that takes over lists them again one by one: neither is a window closing.
-    const quint64 wmChanges = m_state->windowManagerChanges();
-    const bool sameManager = m_state->windowManagerRunning() && wmChanges == m_announcedWmChanges;
-    m_announcedWmChanges = wmChanges;
-    for (const quint32 id : std::as_const(now))
-        m_held.remove(id);
-    QList<quint32> asked;
-    for (const Change &change : std::as_const(changes))
-        if (!change.created)
-            asked.append(change.id);
-    const QSet<quint32> going(asked.cbegin(), asked.cend());
-    for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
-        if (!going.contains(it.key()))
-            asked.append(it.key());
-    const QSet<quint32> withdrawn = m_state->withdrawn(asked);
-    // Held windows withdrawn meanwhile: closed when the window manager that let go of them is
-    // still the one running, forgotten otherwise.
-    for (auto it = m_held.begin(); it != m_held.end();) {
-        if (!withdrawn.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        if (sameManager && it->wmChanges == wmChanges && !going.contains(it.key()))
-            changes.append({std::numeric_limits<int>::max(), false, it.key(), it->pid});
-        it = m_held.erase(it);
-    }
-    changes.removeIf([&](const Change &change) {
-        if (change.created || change.when == std::numeric_limits<int>::max())
-            return false;
-        if (sameManager && withdrawn.contains(change.id))
-            return false;
-        if (!withdrawn.contains(change.id))
-            m_held.insert(change.id, {change.pid, wmChanges});
-        return true;
-    });
-    m_seen.clear();
-    m_announcedWindows = now;
-    m_announcedOwners = owners;
-    const bool activeChanged = state.active != m_announcedActive;
-    m_announcedActive = state.active;
-    const std::optional<qint32> frontmost = frontmostApplicationPid();
-    const bool frontmostChanged = frontmost != m_announcedFrontmost;
-    m_announcedFrontmost = frontmost;
+    const X11WindowChanges::News news = m_changes->take([this] { return frontmostApplicationPid(); });
 
     for (qint32 pid : launched) {
         if (const X11DesktopApps::App *a = m_apps->app(pid))
             Q_EMIT applicationLaunched(a->info);
     }
-    for (const Change &change : std::as_const(changes))
+    for (const X11WindowChanges::Change &change : news.windows)
         notify(change.pid, change.created ? WindowEvent::created : WindowEvent::destroyed, change.id);
-    if (frontmostChanged && frontmost) {
+    const std::optional<qint32> &frontmost = news.frontmost;
+    if (news.frontmostChanged && frontmost) {
         if (*frontmost == ownPid()) {
             Q_EMIT applicationActivated(X11DesktopApps::ownApplication());
         } else if (const X11DesktopApps::App *a = m_apps->app(*frontmost)) {
@@ -252,29 +159,14 @@ void X11Desktop::announce()
             Q_EMIT applicationActivated(info);
         }
     }
-    if (activeChanged && state.active) {
-        const qint32 pid = owners.value(state.active);
-        if (pid > 0)
-            notify(pid, WindowEvent::focusChanged, state.active);
+    if (news.activeChanged && state.active) {
+        const auto active = std::find_if(state.windows.cbegin(), state.windows.cend(),
+                                         [&](const Window &w) { return w.id == state.active; });
+        if (active != state.windows.cend() && active->pid > 0)
+            notify(active->pid, WindowEvent::focusChanged, state.active);
     }
 }
 
-
-bool X11Desktop::windowsKnown(qint32 pid)
-{
-    m_state->ensureCurrent();
-    if (!m_state->windowManagerRunning())
-        return false;
-    QList<quint32> held;
-    for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
-        if (it->pid == pid)
-            held.append(it.key());
-    if (held.isEmpty())
-        return true;
-    // Those withdrawn since are the next announcement's to tell of.
-    const QSet<quint32> withdrawn = m_state->withdrawn(held);
-    return withdrawn.size() == held.size();
-}
 
 // --- screens and pointer ---
 

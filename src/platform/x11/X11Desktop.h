@@ -15,11 +15,13 @@
 class X11DesktopActions;
 class X11DesktopCapture;
 class X11DesktopState;
+class X11WindowChanges;
 
 // The desktop of an X11 session, as the Desktop interface asks for it: the window manager's state
 // as last read (X11DesktopState), the applications that own its windows (X11DesktopApps), what is
-// done to them (X11DesktopActions) and their pictures (X11DesktopCapture). What is left here is
-// telling observers and listeners what changed, and the element tree.
+// done to them (X11DesktopActions), their pictures (X11DesktopCapture) and what listeners last
+// heard of the windows (X11WindowChanges). What is left here is telling observers and listeners
+// what changed, and the element tree.
 //
 // Window numbers are the X ids of the client windows; frames are outer frames (the window
 // manager's decorations included) in root coordinates, y down.
@@ -64,8 +66,6 @@ public:
     int announcements() const { return m_announcements; }
     int entryIconLookups() const;
     bool connectionFailed() const;
-    // The processes with an icon in the screen's system tray (X11TrayIcons).
-    QSet<qint32> trayIconOwners() const;
 
     // --- Desktop ---
     QList<RunningApplication> runningApplications() const override;
@@ -104,6 +104,8 @@ public:
     QList<ScreenInfo> screens() const override;
     std::optional<int> mainScreenIndex() const override;
     QPointF mouseLocation() const override;
+    // The icons docked in the screen's tray (X11TrayIcons).
+    QSet<qint32> trayIconOwners() const override;
     bool preflightScreenCaptureAccess() const override { return true; }
     bool requestScreenCaptureAccess() override { return true; }
     void requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
@@ -122,11 +124,6 @@ private:
 
     // Tells observers and listeners what changed since they last heard.
     void announce();
-    // Whether the application's windows as listed are all it has: a window manager runs and
-    // lists every window of it that was let go of.
-    bool windowsKnown(qint32 pid);
-    // The windows (with their owners) read since the last announcement.
-    void noteSeen();
     void notify(qint32 pid, WindowEvent event, quint32 id);
 
     const Window *find(quint32 id) const;
@@ -151,25 +148,8 @@ private:
     std::shared_ptr<Backend> m_backend;
     int m_announcements = 0;
 
-    // What listeners last heard.
-    QSet<quint32> m_announcedWindows;
-    QHash<quint32, qint32> m_announcedOwners;
-    // The windows (with their owners) that reads showed since the last announcement, with the
-    // first and the last read that showed each: whoever took a window from a read hears of its
-    // end even if it ends before its coming was announced, and in the order the reads saw it.
-    QHash<std::pair<quint32, qint32>, std::pair<int, int>> m_seen;
-    // Windows gone from the list that their clients did not withdraw: let go of by a window
-    // manager that exits or restarts, until another lists them again. With the count of window
-    // manager changes when each was let go of.
-    struct Held
-    {
-        qint32 pid = 0;
-        quint64 wmChanges = 0;
-    };
-    QHash<quint32, Held> m_held;
-    quint64 m_announcedWmChanges = 0;
-    quint32 m_announcedActive = 0;
-    std::optional<qint32> m_announcedFrontmost;
+    // What listeners last heard of the windows.
+    std::unique_ptr<X11WindowChanges> m_changes;
 
     AXObserverSet m_observers;
 };

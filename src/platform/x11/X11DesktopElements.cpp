@@ -3,6 +3,7 @@
 #include "platform/x11/X11DesktopBackend.h"
 #include "platform/x11/X11DesktopParts.h"
 #include "platform/x11/X11DesktopState.h"
+#include "platform/x11/X11WindowChanges.h"
 
 using namespace X11DesktopParts;
 
@@ -182,7 +183,7 @@ std::optional<QList<AXElement>> X11Desktop::applicationWindows(qint32 pid, float
     if (!m_apps->knows(pid))
         return std::nullopt;
     // Between window managers the list is not all the application has.
-    if (pid != X11DesktopApps::ownPid() && !windowsKnown(pid))
+    if (pid != X11DesktopApps::ownPid() && !m_changes->windowsKnown(pid))
         return std::nullopt;
     return windowElementsOf(pid);
 }

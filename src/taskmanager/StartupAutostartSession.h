@@ -13,10 +13,10 @@
 // entry names its process: only a process of ours that runs the Exec line's program with its
 // arguments, in this session, is taken for it — or one in the unit systemd made of that entry
 // ("app-<name>@autostart.service"). Reads the table once, when first asked.
-class StartupSession
+class StartupAutostartSession
 {
 public:
-    explicit StartupSession(ProcessTable &table) : m_table(table) {}
+    explicit StartupAutostartSession(ProcessTable &table) : m_table(table) {}
 
     // The pid the entry runs as; 0 when none of this session does; nullopt when a process could
     // be it but which session it belongs to cannot be told.

@@ -1,4 +1,4 @@
-#include "taskmanager/StartupSession.h"
+#include "taskmanager/StartupAutostartSession.h"
 
 #include <QFileInfo>
 
@@ -32,7 +32,7 @@ QString loginScope(const QString &cgroup)
 
 } // namespace
 
-QString StartupSession::autostartUnit(const QString &entryName)
+QString StartupAutostartSession::autostartUnit(const QString &entryName)
 {
     // systemd's escaping of a unit name: "/" becomes "-", and anything but letters, digits, ":",
     // "_" and "." (a leading "." too) becomes "\xNN".
@@ -52,8 +52,8 @@ QString StartupSession::autostartUnit(const QString &entryName)
     return QStringLiteral("app-") + escaped + QStringLiteral("@autostart.service");
 }
 
-std::optional<bool> StartupSession::sameSession(const ProcessTable::Session &a,
-                                                const ProcessTable::Session &b)
+std::optional<bool> StartupAutostartSession::sameSession(const ProcessTable::Session &a,
+                                                         const ProcessTable::Session &b)
 {
     if (a.audit && b.audit)
         return *a.audit == *b.audit;
@@ -64,7 +64,8 @@ std::optional<bool> StartupSession::sameSession(const ProcessTable::Session &a,
     return std::nullopt;
 }
 
-bool StartupSession::runsCommand(const QStringList &argv, const QString &executable, const StartupItem &item)
+bool StartupAutostartSession::runsCommand(const QStringList &argv, const QString &executable,
+                                          const StartupItem &item)
 {
     if (argv.isEmpty() || item.arguments.isEmpty())
         return false;
@@ -75,7 +76,7 @@ bool StartupSession::runsCommand(const QStringList &argv, const QString &executa
     return argv.size() >= 2 && argv.mid(2) == rest && sameProgram(argv.at(1), QString(), item);
 }
 
-void StartupSession::read()
+void StartupAutostartSession::read()
 {
     m_read = true;
     const quint32 uid = m_table.currentUid();
@@ -96,7 +97,7 @@ void StartupSession::read()
     }
 }
 
-std::optional<qint32> StartupSession::pidOf(const StartupItem &item)
+std::optional<qint32> StartupAutostartSession::pidOf(const StartupItem &item)
 {
     if (!m_read)
         read();
