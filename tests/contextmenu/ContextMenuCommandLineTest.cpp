@@ -6,6 +6,7 @@
 #include "TempHome.h"
 #include "contextmenu/ContextMenuConfigStore.h"
 #include "contextmenu/FileManagerActions.h"
+#include "platform/Bundle.h"
 #include "platform/Defaults.h"
 #include "platform/InstalledApps.h"
 #include "shared/ContextMenuConfig.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -134,6 +136,10 @@ TEST_F(ContextMenuCommandLineRun, RegisterSaysWhenCajaLacksCajaActions)
 {
     desktop();
     writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
+    // The built program's bundle, whose extension the actions run.
+    const std::optional<Bundle> savedMain = Bundle::main();
+    Bundle::setMain(Bundle::atPath(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app")));
+    const auto restoreMain = qScopeGuard([&savedMain] { Bundle::setMain(savedMain); });
     const InstalledApps apps;
     ContextMenuConfigStore store(home(), apps, Defaults::standard());
     const auto registerPrint = [&store](QString *errors) {
@@ -147,9 +153,7 @@ TEST_F(ContextMenuCommandLineRun, RegisterSaysWhenCajaLacksCajaActions)
     QString errors;
     EXPECT_EQ(registerPrint(&errors), 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("caja-actions kurulu değil"))) << errors.toStdString();
-    EXPECT_EQ(FileManagerActions::state(FileManagerFormat::fileManagerActions, store.config(),
-                                        FileManagerActions::extensionExecutable().value_or(QString())),
-              ActionsState::registered);
+    EXPECT_EQ(state(FileManagerFormat::fileManagerActions), QStringLiteral("registered"));
 
     // Its extension where Caja loads extensions from, under the same root: nothing more is said.
     writeFile(
