@@ -4,7 +4,11 @@
 
 #include "QtPrint.h"
 #include "TempHome.h"
+#include "contextmenu/ContextMenuConfigStore.h"
 #include "contextmenu/FileManagerActions.h"
+#include "platform/Bundle.h"
+#include "platform/Defaults.h"
+#include "platform/InstalledApps.h"
 #include "shared/ContextMenuConfig.h"
 #include "shared/UserTemplates.h"
 
@@ -14,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -125,20 +130,36 @@ TEST_F(ContextMenuCommandLineRun, AControlCharacterInATemplateNameKeepsThunarsFi
 }
 
 // Caja without caja-actions shows none of the actions: written all the same, and said on stderr.
+// Run in the test's process, where caja-actions is looked for under the fixture's system root as
+// the program looks under "/": the machine's own Caja extensions stay out.
 TEST_F(ContextMenuCommandLineRun, RegisterSaysWhenCajaLacksCajaActions)
 {
-    // Caja loads extensions only from the library folder it was built with: no fixture can hide one.
-    for (const QString &folder : QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-*")}, QDir::Dirs))
-        if (!QDir(QStringLiteral("/usr/lib/%1/caja/extensions-2.0").arg(folder))
-                 .entryList({QStringLiteral("libcaja-actions*.so")}, QDir::Files)
-                 .isEmpty())
-            GTEST_SKIP() << "caja-actions is installed on this machine";
-    QProcessEnvironment env = desktop();
+    desktop();
     writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
-    const ProgramRun registered = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
-    EXPECT_EQ(registered.status, 0) << registered.errors.toStdString();
-    EXPECT_TRUE(registered.errors.contains(QStringLiteral("caja-actions kurulu değil"))) << registered.errors.toStdString();
+    // The built program's bundle, whose extension the actions run.
+    const std::optional<Bundle> savedMain = Bundle::main();
+    Bundle::setMain(Bundle::atPath(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app")));
+    const auto restoreMain = qScopeGuard([&savedMain] { Bundle::setMain(savedMain); });
+    const InstalledApps apps;
+    ContextMenuConfigStore store(home(), apps, Defaults::standard());
+    const auto registerPrint = [&store](QString *errors) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = ContextMenuCommandLine::registerPrint(store);
+        testing::internal::GetCapturedStdout();
+        *errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+        return status;
+    };
+    QString errors;
+    EXPECT_EQ(registerPrint(&errors), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("caja-actions kurulu değil"))) << errors.toStdString();
     EXPECT_EQ(state(FileManagerFormat::fileManagerActions), QStringLiteral("registered"));
+
+    // Its extension where Caja loads extensions from, under the same root: nothing more is said.
+    writeFile(
+        root() + QStringLiteral("/usr/lib/x86_64-linux-gnu/caja/extensions-2.0/libcaja-actions-menu.so"), "");
+    EXPECT_EQ(registerPrint(&errors), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("caja-actions"))) << errors.toStdString();
 }
 
 // Removal that leaves one of our actions behind ends 1 and says which.

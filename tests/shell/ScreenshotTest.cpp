@@ -13,6 +13,7 @@
 #include "ui/Switch.h"
 #include "ui/SystemColor.h"
 
+#include "../support/LookShots.h"
 #include "../support/PageAudit.h"
 #include "../support/WindowShots.h"
 
@@ -26,8 +27,7 @@
 // look at shows more than one flat colour.
 TEST(Screenshots, KitGallery)
 {
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         QWidget page;
         page.setAutoFillBackground(true);
         auto *v = new QVBoxLayout(&page);
@@ -80,8 +80,7 @@ TEST(Screenshots, KitGallery)
         WindowShots::expectDrawn(img, page.size(), name); // as tall as the controls need
         PageAudit::expectFits(page, name);
         img.save(WindowShots::path(name + QStringLiteral(".png")));
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 #include "../ui/UiFixture.h"
@@ -98,9 +97,8 @@ class MainScreenshots : public UiTest
 TEST_F(MainScreenshots, MainWindowPages)
 {
     AppState &s = makeState();
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString suffix = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+    LookShots::eachLook([&](Appearance::Mode mode) {
+        const QString suffix = LookShots::suffix(mode);
         for (const QString &page :
              {QStringLiteral("overview"), QStringLiteral("snap"), QStringLiteral("alttab"),
               QStringLiteral("mixer"), QStringLiteral("permissions")}) {
@@ -116,9 +114,8 @@ TEST_F(MainScreenshots, MainWindowPages)
             img.save(WindowShots::path(name + QStringLiteral(".png")));
             window.close();
         }
-    }
+    });
     // The overview's whole length, as one scrolls through it.
-    Appearance::apply(Appearance::Mode::light);
     s.setSelected(QStringLiteral("overview"));
     MainWindow tall(&s);
     tall.resize(1100, 1500);

@@ -1,6 +1,7 @@
 // The sidebar's rows: their highlight colours and that nothing under the list is drawn by a style sheet.
 #include "shell/Sidebar.h"
 
+#include "../support/LookShots.h"
 #include "../support/WindowShots.h"
 #include "../ui/UiFixture.h"
 #include "ui/SystemColor.h"
@@ -45,8 +46,7 @@ protected:
 // appearances, as the colours are read when the window is built.
 TEST_F(SidebarTest, SelectedAndHoveredRowsAreTinted)
 {
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         const std::string name = mode == Appearance::Mode::dark ? "dark" : "light";
         AppState &s = makeState();
         s.setSelected(QStringLiteral("files"));
@@ -94,8 +94,7 @@ TEST_F(SidebarTest, SelectedAndHoveredRowsAreTinted)
                        &sidebar, QPoint(selected.right() - 4, selected.center().y()))),
                    over(SystemColor::withOpacity(primary, 0.10), ground),
                    name + " selected under the pointer");
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 // A style sheet on the list would put every row, label and icon through the sheet's polish.

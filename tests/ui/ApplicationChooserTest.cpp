@@ -2,6 +2,7 @@
 // choice through the application's dialogs comes back as the entry's file.
 #include "ui/ApplicationChooser.h"
 
+#include "LookShots.h"
 #include "PageAudit.h"
 #include "TempHome.h"
 #include "platform/Dialogs.h"
@@ -239,20 +240,18 @@ TEST_F(ApplicationChooserTest, Screenshots)
     panel.title = QStringLiteral("Birlikte aç");
     panel.message = QStringLiteral("“rapor.txt” hangi uygulamayla açılsın?");
     panel.prompt = QStringLiteral("Aç");
-    for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         for (const QString &filter : {QString(), QStringLiteral("not")}) {
             ApplicationChooser chooser(panel, dirs);
             chooser.show();
             chooser.setFilter(filter);
             QTest::qWait(20);
-            const QString name = QStringLiteral("chooser%1%2").arg(
-                filter.isEmpty() ? QString() : QStringLiteral("-filtered"),
-                mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
+            const QString name =
+                QStringLiteral("chooser%1%2")
+                    .arg(filter.isEmpty() ? QString() : QStringLiteral("-filtered"), LookShots::suffix(mode));
             PageAudit::shoot(chooser, name);
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 } // namespace

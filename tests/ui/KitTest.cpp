@@ -11,6 +11,7 @@
 #include "ui/PopUpButton.h"
 #include "ui/SystemColor.h"
 #include "ui/Appearance.h"
+#include "LookShots.h"
 #include "WindowShots.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
@@ -471,8 +472,7 @@ TEST(KitLayoutAudit, ReportsCutTextsAndControlsOutsideThePage)
 TEST(KitStyleTest, MenusAreRounded)
 {
     KitStyle style;
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         QMenu menu;
         menu.setStyle(&style);
         menu.addAction(QStringLiteral("Aç"));
@@ -488,8 +488,7 @@ TEST(KitStyleTest, MenusAreRounded)
         shot.save(WindowShots::path(mode == Appearance::Mode::dark ? QStringLiteral("kit-menu-dark.png")
                                                                    : QStringLiteral("kit-menu.png")));
         menu.close();
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 // As the application's style, it cuts the list a pop-up button opens to rounded corners too.
@@ -559,8 +558,7 @@ TEST(KitLayoutAudit, LooksAtATextLaidOverAList)
 // style's light grey in dark mode), with its chevron.
 TEST(KitPopUpButton, FollowsTheLookWithAChevron)
 {
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         PopUpButton popUp;
         popUp.addItem(QStringLiteral("Tüm türler"));
         popUp.addItem(QStringLiteral("Sistem servisi"));
@@ -581,8 +579,7 @@ TEST(KitPopUpButton, FollowsTheLookWithAChevron)
                 ink += image.pixelColor(x, y) != inside ? 1 : 0;
         EXPECT_GT(ink, 6);
         EXPECT_EQ(popUp.property("kitStyle").toString(), "popUp");
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 TEST(KitLabelShrink, AShrinkingLineShowsWholeDownToItsFloor)

@@ -1,6 +1,7 @@
 // The context-menu page in the main window with its status card in each state, light and dark,
 // at the default and the minimum window size; saved under the temporary folder's
 // "tessaran-shots" for a person to look at.
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
@@ -68,9 +69,8 @@ protected:
         AppState &s = makeState();
         s.setModuleEnabled(QStringLiteral("contextmenu"), true);
         s.setSelected(QStringLiteral("contextmenu"));
-        for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-            Appearance::apply(mode);
-            const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        LookShots::eachLook([&](Appearance::Mode mode) {
+            const QString dark = LookShots::suffix(mode);
             for (const QSize size : {PageAudit::minimumWindow, QSize(1100, 720)}) {
                 // As in the program: the page is opened from another one, and the card is on
                 // screen before the store's first answer comes.
@@ -108,8 +108,7 @@ protected:
                     QStringLiteral("contextmenu-status-%1-%2%3.png").arg(name).arg(size.width()).arg(dark)));
                 window.close();
             }
-        }
-        Appearance::apply(Appearance::Mode::light);
+        });
         PageSwitch::resetPages();
     }
 

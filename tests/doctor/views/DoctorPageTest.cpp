@@ -1,3 +1,4 @@
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/TestWait.h"
 #include "../../support/WindowShots.h"
@@ -326,36 +327,30 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
     });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("doctor"), true);
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            s.setSelected(QStringLiteral("doctor"));
-            MainWindow window(&s);
-            WindowShots::showSettled(window, size, [] {
-                for (int i = 0; i < 4; ++i)
-                    QApplication::processEvents();
-            });
-            auto *page = window.findChild<DoctorContent *>();
-            ASSERT_TRUE(page);
-            // Some rows open, as the page's own rule and a user would.
-            for (const QString &id : {QStringLiteral("brew"), QStringLiteral("languages")})
-                if (!page->expanded().contains(id))
-                    page->toggleRow(id);
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        s.setSelected(QStringLiteral("doctor"));
+        MainWindow window(&s);
+        WindowShots::showSettled(window, size, [] {
             for (int i = 0; i < 4; ++i)
                 QApplication::processEvents();
-            if (size == PageAudit::minimumWindow)
-                PageAudit::expectFits(window, mode == Appearance::Mode::dark ? QStringLiteral("doctor dark")
-                                                                             : QStringLiteral("doctor"));
-            const QImage img = window.grab().toImage();
-            ASSERT_EQ(img.size(), size);
-            img.save(WindowShots::path(
-                QStringLiteral("doctor-%1%2.png")
-                    .arg(size.width())
-                    .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
-            window.close();
-        }
-    }
-    Appearance::apply(Appearance::Mode::light);
+        });
+        auto *page = window.findChild<DoctorContent *>();
+        ASSERT_TRUE(page);
+        // Some rows open, as the page's own rule and a user would.
+        for (const QString &id : {QStringLiteral("brew"), QStringLiteral("languages")})
+            if (!page->expanded().contains(id))
+                page->toggleRow(id);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        if (size == PageAudit::minimumWindow)
+            PageAudit::expectFits(window, mode == Appearance::Mode::dark ? QStringLiteral("doctor dark")
+                                                                         : QStringLiteral("doctor"));
+        const QImage img = window.grab().toImage();
+        ASSERT_EQ(img.size(), size);
+        img.save(WindowShots::path(
+            QStringLiteral("doctor-%1%2.png").arg(size.width()).arg(LookShots::suffix(mode))));
+        window.close();
+    });
     EXPECT_FALSE(real.running()) << "shown within a minute of the run: no new run";
 }
 

@@ -1,3 +1,4 @@
+#include "../../support/LookShots.h"
 #include "../../support/ScopedLaunchArgs.h"
 #include "../../support/TestWait.h"
 #include "PageAudit.h"
@@ -798,8 +799,7 @@ TEST_F(EnvViewsTest, UserListFitsANarrowPage)
 TEST_F(EnvViewsTest, CurrentListStaysInsideItsPanel)
 {
     EnvStore store(home(), true);
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         CurrentEnvPanel panel(store, false);
         panel.resize(600, 400);
         panel.show();
@@ -829,8 +829,7 @@ TEST_F(EnvViewsTest, CurrentListStaysInsideItsPanel)
                 }
         EXPECT_GE(firstInk, Layout::contentPadding);
         EXPECT_LT(firstInk, image.width() / 2);
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 // A value longer than two lines gives way in the middle: its start and its end stay in view, the
@@ -990,13 +989,12 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
     const auto save = [&](QWidget &w, const QString &name, Appearance::Mode mode) {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
-        const QString shot = name + (mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
+        const QString shot = name + (LookShots::suffix(mode));
         const QImage image = w.grab().toImage();
         WindowShots::expectDrawn(image, w.size(), shot);
         image.save(WindowShots::path(shot + QStringLiteral(".png")));
     };
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         // The page's area in a 1100 × 720 and an 860 × 560 window (the sidebar takes 240).
         for (const QSize size : {QSize(860, 720), QSize(620, 560)}) {
             for (EnvTab tab : {EnvTab::user, EnvTab::system, EnvTab::current}) {
@@ -1043,8 +1041,7 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
         variable.show();
         save(variable, QStringLiteral("env-variable-sheet"), mode);
         variable.close();
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The PATH editor, offscreen and as users see it on the X11 run (PageAudit.h): nothing cut when the
 // list is empty.
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "TempHome.h"
@@ -21,8 +22,7 @@ protected:
 TEST_F(PathEditorLayout, EmptyListHintShowsWhole)
 {
     TESSARAN_PAGE_PLATFORM();
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {}, {}, home(),
                               QStringLiteral("Tamam"), dialogs, [](const QStringList &) {});
         sheet.show();
@@ -31,12 +31,11 @@ TEST_F(PathEditorLayout, EmptyListHintShowsWhole)
         auto *hint = sheet.findChild<QLabel *>(QStringLiteral("pathEditorEmpty"));
         ASSERT_TRUE(hint);
         ASSERT_TRUE(hint->isVisible());
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        const QString dark = LookShots::suffix(mode);
         PageAudit::expectFits(sheet, QStringLiteral("PATH editor, empty") + dark);
         sheet.grab().save(WindowShots::path(QStringLiteral("path-editor-empty%1.png").arg(dark)));
         sheet.close();
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "FilesFacilities.h"
 #include "ManualThumbnails.h"
 #include "TempHome.h"
+#include "WindowShots.h"
 #include "files/engine/FileItem.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesEngine.h"
@@ -85,6 +86,17 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+    }
+
+    // The main window shown at `size` and settled: the main queue run and the events handled.
+    void showMainWindowSettled(QWidget &window, QSize size)
+    {
+        WindowShots::showSettled(window, size, [this] {
+            for (int i = 0; i < 3; ++i) {
+                scheduler.runPending();
+                QCoreApplication::processEvents();
+            }
+        });
     }
 
     QString mkdir(const QString &relative)

@@ -1,3 +1,4 @@
+#include "../../support/LookShots.h"
 #include "../../support/TestWait.h"
 #include "../../support/WindowShots.h"
 #include "FilesWindowsFixture.h"
@@ -279,54 +280,51 @@ TEST_F(FilesWindowsTest, MenuShots)
     writeFile(folder + QStringLiteral("/bütçe.csv"), "b");
     // Qt's Turkish names for the keys, as the application shows them.
     QtTurkish::install(*qApp);
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            FilesWindowController *w = openAt(folder, {folder + QStringLiteral("/rapor.txt")});
-            FilesWindowHost *host = w->window()->host();
-            WindowShots::showSettled(*host, size, [this] {
-                scheduler.runPending();
-                flush();
-            });
-            for (const bool onItem : {true, false}) {
-                if (!onItem)
-                    w->browser()->select({}, false);
-                std::unique_ptr<QMenu> menu(w->browser()->contextMenu(onItem));
-                const QPoint origin = host->mapToGlobal(QPoint(260, 70));
-                menu->popup(origin);
-                QMenu *sub = nullptr;
-                if (!onItem)
-                    for (QAction *action : menu->actions())
-                        if (action->property("title") == QStringLiteral("Görünüm"))
-                            sub = action->menu();
-                if (sub)
-                    sub->popup(menu->mapToGlobal(menu->actionGeometry(sub->menuAction()).topRight()));
-                flush();
-                QList<QWidget *> layers{host, menu.get()};
-                if (sub)
-                    layers.append(sub);
-                QRect bounds;
-                for (QWidget *layer : layers)
-                    bounds |= QRect(layer->mapToGlobal(QPoint(0, 0)), layer->size());
-                QImage shot(bounds.size(), QImage::Format_ARGB32);
-                shot.fill(Qt::gray);
-                QPainter painter(&shot);
-                for (QWidget *layer : layers)
-                    painter.drawPixmap(layer->mapToGlobal(QPoint(0, 0)) - bounds.topLeft(), layer->grab());
-                painter.end();
-                EXPECT_TRUE(shot.save(WindowShots::path(QStringLiteral("files-menu-%1-%2%3.png")
-                                                            .arg(onItem ? QStringLiteral("item") : QStringLiteral("folder"))
-                                                            .arg(size.width())
-                                                            .arg(dark))));
-                if (sub)
-                    sub->hide();
-                menu->hide();
-            }
-            windows.closeAll();
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        const QString dark = LookShots::suffix(mode);
+        FilesWindowController *w = openAt(folder, {folder + QStringLiteral("/rapor.txt")});
+        FilesWindowHost *host = w->window()->host();
+        WindowShots::showSettled(*host, size, [this] {
+            scheduler.runPending();
             flush();
+        });
+        for (const bool onItem : {true, false}) {
+            if (!onItem)
+                w->browser()->select({}, false);
+            std::unique_ptr<QMenu> menu(w->browser()->contextMenu(onItem));
+            const QPoint origin = host->mapToGlobal(QPoint(260, 70));
+            menu->popup(origin);
+            QMenu *sub = nullptr;
+            if (!onItem)
+                for (QAction *action : menu->actions())
+                    if (action->property("title") == QStringLiteral("Görünüm"))
+                        sub = action->menu();
+            if (sub)
+                sub->popup(menu->mapToGlobal(menu->actionGeometry(sub->menuAction()).topRight()));
+            flush();
+            QList<QWidget *> layers{host, menu.get()};
+            if (sub)
+                layers.append(sub);
+            QRect bounds;
+            for (QWidget *layer : layers)
+                bounds |= QRect(layer->mapToGlobal(QPoint(0, 0)), layer->size());
+            QImage shot(bounds.size(), QImage::Format_ARGB32);
+            shot.fill(Qt::gray);
+            QPainter painter(&shot);
+            for (QWidget *layer : layers)
+                painter.drawPixmap(layer->mapToGlobal(QPoint(0, 0)) - bounds.topLeft(), layer->grab());
+            painter.end();
+            EXPECT_TRUE(shot.save(
+                WindowShots::path(QStringLiteral("files-menu-%1-%2%3.png")
+                                      .arg(onItem ? QStringLiteral("item") : QStringLiteral("folder"))
+                                      .arg(size.width())
+                                      .arg(dark))));
+            if (sub)
+                sub->hide();
+            menu->hide();
         }
-    }
+        windows.closeAll();
+        flush();
+    });
     QtTurkish::remove(*qApp);
-    Appearance::apply(Appearance::Mode::light);
 }

@@ -1,4 +1,5 @@
 #include "../../shell/LoggedModules.h"
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "FilesWindowsFixture.h"
@@ -115,38 +116,31 @@ TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
     state.setModules(loggedModules(log));
     state.setModuleEnabled(QStringLiteral("files"), true);
     state.setSelected(QStringLiteral("files"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
-            MainWindow window(&state);
-            WindowShots::showSettled(window, size, [this] {
-                for (int i = 0; i < 3; ++i) {
-                    scheduler.runPending();
-                    QCoreApplication::processEvents();
-                }
-            });
-            auto *page = window.findChild<FilesPageContent *>();
-            ASSERT_TRUE(page);
-            // The open button is accent-filled, so its white folder shows in both appearances.
-            EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("files.pageOpen"))->property("kitStyle"),
-                      QStringLiteral("prominent"));
-            if (size == PageAudit::minimumWindow)
-                PageAudit::expectFits(window, QStringLiteral("files") + dark);
-            // The key list's descriptions line up in each column, whatever their caps' widths.
-            auto *keyList = page->findChild<QWidget *>(QStringLiteral("files.keyList"));
-            ASSERT_TRUE(keyList);
-            QMap<int, QSet<int>> starts; // column's left edge → descriptions' left edges
-            for (const KitLabel *text : keyList->findChildren<KitLabel *>()) {
-                const QWidget *entry = text->parentWidget();
-                starts[entry->x()].insert(text->mapTo(keyList, QPoint()).x());
-            }
-            EXPECT_EQ(starts.size(), 2);
-            for (auto it = starts.begin(); it != starts.end(); ++it)
-                EXPECT_EQ(it.value().size(), 1) << "column at " << it.key() << ": " << it.value().size() << " starts";
-            window.grab().save(WindowShots::path(QStringLiteral("files-page-%1%2.png").arg(size.width()).arg(dark)));
-            window.close();
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        const QString dark = LookShots::suffix(mode);
+        MainWindow window(&state);
+        showMainWindowSettled(window, size);
+        auto *page = window.findChild<FilesPageContent *>();
+        ASSERT_TRUE(page);
+        // The open button is accent-filled, so its white folder shows in both appearances.
+        EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("files.pageOpen"))->property("kitStyle"),
+                  QStringLiteral("prominent"));
+        if (size == PageAudit::minimumWindow)
+            PageAudit::expectFits(window, QStringLiteral("files") + dark);
+        // The key list's descriptions line up in each column, whatever their caps' widths.
+        auto *keyList = page->findChild<QWidget *>(QStringLiteral("files.keyList"));
+        ASSERT_TRUE(keyList);
+        QMap<int, QSet<int>> starts; // column's left edge → descriptions' left edges
+        for (const KitLabel *text : keyList->findChildren<KitLabel *>()) {
+            const QWidget *entry = text->parentWidget();
+            starts[entry->x()].insert(text->mapTo(keyList, QPoint()).x());
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+        EXPECT_EQ(starts.size(), 2);
+        for (auto it = starts.begin(); it != starts.end(); ++it)
+            EXPECT_EQ(it.value().size(), 1)
+                << "column at " << it.key() << ": " << it.value().size() << " starts";
+        window.grab().save(
+            WindowShots::path(QStringLiteral("files-page-%1%2.png").arg(size.width()).arg(dark)));
+        window.close();
+    });
 }

@@ -2,6 +2,7 @@
 // widgets: the grid's cells, the list's pane, the sidebar's rows, the properties panel and the
 // symbols of the menus.
 #include "../../shell/LoggedModules.h"
+#include "../../support/LookShots.h"
 #include "../../support/TestWait.h"
 #include "../../support/WindowShots.h"
 #include "PageAudit.h"
@@ -170,9 +171,8 @@ TEST_F(FilesWindowsTest, GridCellsAlignPicturesAndNames)
 // text colour of either look, and a long status line is cut, never widening the list's pane.
 TEST_F(FilesWindowsTest, QuietLinesAreSecondaryAndGiveWay)
 {
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+    LookShots::eachLook([&](Appearance::Mode mode) {
         SCOPED_TRACE(mode == Appearance::Mode::dark ? "dark" : "light");
-        Appearance::apply(mode);
         settings.setPreviewPane(true);
         FilesWindowController *w = openAt(home());
         WindowShots::showSettled(*w->window()->host(), QSize(860, 560), [this] {
@@ -197,9 +197,8 @@ TEST_F(FilesWindowsTest, QuietLinesAreSecondaryAndGiveWay)
         EXPECT_LE(status->geometry().right(), search->geometry().left());
         windows.closeAll();
         flush();
-    }
+    });
     settings.setPreviewPane(false);
-    Appearance::apply(Appearance::Mode::light);
 }
 
 // The message over an empty or unreadable folder: as many lines as its text needs at the message's
@@ -215,9 +214,8 @@ TEST_F(FilesWindowsTest, FolderMessagesAreLaidOutWhole)
         else
             completion(DirectoryReader::readNow(folder));
     });
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+    LookShots::eachLook([&](Appearance::Mode mode) {
+        const QString dark = LookShots::suffix(mode);
         for (const QString &folder : {empty, locked}) {
             for (const QSize size : {QSize(1100, 720), QSize(860, 560), QSize(640, 420)}) {
                 FilesWindowController *w = openAt(folder);
@@ -268,16 +266,14 @@ TEST_F(FilesWindowsTest, FolderMessagesAreLaidOutWhole)
                 flush();
             }
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 TEST_F(FilesWindowsTest, ListFillsItsPane)
 {
     const QString folder = mkdir(QStringLiteral("bölme"));
     writeFile(folder + QStringLiteral("/not.txt"), "n");
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         FilesWindowController *w = openAt(folder);
         WindowShots::showSettled(*w->window()->host(), QSize(860, 560), [this] {
             scheduler.runPending();
@@ -299,8 +295,7 @@ TEST_F(FilesWindowsTest, ListFillsItsPane)
         }
         windows.closeAll();
         flush();
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 // A long folder scrolls with the pages' thin bars, in both presentations and in the sidebar, never
@@ -337,9 +332,8 @@ TEST_F(FilesWindowsTest, ListsScrollWithThePagesBars)
 TEST_F(FilesWindowsTest, SidebarHeadersLineUpWithTheirRows)
 {
     const QString folder = mkdir(QStringLiteral("kenar"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+    LookShots::eachLook([&](Appearance::Mode mode) {
         SCOPED_TRACE(mode == Appearance::Mode::dark ? "dark" : "light");
-        Appearance::apply(mode);
         FilesWindowController *w = openAt(folder);
         FilesWindowHost *host = w->window()->host();
         WindowShots::showSettled(*host, QSize(1100, 720), [this] {
@@ -374,8 +368,7 @@ TEST_F(FilesWindowsTest, SidebarHeadersLineUpWithTheirRows)
         }
         windows.closeAll();
         flush();
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 TEST_F(FilesWindowsTest, SymbolsOfTheSidebarAndTheMenus)
@@ -480,15 +473,10 @@ TEST_F(FilesWindowsTest, PageScrollsNoFurtherThanItsContent)
     state.setModules(loggedModules(log));
     state.setModuleEnabled(QStringLiteral("files"), true);
     state.setSelected(QStringLiteral("files"));
-    for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+    for (const QSize size : LookShots::windowSizes) {
         SCOPED_TRACE(size.width());
         MainWindow window(&state);
-        WindowShots::showSettled(window, size, [this] {
-            for (int i = 0; i < 3; ++i) {
-                scheduler.runPending();
-                QCoreApplication::processEvents();
-            }
-        });
+        showMainWindowSettled(window, size);
         auto *page = window.findChild<FilesPageContent *>();
         ASSERT_TRUE(page);
         auto *area = page->findChild<QScrollArea *>();
@@ -530,36 +518,33 @@ TEST_F(FilesWindowsTest, WindowShots)
     const QString tall = folder + QStringLiteral("/kule.png");
     ASSERT_TRUE(picture(QSize(800, 300), QColor(30, 120, 220), QColor(250, 180, 40)).save(wide, "JPG"));
     ASSERT_TRUE(picture(QSize(300, 800), QColor(40, 160, 90), QColor(200, 40, 120)).save(tall, "PNG"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            FilesWindowController *w = openAt(folder, {wide});
-            FilesWindowHost *host = w->window()->host();
-            WindowShots::showSettled(*host, size, [this] {
-                scheduler.runPending();
-                flush();
-            });
-            for (const QString &view : {QStringLiteral("icons"), QStringLiteral("details")}) {
-                w->setViewMode(view, false);
-                w->browser()->collection()->refreshThumbnails();
-                for (const auto &request : thumbnails.requests)
-                    if (!request->cancelled)
-                        request->completion(QImage(request->path).scaled(128, 128, Qt::KeepAspectRatio));
-                thumbnails.requests.clear();
-                scheduler.runPending();
-                flush();
-                EXPECT_TRUE(host->grab().save(
-                    WindowShots::path(QStringLiteral("files-window-%1-%2%3.png").arg(view).arg(size.width()).arg(dark))));
-            }
-            PropertiesWindow::show({QUrl::fromLocalFile(wide)}, files.volumes(), workspace);
-            PropertiesWindow *panel = PropertiesWindow::open().last();
-            lookSettle(panel);
-            EXPECT_TRUE(panel->grab().save(WindowShots::path(QStringLiteral("files-properties-%1%2.png").arg(size.width()).arg(dark))));
-            panel->close();
-            windows.closeAll();
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        const QString dark = LookShots::suffix(mode);
+        FilesWindowController *w = openAt(folder, {wide});
+        FilesWindowHost *host = w->window()->host();
+        WindowShots::showSettled(*host, size, [this] {
+            scheduler.runPending();
             flush();
+        });
+        for (const QString &view : {QStringLiteral("icons"), QStringLiteral("details")}) {
+            w->setViewMode(view, false);
+            w->browser()->collection()->refreshThumbnails();
+            for (const auto &request : thumbnails.requests)
+                if (!request->cancelled)
+                    request->completion(QImage(request->path).scaled(128, 128, Qt::KeepAspectRatio));
+            thumbnails.requests.clear();
+            scheduler.runPending();
+            flush();
+            EXPECT_TRUE(host->grab().save(WindowShots::path(
+                QStringLiteral("files-window-%1-%2%3.png").arg(view).arg(size.width()).arg(dark))));
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+        PropertiesWindow::show({QUrl::fromLocalFile(wide)}, files.volumes(), workspace);
+        PropertiesWindow *panel = PropertiesWindow::open().last();
+        lookSettle(panel);
+        EXPECT_TRUE(panel->grab().save(
+            WindowShots::path(QStringLiteral("files-properties-%1%2.png").arg(size.width()).arg(dark))));
+        panel->close();
+        windows.closeAll();
+        flush();
+    });
 }

@@ -1,4 +1,5 @@
 #include "../../shell/LoggedModules.h"
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/ScrollAudit.h"
 #include "../../support/SimApps.h"
@@ -445,33 +446,29 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
     });
     state.setSelected(QStringLiteral("mouse"));
 
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            for (const int scroll : {0, 700, 1500}) {
-                MainWindow window(&state);
-                WindowShots::showSettled(window, size, [this] { settle(); });
-                auto *content = window.findChild<MouseContent *>();
-                ASSERT_TRUE(content);
-                EXPECT_EQ(content->cards().size(), 4);
-                content->scrollArea()->verticalScrollBar()->setValue(scroll);
-                settle();
-                if (size == PageAudit::minimumWindow && scroll == 0)
-                    PageAudit::expectFits(window, QStringLiteral("mouse"));
-                if (scroll == 0)
-                    ScrollAudit::expectScrollsOnlyItsContent(*content->scrollArea(),
-                                                             QStringLiteral("mouse at %1").arg(size.width()));
-                const QImage image = window.grab().toImage();
-                ASSERT_EQ(image.size(), size);
-                image.save(
-                    WindowShots::path(QStringLiteral("mouse-%1-%2-%3.png")
-                                          .arg(size.width())
-                                          .arg(scroll)
-                                          .arg(mode == Appearance::Mode::dark ? QStringLiteral("dark")
-                                                                              : QStringLiteral("light"))));
-                window.close();
-            }
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        for (const int scroll : {0, 700, 1500}) {
+            MainWindow window(&state);
+            WindowShots::showSettled(window, size, [this] { settle(); });
+            auto *content = window.findChild<MouseContent *>();
+            ASSERT_TRUE(content);
+            EXPECT_EQ(content->cards().size(), 4);
+            content->scrollArea()->verticalScrollBar()->setValue(scroll);
+            settle();
+            if (size == PageAudit::minimumWindow && scroll == 0)
+                PageAudit::expectFits(window, QStringLiteral("mouse"));
+            if (scroll == 0)
+                ScrollAudit::expectScrollsOnlyItsContent(*content->scrollArea(),
+                                                         QStringLiteral("mouse at %1").arg(size.width()));
+            const QImage image = window.grab().toImage();
+            ASSERT_EQ(image.size(), size);
+            image.save(WindowShots::path(
+                QStringLiteral("mouse-%1-%2-%3.png")
+                    .arg(size.width())
+                    .arg(scroll)
+                    .arg(mode == Appearance::Mode::dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            window.close();
         }
-    }
+    });
     state.setModuleEnabled(QStringLiteral("mouse"), false);
 }

@@ -1,5 +1,6 @@
 #include "permissions/views/PermissionsContent.h"
 
+#include "LookShots.h"
 #include "PageAudit.h"
 #include "PermissionsPageFixture.h"
 #include "permissions/TCCCommands.h"
@@ -355,8 +356,7 @@ TEST_F(PermissionsContentTest, Screenshots)
         settle();
         PageAudit::shoot(page, name);
     };
-    for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         const QString suffix = mode == Appearance::Mode::dark ? "-dark" : "";
         launch.set({"Tessaran"});
         store.reset();
@@ -379,8 +379,7 @@ TEST_F(PermissionsContentTest, Screenshots)
         page->toolbar()->appleBox()->click();
         shoot(*page, "permissions-services" + suffix);
         taps.setTapCreationFails(false);
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 TEST_F(PermissionsContentTest, CountsWhileReading)

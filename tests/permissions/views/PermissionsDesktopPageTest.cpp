@@ -1,6 +1,7 @@
 // The permissions page on this desktop: the permission store's answers listed and reset from the
 // page (the real xdg-permission-store on a private bus), and the desktop's own settings
 // application behind the links.
+#include "LookShots.h"
 #include "PageAudit.h"
 #include "PermissionStoreBus.h"
 #include "PermissionsPageFixture.h"
@@ -289,31 +290,27 @@ TEST_F(PermissionsDesktopPageTest, Screenshots)
         settle();
         PageAudit::shoot(page, name);
     };
-    for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            const QString suffix = QStringLiteral("-%1x%2%3")
-                                       .arg(size.width())
-                                       .arg(size.height())
-                                       .arg(mode == Appearance::Mode::dark ? "-dark" : "");
-            auto page = openPage();
-            page->resize(size);
-            page->setAppSel("org.example.Cam");
-            shoot(*page, "permissions-store-apps" + suffix);
-            page->setView(PermView::service);
-            page->setServiceSel("kTCCServiceAccessibility");
-            shoot(*page, "permissions-store-services" + suffix);
-            page.reset();
-            bus.stopStore();
-            page = openPage();
-            page->resize(size);
-            shoot(*page, "permissions-store-missing" + suffix);
-            QScrollBar *bar = page->fullDiskAccessPage()->verticalScrollBar();
-            bar->setValue(bar->maximum());
-            shoot(*page, "permissions-store-missing-tiles" + suffix);
-            page.reset();
-            ASSERT_TRUE(bus.startStore());
-        }
-    }
-    Appearance::apply(Appearance::Mode::light);
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        const QString suffix = QStringLiteral("-%1x%2%3")
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(mode == Appearance::Mode::dark ? "-dark" : "");
+        auto page = openPage();
+        page->resize(size);
+        page->setAppSel("org.example.Cam");
+        shoot(*page, "permissions-store-apps" + suffix);
+        page->setView(PermView::service);
+        page->setServiceSel("kTCCServiceAccessibility");
+        shoot(*page, "permissions-store-services" + suffix);
+        page.reset();
+        bus.stopStore();
+        page = openPage();
+        page->resize(size);
+        shoot(*page, "permissions-store-missing" + suffix);
+        QScrollBar *bar = page->fullDiskAccessPage()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        shoot(*page, "permissions-store-missing-tiles" + suffix);
+        page.reset();
+        ASSERT_TRUE(bus.startStore());
+    });
 }

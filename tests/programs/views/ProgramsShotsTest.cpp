@@ -1,6 +1,7 @@
 // The programs page in the main window, each tab light and dark, at the default and the minimum
 // window size, with a populated world; saved under the temporary folder's "tessaran-shots" for a
 // person to look at.
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/ScopedLaunchArgs.h"
 #include "../../support/TestWait.h"
@@ -176,13 +177,12 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("programs"), true);
     s.setSelected(QStringLiteral("programs"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+    LookShots::eachLook([&](Appearance::Mode mode) {
+        const QString dark = LookShots::suffix(mode);
         {
             ProgramsStore store(ProgramsRoots::standard(home()), noApplications());
             const ShownStore shown(store);
-            for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            for (const QSize size : LookShots::windowSizes) {
                 for (const QString tab : {"apps", "formulae", "orphans"}) {
                     const ScopedLaunchArgs launch({"Tessaran", "--programs-tab", tab});
                     MainWindow window(&s);
@@ -236,8 +236,7 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
             window.grab().save(shotPath(QStringLiteral("programs-orphans-open-860%1.png").arg(dark)));
             window.close();
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 // The sheet of a user's own application (it goes to the Trash with its program and leftovers) and
@@ -252,9 +251,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
                    writeScript(scratch() + "/apt-get",
                                "printf 'Remv libreoffice-calc [4:7.4]\\nRemv libreoffice-writer [4:7.4]\\n"
                                "Remv libreoffice-core [4:7.4]\\n'\n"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+    LookShots::eachLook([&](Appearance::Mode mode) {
+        const QString dark = LookShots::suffix(mode);
         const QString R = scratch() + "/L" + dark;
         const QString H = R + "/home";
         ProgramInfo own;
@@ -281,7 +279,7 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
 
         ProgramsStore store(ProgramsRoots::testRoots(R), noApplications());
         const ShownStore shown(store);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+        for (const QSize size : LookShots::windowSizes) {
             const ScopedLaunchArgs launch({"Tessaran", "--programs-root", R});
             MainWindow window(&s);
             shoot(window, size, store);
@@ -305,8 +303,7 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
             }
             window.close();
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 // The applications tab as this machine's own entries and packages make it (the home stays the
@@ -332,12 +329,11 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("programs"), true);
     s.setSelected(QStringLiteral("programs"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+    LookShots::eachLook([&](Appearance::Mode mode) {
+        const QString dark = LookShots::suffix(mode);
         ProgramsStore store(roots, noApplications());
         const ShownStore shown(store);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+        for (const QSize size : LookShots::windowSizes) {
             const ScopedLaunchArgs launch({"Tessaran", "--programs-tab", "apps"});
             MainWindow window(&s);
             const QImage img = shoot(window, size, store);
@@ -346,8 +342,7 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
             img.save(shotPath(QStringLiteral("programs-machine-%1%2.png").arg(size.width()).arg(dark)));
             window.close();
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 } // namespace

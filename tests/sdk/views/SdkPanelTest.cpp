@@ -1,6 +1,7 @@
 #include "sdk/views/SdkPanel.h"
 #include "TestWait.h"
 
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
@@ -639,9 +640,8 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
         });
     });
     AppState &s = makeState();
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+    LookShots::eachLook([&](Appearance::Mode mode) {
+        for (const QSize size : LookShots::windowSizes) {
             EnvTabRequest::setPending(EnvTab::sdk);
             s.setSelected(QStringLiteral("envvars"));
             MainWindow window(&s);
@@ -650,10 +650,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
             ASSERT_TRUE(panel);
             EXPECT_TRUE(panel->isVisible());
             EXPECT_FALSE(store.scanning()) << "scanned already: showing starts nothing";
-            const QString suffix =
-                QStringLiteral("%1%2.png")
-                    .arg(size.width())
-                    .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
+            const QString suffix = QStringLiteral("%1%2.png").arg(size.width()).arg(LookShots::suffix(mode));
             const QImage image = window.grab().toImage();
             ASSERT_EQ(image.size(), size);
             image.save(WindowShots::path(QStringLiteral("sdk-panel-") + suffix));
@@ -677,7 +674,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
         column.resize(820, 1900);
         column.show();
         settle();
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        const QString dark = LookShots::suffix(mode);
         column.grab().toImage().save(WindowShots::path(QStringLiteral("sdk-panel-column%1.png").arg(dark)));
         for (const QString &lang : {QStringLiteral("node"), QStringLiteral("go")}) {
             auto *menu =
@@ -690,8 +687,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
             menu->grab().toImage().save(
                 WindowShots::path(QStringLiteral("sdk-menu-%1%2.png").arg(lang, dark)));
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 
     // The drawn symbols large, on their tiles, to judge their shapes.
     QImage symbols(8 * 72, 72, QImage::Format_ARGB32);

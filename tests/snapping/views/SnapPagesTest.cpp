@@ -1,4 +1,5 @@
 #include "../../shell/LoggedModules.h"
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/ScrollAudit.h"
 #include "../../support/SimApps.h"
@@ -714,9 +715,8 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     }
     ASSERT_TRUE(warp.has_value());
     SystemTiling::setForTests([warp] { return warp; });
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+    LookShots::eachLook([&](Appearance::Mode mode) {
+        const QString dark = LookShots::suffix(mode);
         for (const QString &page : {QStringLiteral("snap"), QStringLiteral("redquit")}) {
             state->setModuleEnabled(page, true);
             state->setSelected(page);
@@ -755,6 +755,6 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
             window.grab().save(WindowShots::path(page + QStringLiteral("-1100") + dark + QStringLiteral(".png")));
             window.close();
         }
-    }
+    });
     PageSwitch::resetPages();
 }

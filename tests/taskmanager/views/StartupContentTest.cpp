@@ -1,5 +1,6 @@
 #include "taskmanager/views/StartupContent.h"
 
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/ScopedLaunchArgs.h"
 #include "../../support/TempHome.h"
@@ -835,22 +836,19 @@ bool layoutAtRest(QWidget &window, QSize size, const std::function<void()> &step
 template <class Prepare, class Look>
 void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare prepare, Look look)
 {
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            MainWindow window(&s);
-            window.setAttribute(Qt::WA_DeleteOnClose, false);
-            window.resize(size);
-            window.show();
-            auto *tab = window.findChild<StartupContent *>();
-            ASSERT_TRUE(tab);
-            ASSERT_TRUE(settle());
-            prepare(*tab);
-            ASSERT_TRUE(layoutAtRest(window, size));
-            look(window, size, mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
-            window.close();
-        }
-    }
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        MainWindow window(&s);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(size);
+        window.show();
+        auto *tab = window.findChild<StartupContent *>();
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(settle());
+        prepare(*tab);
+        ASSERT_TRUE(layoutAtRest(window, size));
+        look(window, size, LookShots::suffix(mode));
+        window.close();
+    });
 }
 
 TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)

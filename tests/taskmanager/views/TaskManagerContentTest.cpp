@@ -1,5 +1,6 @@
 #include "taskmanager/views/TaskManagerContent.h"
 
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/TempHome.h"
 #include "../../support/WindowShots.h"
@@ -589,8 +590,7 @@ TEST_F(TaskManagerContentTest, PageSwitchesTabsThroughTheSharedState)
 // person to look at shows more than one flat colour.
 TEST_F(TaskManagerContentTest, Screenshots)
 {
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
+    LookShots::eachLook([&](Appearance::Mode mode) {
         TaskManagerTabState state;
         TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop, Pasteboard::general(),
                              Defaults::standard());
@@ -607,8 +607,7 @@ TEST_F(TaskManagerContentTest, Screenshots)
         WindowShots::expectDrawn(shot, QSize(860, 620), name);
         PageAudit::expectFits(page, name);
         shot.save(WindowShots::path(name + ".png"));
-    }
-    Appearance::apply(Appearance::Mode::light);
+    });
 }
 
 } // namespace

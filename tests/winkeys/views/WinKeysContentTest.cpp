@@ -1,5 +1,6 @@
 #include "winkeys/views/WinKeysContent.h"
 
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/ScopedLaunchArgs.h"
 #include "../../support/WindowShots.h"
@@ -583,21 +584,17 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
     s.setSelected(QStringLiteral("keys"));
     // The page in a new window, light and dark, at the usual and the smallest size.
     const auto eachLookAndSize = [&](const std::function<void(MainWindow &, QSize, const QString &)> &check) {
-        for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-            Appearance::apply(mode);
-            const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-            for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
-                MainWindow window(&s);
-                WindowShots::showSettled(window, size, [this] {
-                    for (int i = 0; i < 3; ++i) {
-                        scheduler.runPending();
-                        QApplication::processEvents();
-                    }
-                });
-                check(window, size, dark);
-            }
-        }
-        Appearance::apply(Appearance::Mode::light);
+        LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+            const QString dark = LookShots::suffix(mode);
+            MainWindow window(&s);
+            WindowShots::showSettled(window, size, [this] {
+                for (int i = 0; i < 3; ++i) {
+                    scheduler.runPending();
+                    QApplication::processEvents();
+                }
+            });
+            check(window, size, dark);
+        });
     };
     eachLookAndSize([&](MainWindow &window, QSize size, const QString &dark) {
         if (size == PageAudit::minimumWindow)

@@ -1,5 +1,6 @@
 // The keyboard page when the input sources are the X11 session's layouts: what it says about them,
 // and screenshots for a person to look at.
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
@@ -226,34 +227,30 @@ TEST_F(WinKeysSessionPageTest, Screenshots)
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("keys"), true);
     s.setSelected(QStringLiteral("keys"));
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
-            MainWindow window(&s);
-            WindowShots::showSettled(window, size, [this] {
-                for (int i = 0; i < 3; ++i) {
-                    scheduler.runPending();
-                    QApplication::processEvents();
-                }
-            });
-            if (size == PageAudit::minimumWindow) {
-                PageAudit::expectFits(window, QStringLiteral("keys-session") + dark);
-                // The page is no wider than the window leaves it: no content cut at the right.
-                auto *symbols = window.findChild<QWidget *>(QStringLiteral("keys.symbols"));
-                ASSERT_TRUE(symbols);
-                for (QWidget *up = symbols->parentWidget(); up; up = up->parentWidget())
-                    if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-                        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << dark.toStdString();
-                        break;
-                    }
+    LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+        const QString dark = LookShots::suffix(mode);
+        MainWindow window(&s);
+        WindowShots::showSettled(window, size, [this] {
+            for (int i = 0; i < 3; ++i) {
+                scheduler.runPending();
+                QApplication::processEvents();
             }
-            window.grab().save(
-                WindowShots::path(QStringLiteral("keys-session-%1%2.png").arg(size.width()).arg(dark)));
-            window.close();
+        });
+        if (size == PageAudit::minimumWindow) {
+            PageAudit::expectFits(window, QStringLiteral("keys-session") + dark);
+            // The page is no wider than the window leaves it: no content cut at the right.
+            auto *symbols = window.findChild<QWidget *>(QStringLiteral("keys.symbols"));
+            ASSERT_TRUE(symbols);
+            for (QWidget *up = symbols->parentWidget(); up; up = up->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << dark.toStdString();
+                    break;
+                }
         }
-    }
-    Appearance::apply(Appearance::Mode::light);
+        window.grab().save(
+            WindowShots::path(QStringLiteral("keys-session-%1%2.png").arg(size.width()).arg(dark)));
+        window.close();
+    });
 }
 
 } // namespace
