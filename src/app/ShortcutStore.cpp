@@ -127,26 +127,40 @@ QString ShortcutStore::moduleID(const QString &id)
 
 void ShortcutStore::setUnavailable(const QSet<QString> &ids)
 {
-    if (ids == m_unavailable)
+    if (ids == m_unavailable) {
+        // Still refused, maybe by another window manager now (one restarted or replaced): the
+        // holder is told afresh.
+        if (!ids.isEmpty() && findHolders())
+            Q_EMIT unavailableChanged();
         return;
+    }
     // A key refused anew is asked for soon again; the back-off is for keys that stay held.
     if (ids.isEmpty() || !m_unavailable.contains(ids)) {
         m_retryDelay = retryIntervalMs / 1000.0;
         m_retry.stop();
     }
     m_unavailable = ids;
-    m_holders.clear();
-    if (!ids.isEmpty()) {
+    findHolders();
+    followRefusals();
+    Q_EMIT unavailableChanged();
+}
+
+bool ShortcutStore::findHolders()
+{
+    QHash<QString, QString> holders;
+    if (!m_unavailable.isEmpty()) {
         if (const auto wm = WindowManagerKeys::running()) {
-            for (const QString &id : ids) {
+            for (const QString &id : std::as_const(m_unavailable)) {
                 const std::optional<Shortcut> key = shortcut(id);
                 if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
-                    m_holders.insert(id, *name);
+                    holders.insert(id, *name);
             }
         }
     }
-    followRefusals();
-    Q_EMIT unavailableChanged();
+    if (holders == m_holders)
+        return false;
+    m_holders = holders;
+    return true;
 }
 
 void ShortcutStore::followRefusals()

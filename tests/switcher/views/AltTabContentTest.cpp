@@ -256,6 +256,26 @@ TEST_F(AltTabContentTest, TheWindowManagerHoldingTheKeyIsNamed)
     EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Başka bir uygulama tutuyor"));
 }
 
+// IceWM and fluxbox as they ship bind Alt+Tab too: each is named from its own files, and the
+// name follows when one window manager takes the other's place while the key stays refused.
+TEST_F(AltTabContentTest, TheOtherWindowManagersHoldingTheKeyAreNamed)
+{
+    TESSARAN_UNDER_STOCK_KEYS(XSession::WindowManager::icewm, home());
+    open();
+    registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
+    QSet<QString> unavailable;
+    service->apply(true, unavailable);
+    ASSERT_TRUE(unavailable.contains(QStringLiteral("alttab.all")));
+    shortcuts->setUnavailable(unavailable);
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("IceWM tutuyor"));
+
+    // Fluxbox in its place; the retry finds the same keys refused.
+    ASSERT_TRUE(XSession::useStockKeys(XSession::WindowManager::fluxbox, home())) << XSession::failure().toStdString();
+    ASSERT_TRUE(QFile::exists(home() + QStringLiteral("/.fluxbox/keys"))) << "fluxbox copies its keys file home";
+    shortcuts->setUnavailable(unavailable);
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Fluxbox tutuyor"));
+}
+
 // The note under "Masaüstleri" asks for a screen-recording permission only where the desktop has
 // one; an X server reads other windows without one (X11Desktop allows capture always), and its
 // full-screen windows are listed like any other.
