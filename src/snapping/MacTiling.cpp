@@ -95,8 +95,8 @@ std::optional<bool> stBool(QString text)
 
 QString stOpenboxFile(const Sources &sources)
 {
-    return WindowManagerKeys::openboxConfigFile({sources.windowManager, sources.openboxConfig, sources.configHome,
-                                                 sources.configDirs});
+    return WindowManagerKeys::openboxConfigFile(
+        {sources.windowManager, sources.openboxConfig, sources.configHome, sources.configDirs, {}, {}});
 }
 
 std::optional<Competitor> stOpenbox(const Sources &sources)

@@ -209,7 +209,7 @@ class WindowManagerKeysFilesTest : public TempHomeTest
 protected:
     WindowManagerKeys::Sources sources(const QString &wm = QStringLiteral("Openbox")) const
     {
-        return {wm, {}, home() + QStringLiteral("/.config"), {scratch() + QStringLiteral("/etc/xdg")}};
+        return {wm, {}, home() + QStringLiteral("/.config"), {scratch() + QStringLiteral("/etc/xdg")}, home(), {}};
     }
     static QByteArray rc(const char *key)
     {
@@ -227,7 +227,7 @@ TEST_F(WindowManagerKeysFilesTest, TheWindowManagerIsNamedOnlyWhenItsFileBindsTh
     writeFile(scratch() + QStringLiteral("/etc/xdg/openbox/rc.xml"), rc("A-Tab"));
     EXPECT_EQ(WindowManagerKeys::holder(altTab, sources()), QStringLiteral("Openbox"));
     // Another window manager's name: openbox's file is not what it reads.
-    EXPECT_EQ(WindowManagerKeys::holder(altTab, sources(QStringLiteral("IceWM 3.3.1"))), std::nullopt);
+    EXPECT_EQ(WindowManagerKeys::holder(altTab, sources(QStringLiteral("Xfwm4"))), std::nullopt);
 
     // The user's own file comes first, and it binds something else.
     writeFile(home() + QStringLiteral("/.config/openbox/rc.xml"), rc("W-Tab"));
@@ -253,7 +253,6 @@ TEST_F(WindowManagerKeysFilesTest, IcewmIsNamedFromTheFilesItReads)
     const Shortcut altTab(KeyCode::tab, alt);
     const Shortcut ctrlAltT(KeyCode::t, ctrl | alt);
     WindowManagerKeys::Sources ice = sources(QStringLiteral("IceWM 3.3.1 (Linux 6.1.0/x86_64)"));
-    ice.home = home();
     // No file at all: its built-in keys.
     EXPECT_EQ(WindowManagerKeys::holder(altTab, ice), QStringLiteral("IceWM"));
     EXPECT_EQ(WindowManagerKeys::holder(ctrlAltT, ice), std::nullopt);
@@ -290,7 +289,6 @@ TEST_F(WindowManagerKeysFilesTest, FluxboxIsNamedFromTheKeysFileItsInitNames)
 {
     const Shortcut altTab(KeyCode::tab, alt);
     WindowManagerKeys::Sources flux = sources(QStringLiteral("Fluxbox"));
-    flux.home = home();
     EXPECT_EQ(WindowManagerKeys::holder(altTab, flux), std::nullopt);
     writeFile(root() + QStringLiteral("/etc/X11/fluxbox/keys"), "Mod1 Tab :NextWindow\n");
     EXPECT_EQ(WindowManagerKeys::holder(altTab, flux), QStringLiteral("Fluxbox"));
