@@ -65,20 +65,37 @@ const QHash<QString, quint32> &wmkKeysyms()
     return keys;
 }
 
-// Openbox's modifier names, any case; Mod1 is Alt and Mod4 Super as on every stock keymap.
-std::optional<quint32> wmkOpenboxModifier(const QString &name)
+// A modifier's name, any case, in one window manager's names of them.
+struct WmkModifierName
 {
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("s") || lower == QLatin1String("shift"))
-        return ModifierMask::shift;
-    if (lower == QLatin1String("c") || lower == QLatin1String("control"))
-        return ModifierMask::control;
-    if (lower == QLatin1String("a") || lower == QLatin1String("alt") || lower == QLatin1String("mod1"))
-        return ModifierMask::option;
-    if (lower == QLatin1String("w") || lower == QLatin1String("super") || lower == QLatin1String("mod4"))
-        return ModifierMask::command;
+    const char *name;
+    quint32 mask;
+};
+template <size_t N> std::optional<quint32> wmkModifier(const QString &name, const WmkModifierName (&names)[N])
+{
+    for (const WmkModifierName &known : names)
+        if (name.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0)
+            return known.mask;
     return std::nullopt;
 }
+
+// Openbox's; Mod1 is Alt and Mod4 Super as on every stock keymap.
+constexpr WmkModifierName wmkOpenboxModifiers[] = {
+    {"s", ModifierMask::shift},   {"shift", ModifierMask::shift},    {"c", ModifierMask::control},
+    {"control", ModifierMask::control}, {"a", ModifierMask::option}, {"alt", ModifierMask::option},
+    {"mod1", ModifierMask::option}, {"w", ModifierMask::command},    {"super", ModifierMask::command},
+    {"mod4", ModifierMask::command},
+};
+// IceWM's; Meta, Hyper and AltGr are modifiers of their own there.
+constexpr WmkModifierName wmkIcewmModifiers[] = {
+    {"shift", ModifierMask::shift}, {"ctrl", ModifierMask::control}, {"alt", ModifierMask::option},
+    {"super", ModifierMask::command},
+};
+// Fluxbox's: the X modifiers, Mod1 being Alt and Mod4 Super.
+constexpr WmkModifierName wmkFluxboxModifiers[] = {
+    {"shift", ModifierMask::shift}, {"control", ModifierMask::control}, {"mod1", ModifierMask::option},
+    {"mod4", ModifierMask::command}, {"none", 0},
+};
 
 // A key name as IceWM reads it: any case ("Esc", "space", "F4").
 std::optional<quint32> wmkAnyCaseKey(const QString &name)
@@ -89,38 +106,6 @@ std::optional<quint32> wmkAnyCaseKey(const QString &name)
     for (auto it = wmkKeysyms().constBegin(); it != wmkKeysyms().constEnd(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)
             return *it;
-    return std::nullopt;
-}
-
-// IceWM's modifier names, any case; Meta, Hyper and AltGr are modifiers of their own there.
-std::optional<quint32> wmkIcewmModifier(const QString &name)
-{
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("shift"))
-        return ModifierMask::shift;
-    if (lower == QLatin1String("ctrl"))
-        return ModifierMask::control;
-    if (lower == QLatin1String("alt"))
-        return ModifierMask::option;
-    if (lower == QLatin1String("super"))
-        return ModifierMask::command;
-    return std::nullopt;
-}
-
-// Fluxbox's modifier names, any case: the X modifiers, Mod1 being Alt and Mod4 Super.
-std::optional<quint32> wmkFluxboxModifier(const QString &name)
-{
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("shift"))
-        return ModifierMask::shift;
-    if (lower == QLatin1String("control"))
-        return ModifierMask::control;
-    if (lower == QLatin1String("mod1"))
-        return ModifierMask::option;
-    if (lower == QLatin1String("mod4"))
-        return ModifierMask::command;
-    if (lower == QLatin1String("none"))
-        return 0;
     return std::nullopt;
 }
 
@@ -182,8 +167,9 @@ bool wmkSame(const std::optional<Shortcut> &key, const Shortcut &shortcut)
     return key && key->keyCode == shortcut.keyCode && key->modifiers == shortcut.modifiers;
 }
 
-// A file of the window manager's, through the bounded reader; nullopt when missing or unreadable.
-std::optional<QByteArray> wmkRead(const QString &path)
+} // namespace
+
+std::optional<QByteArray> readConfig(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
@@ -193,6 +179,8 @@ std::optional<QByteArray> wmkRead(const QString &path)
         return std::nullopt;
     return read.bytes;
 }
+
+namespace {
 
 bool wmkIs(const Sources &sources, const char *name)
 {
@@ -208,7 +196,7 @@ std::optional<Shortcut> openboxKey(const QString &key)
         return std::nullopt;
     quint32 modifiers = 0;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const std::optional<quint32> modifier = wmkOpenboxModifier(parts[i]);
+        const std::optional<quint32> modifier = wmkModifier(parts[i], wmkOpenboxModifiers);
         if (!modifier)
             return std::nullopt;
         modifiers |= *modifier;
@@ -249,7 +237,7 @@ std::optional<Shortcut> icewmKey(const QString &key)
         return std::nullopt;
     quint32 modifiers = 0;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const std::optional<quint32> modifier = wmkIcewmModifier(parts[i]);
+        const std::optional<quint32> modifier = wmkModifier(parts[i], wmkIcewmModifiers);
         if (!modifier)
             return std::nullopt;
         modifiers |= *modifier;
@@ -324,7 +312,7 @@ bool fluxboxBinds(const QByteArray &keys, const Shortcut &shortcut)
         for (const QString &token : std::as_const(tokens)) {
             if (token.startsWith(u':'))
                 break;
-            if (const std::optional<quint32> modifier = wmkFluxboxModifier(token)) {
+            if (const std::optional<quint32> modifier = wmkModifier(token, wmkFluxboxModifiers)) {
                 modifiers |= *modifier;
                 continue;
             }
@@ -341,7 +329,7 @@ bool fluxboxBinds(const QByteArray &keys, const Shortcut &shortcut)
 QString fluxboxKeysFile(const Sources &sources)
 {
     QString file = sources.home + QStringLiteral("/.fluxbox/keys");
-    if (const auto init = wmkRead(sources.home + QStringLiteral("/.fluxbox/init"))) {
+    if (const auto init = readConfig(sources.home + QStringLiteral("/.fluxbox/init"))) {
         for (const QByteArray &raw : init->split('\n')) {
             const QString line = QString::fromUtf8(raw).trimmed();
             if (line.section(u':', 0, 0).trimmed() != QLatin1String("session.keyFile"))
@@ -404,23 +392,23 @@ std::optional<Sources> running()
 std::optional<QString> holder(const Shortcut &shortcut, const Sources &sources)
 {
     if (wmkIs(sources, "openbox")) {
-        const auto rcXml = wmkRead(openboxConfigFile(sources));
+        const auto rcXml = readConfig(openboxConfigFile(sources));
         if (rcXml && openboxBinds(*rcXml, shortcut))
             return QStringLiteral("Openbox");
     } else if (wmkIs(sources, "icewm")) {
         // Without a preferences file in any folder it keeps its built-in keys; one that cannot be
         // read tells nothing.
         const QString file = icewmFile(sources, QStringLiteral("preferences"));
-        std::optional<QByteArray> preferences = file.isEmpty() ? QByteArray() : wmkRead(file);
+        std::optional<QByteArray> preferences = file.isEmpty() ? QByteArray() : readConfig(file);
         if (!preferences)
             return std::nullopt;
-        if (const auto overrides = wmkRead(icewmFile(sources, QStringLiteral("prefoverride"))))
+        if (const auto overrides = readConfig(icewmFile(sources, QStringLiteral("prefoverride"))))
             *preferences += '\n' + *overrides;
-        const QByteArray keys = wmkRead(icewmFile(sources, QStringLiteral("keys"))).value_or(QByteArray());
+        const QByteArray keys = readConfig(icewmFile(sources, QStringLiteral("keys"))).value_or(QByteArray());
         if (icewmBinds(*preferences, keys, shortcut))
             return QStringLiteral("IceWM");
     } else if (wmkIs(sources, "fluxbox")) {
-        const auto keys = wmkRead(fluxboxKeysFile(sources));
+        const auto keys = readConfig(fluxboxKeysFile(sources));
         if (keys && fluxboxBinds(*keys, shortcut))
             return QStringLiteral("Fluxbox");
     }

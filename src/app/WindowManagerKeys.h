@@ -22,6 +22,10 @@ struct Sources
     QString icewmOwnFolder;  // $ICEWM_PRIVCFG
 };
 
+// A window manager's file through the bounded reader; nullopt when missing, no regular file or
+// unreadable.
+std::optional<QByteArray> readConfig(const QString &path);
+
 // This session's configuration folders, as the window managers search them.
 QString configHome();
 QStringList configDirs();
