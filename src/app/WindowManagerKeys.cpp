@@ -162,6 +162,30 @@ void wmkIcewmOptions(const QByteArray &preferences, QHash<QString, QString> &opt
     }
 }
 
+// "Mod-Mod-Key" in one window manager's names; nullopt for a key or modifier we have no
+// counterpart of. IceWM reads key names in any case.
+template <size_t N>
+std::optional<Shortcut> wmkKey(const QString &key, QChar separator, const WmkModifierName (&names)[N], bool anyCase)
+{
+    const QStringList parts = key.trimmed().split(separator);
+    if (parts.last().isEmpty())
+        return std::nullopt;
+    quint32 modifiers = 0;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const std::optional<quint32> modifier = wmkModifier(parts[i], names);
+        if (!modifier)
+            return std::nullopt;
+        modifiers |= *modifier;
+    }
+    const auto exact = wmkKeysyms().constFind(parts.last());
+    const std::optional<quint32> code = exact != wmkKeysyms().constEnd() ? std::optional<quint32>(*exact)
+                                        : anyCase ? wmkAnyCaseKey(parts.last())
+                                                  : std::nullopt;
+    if (!code)
+        return std::nullopt;
+    return Shortcut(*code, modifiers);
+}
+
 bool wmkSame(const std::optional<Shortcut> &key, const Shortcut &shortcut)
 {
     return key && key->keyCode == shortcut.keyCode && key->modifiers == shortcut.modifiers;
@@ -191,20 +215,7 @@ bool wmkIs(const Sources &sources, const char *name)
 
 std::optional<Shortcut> openboxKey(const QString &key)
 {
-    const QStringList parts = key.trimmed().split(u'-');
-    if (parts.isEmpty() || parts.last().isEmpty())
-        return std::nullopt;
-    quint32 modifiers = 0;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const std::optional<quint32> modifier = wmkModifier(parts[i], wmkOpenboxModifiers);
-        if (!modifier)
-            return std::nullopt;
-        modifiers |= *modifier;
-    }
-    const auto code = wmkKeysyms().constFind(parts.last());
-    if (code == wmkKeysyms().constEnd())
-        return std::nullopt;
-    return Shortcut(*code, modifiers);
+    return wmkKey(key, u'-', wmkOpenboxModifiers, false);
 }
 
 bool openboxBinds(const QByteArray &rcXml, const Shortcut &shortcut)
@@ -218,8 +229,7 @@ bool openboxBinds(const QByteArray &rcXml, const Shortcut &shortcut)
             if (xml.name() == QLatin1String("keybind") && path.size() == 2 &&
                 path.last() == QLatin1String("keyboard")) {
                 const QString chain = xml.attributes().value(QLatin1String("key")).toString().trimmed();
-                const std::optional<Shortcut> first = openboxKey(chain.section(u' ', 0, 0));
-                if (first && first->keyCode == shortcut.keyCode && first->modifiers == shortcut.modifiers)
+                if (wmkSame(openboxKey(chain.section(u' ', 0, 0)), shortcut))
                     return true;
             }
             path.append(xml.name().toString());
@@ -232,20 +242,7 @@ bool openboxBinds(const QByteArray &rcXml, const Shortcut &shortcut)
 
 std::optional<Shortcut> icewmKey(const QString &key)
 {
-    const QStringList parts = key.trimmed().split(u'+');
-    if (parts.last().isEmpty())
-        return std::nullopt;
-    quint32 modifiers = 0;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const std::optional<quint32> modifier = wmkModifier(parts[i], wmkIcewmModifiers);
-        if (!modifier)
-            return std::nullopt;
-        modifiers |= *modifier;
-    }
-    const std::optional<quint32> code = wmkAnyCaseKey(parts.last());
-    if (!code)
-        return std::nullopt;
-    return Shortcut(*code, modifiers);
+    return wmkKey(key, u'+', wmkIcewmModifiers, true);
 }
 
 bool icewmBinds(const QByteArray &preferences, const QByteArray &keys, const Shortcut &shortcut)

@@ -92,6 +92,14 @@ protected:
         return *page;
     }
     StatTile *tile(const char *name) const { return page->findChild<StatTile *>(QLatin1String(name)); }
+    // Alt+Tab held by another client: the ids the switcher could not register.
+    QSet<QString> refuseAltTab()
+    {
+        registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
+        QSet<QString> unavailable;
+        service->apply(true, unavailable);
+        return unavailable;
+    }
     QStringList menuTexts() const
     {
         QStringList texts;
@@ -241,9 +249,7 @@ TEST_F(AltTabContentTest, TheWindowManagerHoldingTheKeyIsNamed)
     TESSARAN_UNDER_SHIPPED_OPENBOX();
 
     open();
-    registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
-    QSet<QString> unavailable;
-    service->apply(true, unavailable);
+    const QSet<QString> unavailable = refuseAltTab();
     ASSERT_TRUE(unavailable.contains(QStringLiteral("alttab.all")));
     shortcuts->setUnavailable(unavailable);
     EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Kısayol alınamadı"));
@@ -262,9 +268,7 @@ TEST_F(AltTabContentTest, TheOtherWindowManagersHoldingTheKeyAreNamed)
 {
     TESSARAN_UNDER_STOCK_KEYS(XSession::WindowManager::icewm, home());
     open();
-    registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
-    QSet<QString> unavailable;
-    service->apply(true, unavailable);
+    const QSet<QString> unavailable = refuseAltTab();
     ASSERT_TRUE(unavailable.contains(QStringLiteral("alttab.all")));
     shortcuts->setUnavailable(unavailable);
     EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("IceWM tutuyor"));
