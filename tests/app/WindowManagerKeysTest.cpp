@@ -20,16 +20,30 @@ constexpr quint32 ctrl = ModifierMask::control;
 constexpr quint32 shift = ModifierMask::shift;
 constexpr quint32 super = ModifierMask::command;
 
+struct KeyCase
+{
+    const char *key;
+    std::optional<Shortcut> expected;
+};
+
+template <size_t N>
+void expectKeys(std::optional<Shortcut> (*parse)(const QString &), const KeyCase (&cases)[N])
+{
+    for (const KeyCase &c : cases) {
+        const std::optional<Shortcut> got = parse(QString::fromLatin1(c.key));
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.key;
+        if (got) {
+            EXPECT_EQ(got->keyCode, c.expected->keyCode) << c.key;
+            EXPECT_EQ(got->modifiers, c.expected->modifiers) << c.key;
+        }
+    }
+}
+
 } // namespace
 
 TEST(WindowManagerKeysTest, OpenboxKeysAsRcXmlWritesThem)
 {
-    struct Case
-    {
-        const char *key;
-        std::optional<Shortcut> expected;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"A-Tab", Shortcut(KeyCode::tab, alt)},
         {"A-S-Tab", Shortcut(KeyCode::tab, alt | shift)},
         {"C-A-Left", Shortcut(KeyCode::left, ctrl | alt)},
@@ -47,14 +61,7 @@ TEST(WindowManagerKeysTest, OpenboxKeysAsRcXmlWritesThem)
         {"A-", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case &c : cases) {
-        const std::optional<Shortcut> got = openboxKey(QString::fromLatin1(c.key));
-        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.key;
-        if (got) {
-            EXPECT_EQ(got->keyCode, c.expected->keyCode) << c.key;
-            EXPECT_EQ(got->modifiers, c.expected->modifiers) << c.key;
-        }
-    }
+    expectKeys(openboxKey, cases);
 }
 
 // Only a <keybind> right under <keyboard> is grabbed, and of a chain only its first key.
@@ -96,12 +103,7 @@ TEST(WindowManagerKeysTest, OpenboxBindsOnlyTheKeysItGrabs)
 
 TEST(WindowManagerKeysTest, IcewmKeysAsItsFilesWriteThem)
 {
-    struct Case
-    {
-        const char *key;
-        std::optional<Shortcut> expected;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"Alt+Tab", Shortcut(KeyCode::tab, alt)},
         {"Alt+Ctrl+Left", Shortcut(KeyCode::left, ctrl | alt)},
         {"ctrl+alt+shift+left", Shortcut(KeyCode::left, ctrl | alt | shift)},
@@ -114,14 +116,7 @@ TEST(WindowManagerKeysTest, IcewmKeysAsItsFilesWriteThem)
         {"Alt+", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case &c : cases) {
-        const std::optional<Shortcut> got = icewmKey(QString::fromLatin1(c.key));
-        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.key;
-        if (got) {
-            EXPECT_EQ(got->keyCode, c.expected->keyCode) << c.key;
-            EXPECT_EQ(got->modifiers, c.expected->modifiers) << c.key;
-        }
-    }
+    expectKeys(icewmKey, cases);
 }
 
 // IceWM's built-in keys hold where its preferences set nothing; a preference moves or empties
