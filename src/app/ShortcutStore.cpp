@@ -128,8 +128,17 @@ QString ShortcutStore::moduleID(const QString &id)
 
 void ShortcutStore::setUnavailable(const QSet<QString> &ids)
 {
-    if (ids == m_unavailable)
+    if (ids == m_unavailable) {
+        // Still refused, maybe by another window manager now (one restarted or replaced): the
+        // holder is told afresh.
+        if (!ids.isEmpty()) {
+            Dispatch::afterFirstWindow(this, [this, ids] {
+                if (ids == m_unavailable && findHolders())
+                    Q_EMIT unavailableChanged();
+            });
+        }
         return;
+    }
     // A key refused anew is asked for soon again; the back-off is for keys that stay held.
     if (ids.isEmpty() || !m_unavailable.contains(ids)) {
         m_retryDelay = retryIntervalMs / 1000.0;
@@ -145,20 +154,31 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
         Dispatch::afterFirstWindow(this, [this, ids, deferred] {
             if (ids != m_unavailable)
                 return; // refused anew since: that call reads its own
-            if (const auto wm = WindowManagerKeys::running()) {
-                for (const QString &id : ids) {
-                    const std::optional<Shortcut> key = shortcut(id);
-                    if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
-                        m_holders.insert(id, *name);
-                }
-            }
-            if (*deferred && !m_holders.isEmpty())
+            if (findHolders() && *deferred)
                 Q_EMIT unavailableChanged();
         });
         *deferred = true;
     }
     followRefusals();
     Q_EMIT unavailableChanged();
+}
+
+bool ShortcutStore::findHolders()
+{
+    QHash<QString, QString> holders;
+    if (!m_unavailable.isEmpty()) {
+        if (const auto wm = WindowManagerKeys::running()) {
+            for (const QString &id : std::as_const(m_unavailable)) {
+                const std::optional<Shortcut> key = shortcut(id);
+                if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
+                    holders.insert(id, *name);
+            }
+        }
+    }
+    if (holders == m_holders)
+        return false;
+    m_holders = holders;
+    return true;
 }
 
 void ShortcutStore::followRefusals()

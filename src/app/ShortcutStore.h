@@ -111,6 +111,8 @@ private:
     CustomMap m_custom;
     QSet<QString> m_unavailable;
     QHash<QString, QString> m_holders;
+    // Asks the running window manager's files who holds each refused key; true when that changed.
+    bool findHolders();
     QMap<QString, quint32> m_hotKeyNumbers;
     Dispatch::MainTimer m_retry;
     bool m_retryOut = false; // a retry's answers are on their way

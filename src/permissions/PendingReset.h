@@ -20,8 +20,6 @@ struct PendingReset
 
     // The confirmation's message, ending in the command that will run.
     QString confirmationMessage() const;
-    static inline const QString confirmButton = QStringLiteral("İzni Sıfırla");
-    static inline const QString cancelButton = QStringLiteral("Vazgeç");
 
     bool operator==(const PendingReset &) const = default;
 };

@@ -3,7 +3,6 @@
 #include "app/WindowManagerKeys.h"
 #include "platform/Defaults.h"
 #include "platform/GSettingsBool.h"
-#include "platform/SettingsFile.h"
 #include "platform/SystemVersion.h"
 #include "platform/x11/X11WindowManager.h"
 #include "shared/ProductName.h"
@@ -74,13 +73,7 @@ QString stOrTurnOffOurs()
 // Another program's settings file, through the bounded reader; nullopt when missing or unreadable.
 std::optional<QByteArray> stRead(const QString &path)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    const SettingsFile::ReadResult read =
-        SettingsFile::readBounded(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);
-    if (read.state != SettingsFile::State::read)
-        return std::nullopt;
-    return read.bytes;
+    return WindowManagerKeys::readConfig(path);
 }
 
 std::optional<bool> stBool(QString text)
@@ -95,8 +88,8 @@ std::optional<bool> stBool(QString text)
 
 QString stOpenboxFile(const Sources &sources)
 {
-    return WindowManagerKeys::openboxConfigFile({sources.windowManager, sources.openboxConfig, sources.configHome,
-                                                 sources.configDirs});
+    return WindowManagerKeys::openboxConfigFile(
+        {sources.windowManager, sources.openboxConfig, sources.configHome, sources.configDirs, {}, {}});
 }
 
 std::optional<Competitor> stOpenbox(const Sources &sources)

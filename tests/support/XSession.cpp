@@ -92,6 +92,8 @@ struct Session
     // Openbox's rc.xml: the rig's own (empty), a test's, or the installed default.
     QByteArray openboxConfig;
     bool openboxSystemDefault = false;
+    // IceWM or fluxbox with the keys they ship, their files in this home; empty: the rig's.
+    QByteArray stockKeysHome;
 };
 
 Session &session()
@@ -299,7 +301,13 @@ bool startWindowManager(Session &s, QDeadlineTimer deadline)
         return false;
     }
     const QByteArray wmLog = windowManagerLog(s);
-    if (s.kind == XSession::WindowManager::fluxbox) {
+    if (!s.stockKeysHome.isEmpty() && s.kind != XSession::WindowManager::openbox) {
+        // As a user's login starts it: its own search for its files from the home (fluxbox copies
+        // its shipped ones there), nothing of the rig's.
+        const QByteArray home = s.stockKeysHome;
+        s.windowManager = spawn(wm.toLocal8Bit(), {}, wmLog, -1,
+                                {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"});
+    } else if (s.kind == XSession::WindowManager::fluxbox) {
         s.windowManager = startFluxbox(s, wm.toLocal8Bit(), wmLog);
     } else if (ice) {
         const QByteArray folder = s.folder + "/icewm";
@@ -475,6 +483,7 @@ State start(WindowManager kind)
         s.titleBarDrag = false;
         s.openboxConfig.clear();
         s.openboxSystemDefault = false;
+        s.stockKeysHome.clear();
         if (!startWindowManager(s, QDeadlineTimer(30000)))
             s.state = State::Failed;
     }
@@ -598,6 +607,18 @@ bool setFluxbox(bool on)
     if (session().state != State::Running)
         return false;
     return start(on ? WindowManager::fluxbox : WindowManager::openbox) == State::Running;
+}
+
+bool useStockKeys(WindowManager kind, const QString &home)
+{
+    Session &s = session();
+    if (s.state != State::Running || kind == WindowManager::openbox)
+        return false;
+    stop(s.windowManager);
+    s.kind = kind;
+    s.titleBarDrag = false;
+    s.stockKeysHome = home.toLocal8Bit();
+    return startWindowManager(s, QDeadlineTimer(30000));
 }
 
 bool setTitleBarDrag(bool on)

@@ -74,13 +74,29 @@ struct RigConfigBack
         GTEST_SKIP() << "openbox's own rc.xml is not installed";                                      \
     const XSession::RigConfigBack rigConfigBack;                                                      \
     ASSERT_TRUE(XSession::useOpenboxShippedConfig()) << XSession::failure().toStdString()
-bool useRigConfig();
+// The same for IceWM or fluxbox with the keys they ship (useStockKeys), looking for their files
+// from `home`; openbox with the rig's configuration again when the scope ends.
+struct RigWindowManagerBack
+{
+    ~RigWindowManagerBack() { start(WindowManager::openbox); }
+};
+#define TESSARAN_UNDER_STOCK_KEYS(kind, home)                                                          \
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))                                      \
+        GTEST_SKIP() << "needs the window manager of an X session";                                   \
+    const XSession::RigWindowManagerBack rigWindowManagerBack;                                        \
+    ASSERT_TRUE(XSession::useStockKeys(kind, home)) << XSession::failure().toStdString()
 // The rc.xml a test's configuration is written to: rewrite it and run `openbox --reconfigure`.
 QString openboxConfigPath();
 
 // Fluxbox (with its toolbar at the bottom) in place of openbox, or openbox back; the window
 // manager is restarted, so call it before opening windows. False when it did not come up.
 bool setFluxbox(bool on);
+
+// IceWM or fluxbox in place of the running window manager, with the key bindings they ship: each
+// looks for its files from `home` (HOME, and its .config as XDG_CONFIG_HOME) as at a user's login,
+// and fluxbox copies its shipped ones there. start(openbox) brings the rig's back. False when it
+// did not come up.
+bool useStockKeys(WindowManager kind, const QString &home);
 
 // Runs a program on the session and returns its standard output (capped); status in *status.
 QByteArray run(const QString &program, const QStringList &arguments, int *status = nullptr, int timeoutMs = 30000);

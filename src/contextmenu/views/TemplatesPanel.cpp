@@ -4,6 +4,7 @@
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/FileIcon.h"
 #include "contextmenu/views/PanelParts.h"
+#include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
@@ -169,11 +170,24 @@ void TemplatesPanel::dropRows()
     m_field = nullptr;
 }
 
+namespace {
+
+enum class TpDeleteAnswer
+{
+    moveToTrash,
+    cancel,
+};
+constexpr AlertChoice<TpDeleteAnswer> tpDeleteButtons[] = {
+    {TpDeleteAnswer::moveToTrash, "Çöp Sepeti'ne Taşı"},
+    {TpDeleteAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void TemplatesPanel::confirmDelete(const UserTemplate &item)
 {
     Dialogs::Alert alert;
     alert.messageText = ContextMenuPageModel::trashQuestion(item);
-    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
-    if (m_dialogs.runAlert(alert) == 0)
+    if (AlertChoices::ask(m_dialogs, alert, tpDeleteButtons, TpDeleteAnswer::cancel) == TpDeleteAnswer::moveToTrash)
         m_store.deleteTemplate(item.fileName);
 }

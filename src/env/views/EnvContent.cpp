@@ -6,6 +6,7 @@
 #include "env/views/EnvUserTab.h"
 #include "env/views/PathEditorSheet.h"
 #include "env/views/VarEditorSheet.h"
+#include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
 #include "ui/Buttons.h"
 #include "ui/KitPaint.h"
@@ -297,14 +298,27 @@ void EnvContent::addVariable()
     m_varSheet->open();
 }
 
+namespace {
+
+enum class EcDeleteAnswer
+{
+    remove,
+    cancel,
+};
+constexpr AlertChoice<EcDeleteAnswer> ecDeleteButtons[] = {
+    {EcDeleteAnswer::remove, "Sil"},
+    {EcDeleteAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void EnvContent::askToDelete(const EnvVar &var)
 {
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("“") + var.name + QStringLiteral("” silinsin mi?");
     alert.informativeText =
         QStringLiteral("Açık Terminal pencereleri eski değeri yeniden açılana kadar görür.");
-    alert.buttons = {QStringLiteral("Sil"), QStringLiteral("Vazgeç")};
-    if (m_dialogs.runAlert(alert) != 0)
+    if (AlertChoices::ask(m_dialogs, alert, ecDeleteButtons, EcDeleteAnswer::cancel) != EcDeleteAnswer::remove)
         return;
     const QUuid id = var.id;
     m_store.update([id](EnvConfig &c) { c.vars.removeIf([id](const EnvVar &v) { return v.id == id; }); });

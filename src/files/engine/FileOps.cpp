@@ -3,6 +3,7 @@
 #include "files/engine/ConflictNaming.h"
 #include "shared/FileErrorText.h"
 #include "files/engine/FilesUndo.h"
+#include "platform/AlertChoices.h"
 #include "platform/AliasFile.h"
 #include "platform/CopyItem.h"
 #include "platform/Dialogs.h"
@@ -129,6 +130,20 @@ void FileOps::trash(const QList<QUrl> &urls, QObject *window)
     });
 }
 
+namespace {
+
+enum class FoDeleteAnswer
+{
+    cancel,
+    deletePermanently,
+};
+constexpr AlertChoice<FoDeleteAnswer> foDeleteButtons[] = {
+    {FoDeleteAnswer::cancel, "Vazgeç"},
+    {FoDeleteAnswer::deletePermanently, "Kalıcı Olarak Sil"},
+};
+
+} // namespace
+
 void FileOps::offerDeletion(const QList<QByteArray> &paths, QObject *window)
 {
     Dialogs::Alert alert;
@@ -137,11 +152,10 @@ void FileOps::offerDeletion(const QList<QByteArray> &paths, QObject *window)
                                       + QStringLiteral("” kalıcı olarak silinsin mi?"))
                             : QString(QString::number(paths.size()) + QStringLiteral(" öğe kalıcı olarak silinsin mi?"));
     alert.informativeText = QStringLiteral("Bu konumda Çöp Sepeti yok; silinen öğeler geri alınamaz.");
-    alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Kalıcı Olarak Sil")};
     alert.style = Dialogs::AlertStyle::warning;
     alert.window = window;
-    // Escape and closing the alert answer "Vazgeç" (the close answer), never the deletion.
-    if (m_dialogs.runAlert(alert) != 1)
+    // Escape and closing the alert answer "Vazgeç", never the deletion.
+    if (AlertChoices::ask(m_dialogs, alert, foDeleteButtons, FoDeleteAnswer::cancel) != FoDeleteAnswer::deletePermanently)
         return;
     const QPointer<QObject> requestWindow(window);
     m_queue.async([this, paths, requestWindow] {

@@ -2,6 +2,7 @@
 
 #include "files/engine/FileOps.h"
 #include "files/windows/FilesServices.h"
+#include "platform/AlertChoices.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
@@ -10,52 +11,19 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <iterator>
 
 namespace {
 
-// Each question's buttons in their order, with the answer each gives: the one place that ties a
-// button to a choice.
-template <typename Answer> struct IlButton
-{
-    Answer answer;
-    const char *title; // UTF-8
-};
-constexpr IlButton<ItemLauncher::LauncherAnswer> ilLauncherButtons[] = {
+constexpr AlertChoice<ItemLauncher::LauncherAnswer> ilLauncherButtons[] = {
     {ItemLauncher::LauncherAnswer::cancel, "Vazgeç"},
     {ItemLauncher::LauncherAnswer::trustAndStart, "Güven ve Başlat"},
 };
-constexpr IlButton<ItemLauncher::ScriptAnswer> ilScriptButtons[] = {
+constexpr AlertChoice<ItemLauncher::ScriptAnswer> ilScriptButtons[] = {
     {ItemLauncher::ScriptAnswer::run, "Çalıştır"},
     {ItemLauncher::ScriptAnswer::runInTerminal, "Uçbirimde Çalıştır"},
     {ItemLauncher::ScriptAnswer::show, "Görüntüle"},
     {ItemLauncher::ScriptAnswer::cancel, "Vazgeç"},
 };
-
-template <typename Answer, size_t N> QStringList ilTitles(const IlButton<Answer> (&buttons)[N])
-{
-    QStringList titles;
-    for (const IlButton<Answer> &button : buttons)
-        titles.append(QString::fromUtf8(button.title));
-    return titles;
-}
-
-template <typename Answer, size_t N> constexpr int ilIndexOf(const IlButton<Answer> (&buttons)[N], Answer answer)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (buttons[i].answer == answer)
-            return int(i);
-    return -1;
-}
-
-// A button the question does not have (closed some other way) cancels.
-template <typename Answer, size_t N> Answer ilAnswerOf(const IlButton<Answer> (&buttons)[N], int button)
-{
-    return button >= 0 && button < int(N) ? buttons[button].answer : Answer::cancel;
-}
-
-static_assert(ilIndexOf(ilLauncherButtons, ItemLauncher::LauncherAnswer::cancel) >= 0);
-static_assert(ilIndexOf(ilScriptButtons, ItemLauncher::ScriptAnswer::cancel) >= 0);
 
 QString ilQuoted(const QString &name)
 {
@@ -74,15 +42,14 @@ Dialogs::Alert ItemLauncher::launcherAlert(const QString &name, bool recordable)
                    : QStringLiteral("Bu başlatıcıya duyulan güven kaydedilemez (izin saklamayan bir birimde ya da "
                                     "bir bağlantının ardında); her açılışta sorulur. Nereden geldiğini "
                                     "bilmiyorsanız başlatmayın.");
-    alert.buttons = ilTitles(ilLauncherButtons);
     // Escape and the window's close never start it.
-    alert.closeButton = ilIndexOf(ilLauncherButtons, LauncherAnswer::cancel);
+    AlertChoices::setButtons(alert, ilLauncherButtons, LauncherAnswer::cancel);
     return alert;
 }
 
 ItemLauncher::LauncherAnswer ItemLauncher::launcherAnswer(int button)
 {
-    return ilAnswerOf(ilLauncherButtons, button);
+    return AlertChoices::answerOf(ilLauncherButtons, button, LauncherAnswer::cancel);
 }
 
 Dialogs::Alert ItemLauncher::scriptAlert(const QString &name)
@@ -90,14 +57,13 @@ Dialogs::Alert ItemLauncher::scriptAlert(const QString &name)
     Dialogs::Alert alert;
     alert.messageText = ilQuoted(name) + QStringLiteral(" çalıştırılabilir bir metin dosyası");
     alert.informativeText = QStringLiteral("Çalıştırılsın mı, yoksa içeriği mi gösterilsin?");
-    alert.buttons = ilTitles(ilScriptButtons);
-    alert.closeButton = ilIndexOf(ilScriptButtons, ScriptAnswer::cancel);
+    AlertChoices::setButtons(alert, ilScriptButtons, ScriptAnswer::cancel);
     return alert;
 }
 
 ItemLauncher::ScriptAnswer ItemLauncher::scriptAnswer(int button)
 {
-    return ilAnswerOf(ilScriptButtons, button);
+    return AlertChoices::answerOf(ilScriptButtons, button, ScriptAnswer::cancel);
 }
 
 void ItemLauncher::launch(const FilesServices &services, const QString &path, bool throughLink, QWidget *window)

@@ -11,6 +11,7 @@
 #include "permissions/views/PermissionsMessageBar.h"
 #include "permissions/views/PermissionsToolbar.h"
 #include "permissions/views/StalePermissionCard.h"
+#include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
 #include "platform/LaunchArgs.h"
 #include "platform/PortalPermissions.h"
@@ -168,19 +169,32 @@ void PermissionsContent::setServiceSel(const std::optional<QString> &service)
     m_detail->refresh();
 }
 
+namespace {
+
+enum class PcResetAnswer
+{
+    reset,
+    cancel,
+};
+constexpr AlertChoice<PcResetAnswer> pcResetButtons[] = {
+    {PcResetAnswer::reset, "İzni Sıfırla"},
+    {PcResetAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void PermissionsContent::setPending(const PendingReset &reset)
 {
     m_pending = reset;
     Dialogs::Alert alert;
     alert.messageText = reset.title;
     alert.informativeText = reset.confirmationMessage();
-    alert.buttons = {PendingReset::confirmButton, PendingReset::cancelButton};
     alert.style = Dialogs::AlertStyle::warning;
-    const int answer = m_dialogs.runAlert(alert);
-    // Whatever ends the question clears it; only the first button runs the reset.
+    const PcResetAnswer answer = AlertChoices::ask(m_dialogs, alert, pcResetButtons, PcResetAnswer::cancel);
+    // Whatever ends the question clears it; only its reset button runs the reset.
     const PendingReset chosen = *m_pending;
     m_pending.reset();
-    if (answer == 0)
+    if (answer == PcResetAnswer::reset)
         m_store.reset(chosen.argv, chosen.label);
 }
 

@@ -1,5 +1,6 @@
 #include "programs/views/ProgramsOrphansTab.h"
 
+#include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramsStore.h"
@@ -266,6 +267,20 @@ void ProgramsOrphansTab::refreshBar()
     m_move->setEnabled(!m_state.orphanSelection.isEmpty());
 }
 
+namespace {
+
+enum class PoMoveAnswer
+{
+    moveToTrash,
+    cancel,
+};
+constexpr AlertChoice<PoMoveAnswer> poMoveButtons[] = {
+    {PoMoveAnswer::moveToTrash, "Çöp Sepeti'ne Taşı"},
+    {PoMoveAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void ProgramsOrphansTab::confirm()
 {
     const QSet<QString> chosen = m_state.orphanSelection;
@@ -276,9 +291,8 @@ void ProgramsOrphansTab::confirm()
         QString::number(chosen.size()) + QStringLiteral(" uygulamanın artıkları Çöp Sepeti'ne taşınsın mı?");
     alert.informativeText =
         ProgramFormat::bytes(bytes) + QStringLiteral(" · Silinmez; Çöp Sepeti'nden geri alınabilir.");
-    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
     alert.window = this;
-    if (m_dialogs.runAlert(alert) != 0)
+    if (AlertChoices::ask(m_dialogs, alert, poMoveButtons, PoMoveAnswer::cancel) != PoMoveAnswer::moveToTrash)
         return;
     m_store.removeOrphans(chosen);
 }

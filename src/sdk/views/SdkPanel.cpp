@@ -1,6 +1,7 @@
 #include "sdk/views/SdkPanel.h"
 
 #include "env/EnvStore.h"
+#include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
@@ -157,6 +158,20 @@ QString SdkPanel::shortVersion(const QString &text)
     return written.join(QLatin1Char('.'));
 }
 
+namespace {
+
+enum class SpOverwriteAnswer
+{
+    overwrite,
+    cancel,
+};
+constexpr AlertChoice<SpOverwriteAnswer> spOverwriteButtons[] = {
+    {SpOverwriteAnswer::overwrite, "Üzerine Yaz"},
+    {SpOverwriteAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void SdkPanel::pickFolder(const SdkInstall &install)
 {
     const QString name = SdkDefault::versionFile(install).first;
@@ -178,12 +193,12 @@ void SdkPanel::pickFolder(const SdkInstall &install)
     m_pendingFile = std::pair{install, folder};
     Dialogs::Alert question;
     question.messageText = name + QStringLiteral(" zaten var; üzerine yazılsın mı?");
-    question.buttons = {QStringLiteral("Üzerine Yaz"), QStringLiteral("Vazgeç")};
     question.window = this;
-    const int answer = m_dialogs.runAlert(question);
     // Any other way out of the question (Escape, closing it) leaves the file as it is.
+    const SpOverwriteAnswer answer =
+        AlertChoices::ask(m_dialogs, question, spOverwriteButtons, SpOverwriteAnswer::cancel);
     const auto pending = std::exchange(m_pendingFile, std::nullopt);
-    if (answer == 0 && pending)
+    if (answer == SpOverwriteAnswer::overwrite && pending)
         m_store.writeVersionFile(pending->first, pending->second);
 }
 

@@ -4,6 +4,7 @@
 #include "app/ShortcutStore.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
+#include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "shared/ProductName.h"
@@ -290,14 +291,27 @@ void SnapContent::refreshMessage()
     m_messageRow->setVisible(message.has_value());
 }
 
+namespace {
+
+enum class ScResetAnswer
+{
+    cancel,
+    reset,
+};
+constexpr AlertChoice<ScResetAnswer> scResetButtons[] = {
+    {ScResetAnswer::cancel, "Vazgeç"},
+    {ScResetAnswer::reset, "Sıfırla"},
+};
+
+} // namespace
+
 void SnapContent::confirmReset()
 {
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("Yaslama kısayolları varsayılana dönsün mü?");
     alert.informativeText =
         QStringLiteral("Değiştirdiğiniz ya da kaldırdığınız bütün yaslama kısayolları ilk hâline döner.");
-    alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Sıfırla")};
-    if (m_dialogs.runAlert(alert) == 1)
+    if (AlertChoices::ask(m_dialogs, alert, scResetButtons, ScResetAnswer::cancel) == ScResetAnswer::reset)
         m_shortcuts.reset(QStringLiteral("snap."));
 }
 

@@ -1,5 +1,6 @@
 #include "taskmanager/views/StartupContent.h"
 
+#include "platform/AlertChoices.h"
 #include "platform/AppleScript.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -690,6 +691,20 @@ void StartupContent::requestDisable(const StartupItem &item)
     Dispatch::mainAsync(this, [this] { confirmPending(); });
 }
 
+namespace {
+
+enum class ScDisableAnswer
+{
+    disable,
+    cancel,
+};
+constexpr AlertChoice<ScDisableAnswer> scDisableButtons[] = {
+    {ScDisableAnswer::disable, "Devre Dışı Bırak"},
+    {ScDisableAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void StartupContent::confirmPending()
 {
     if (!m_pending)
@@ -698,12 +713,11 @@ void StartupContent::confirmPending()
     Dialogs::Alert alert;
     alert.messageText = confirmTitle(m_store.displayName(item));
     alert.informativeText = confirmMessage(item);
-    alert.buttons = {QStringLiteral("Devre Dışı Bırak"), QStringLiteral("Vazgeç")};
     alert.window = window();
     alert.sheetOnKeyWindow = true;
-    const int answer = m_dialogs.runAlert(alert);
+    const ScDisableAnswer answer = AlertChoices::ask(m_dialogs, alert, scDisableButtons, ScDisableAnswer::cancel);
     m_pending.reset();
-    if (answer == 0)
+    if (answer == ScDisableAnswer::disable)
         m_store.toggle(item, false);
 }
 

@@ -1,5 +1,6 @@
 #include "taskmanager/views/TaskManagerContent.h"
 
+#include "platform/AlertChoices.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -429,6 +430,20 @@ void TaskManagerContent::requestTree(const ProcNode &node)
     Dispatch::mainAsync(this, [this] { confirmTree(); });
 }
 
+namespace {
+
+enum class TmTreeAnswer
+{
+    endTree,
+    cancel,
+};
+constexpr AlertChoice<TmTreeAnswer> tmTreeButtons[] = {
+    {TmTreeAnswer::endTree, "Süreç Ağacını Sonlandır"},
+    {TmTreeAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void TaskManagerContent::confirmTree()
 {
     if (!m_pendingTree)
@@ -438,10 +453,9 @@ void TaskManagerContent::confirmTree()
     alert.messageText = treeTitle(node);
     alert.informativeText =
         QStringLiteral("Kaydedilmemiş işler kaybolabilir. Korumalı süreçlere dokunulmaz.");
-    alert.buttons = {QStringLiteral("Süreç Ağacını Sonlandır"), QStringLiteral("Vazgeç")};
-    const int answer = m_dialogs.runAlert(alert);
+    const TmTreeAnswer answer = AlertChoices::ask(m_dialogs, alert, tmTreeButtons, TmTreeAnswer::cancel);
     m_pendingTree.reset();
     // The start time kept with the node: a process that took the pid meanwhile is left alone.
-    if (answer == 0)
+    if (answer == TmTreeAnswer::endTree)
         m_tasks.endTree(node.id, node.start);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ModuleIds.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
+#include "platform/AlertChoices.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -578,6 +579,20 @@ void WinKeysContent::addException(const QString &bundleID)
     m_service.setOptions(options);
 }
 
+namespace {
+
+enum class WkUninstallAnswer
+{
+    moveToTrash,
+    cancel,
+};
+constexpr AlertChoice<WkUninstallAnswer> wkUninstallButtons[] = {
+    {WkUninstallAnswer::moveToTrash, "Çöp Sepeti'ne Taşı"},
+    {WkUninstallAnswer::cancel, "Vazgeç"},
+};
+
+} // namespace
+
 void WinKeysContent::confirmUninstall()
 {
     Dialogs::Alert alert;
@@ -586,8 +601,8 @@ void WinKeysContent::confirmUninstall()
         QStringLiteral("Seçiliyse önce önceki düzene dönülür. symbols/tessaran Çöp Sepeti'ne taşınır, "
                        "rules/evdev.xml'den yalnız ") +
         ProductName::genitive() + QStringLiteral(" girdisi çıkar; dosyadaki sizin düzenleriniz kalır.");
-    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
-    if (m_dialogs.runAlert(alert) == 0)
+    if (AlertChoices::ask(m_dialogs, alert, wkUninstallButtons, WkUninstallAnswer::cancel) ==
+        WkUninstallAnswer::moveToTrash)
         m_service.uninstall();
 }
 

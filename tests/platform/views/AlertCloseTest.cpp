@@ -42,6 +42,32 @@ QString alertButtonTitle(const QString &expression, const QString &allSources)
     return defined.hasMatch() ? defined.captured(1) : expression.trimmed();
 }
 
+// An alert whose buttons come from a table of answers (`AlertChoice<Answer> table[] = {{Answer::x,
+// "Title"}, …}`, set by AlertChoices::ask or setButtons with the close answer): its titles in
+// order and the close answer's index.
+void alertTableButtons(const QString &body, const QString &allSources, Dialogs::Alert &alert)
+{
+    static const QRegularExpression use(
+        QString::fromUtf8(R"(AlertChoices::(?:ask|setButtons)\([^;]*?(\w+)\s*,\s*[\w:]*::(\w+)\s*\))"));
+    const auto used = use.match(body);
+    if (!used.hasMatch())
+        return;
+    const QRegularExpression table(QString::fromUtf8(R"(AlertChoice<[^>]+>\s+)") + QRegularExpression::escape(used.captured(1)) +
+                                       QString::fromUtf8(R"(\[\]\s*=\s*\{(.*?)\};)"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const auto defined = table.match(allSources);
+    if (!defined.hasMatch())
+        return;
+    static const QRegularExpression entry(QString::fromUtf8(R"re(\{\s*[\w:]*::(\w+)\s*,\s*"([^"]*)"\s*\})re"));
+    auto entries = entry.globalMatch(defined.captured(1));
+    while (entries.hasNext()) {
+        const auto button = entries.next();
+        if (button.captured(1) == used.captured(2))
+            alert.closeButton = int(alert.buttons.size());
+        alert.buttons.append(button.captured(2));
+    }
+}
+
 // Every `Dialogs::Alert x;` up to its runAlert call: its buttons and close answer.
 QList<BuiltAlert> alertsOfTheProgram()
 {
@@ -66,7 +92,10 @@ QList<BuiltAlert> alertsOfTheProgram()
         while (matches.hasNext()) {
             const auto match = matches.next();
             const QString name = match.captured(1);
-            const qsizetype end = text.indexOf(QStringLiteral("runAlert"), match.capturedEnd());
+            // Up to the question's run, or the table of answers its buttons are set from.
+            static const QRegularExpression asked(QString::fromUtf8(R"(runAlert|AlertChoices::(ask|setButtons)\([^;]*;)"));
+            const auto run = asked.match(text, match.capturedEnd());
+            const qsizetype end = run.hasMatch() ? run.capturedEnd() : -1;
             const QString body = text.mid(match.capturedEnd(), end < 0 ? -1 : end - match.capturedEnd());
             BuiltAlert built;
             built.where = path.section(QLatin1Char('/'), -3);
@@ -78,6 +107,7 @@ QList<BuiltAlert> alertsOfTheProgram()
             const QRegularExpression close(QRegularExpression::escape(name) + QString::fromUtf8(R"(\.closeButton\s*=\s*(\d+))"));
             if (const auto index = close.match(body); index.hasMatch())
                 built.alert.closeButton = index.captured(1).toInt();
+            alertTableButtons(body, allSources, built.alert);
             found.append(built);
         }
     }

@@ -349,6 +349,23 @@ TEST_F(SnapPageTest, TheWindowManagerHoldingAKeyIsNamed)
     EXPECT_EQ(page.tile(SnapAction::topHalf)->conflictText(), QStringLiteral("Çakışma: başka bir uygulama"));
 }
 
+// IceWM and fluxbox as they ship switch desktops with Ctrl+Alt+arrows too, and neither binds
+// Ctrl+Alt+Shift+Up.
+TEST_F(SnapPageTest, TheOtherWindowManagersHoldingAKeyAreNamed)
+{
+    TESSARAN_UNDER_STOCK_KEYS(XSession::WindowManager::icewm, home());
+    SnapContent &page = openSnap();
+    shortcuts->setUnavailable({QStringLiteral("snap.leftHalf"), QStringLiteral("snap.topHalf")});
+    EXPECT_EQ(page.tile(SnapAction::leftHalf)->conflictText(), QStringLiteral("Çakışma: IceWM"));
+    EXPECT_EQ(page.tile(SnapAction::topHalf)->conflictText(), QStringLiteral("Çakışma: başka bir uygulama"));
+
+    ASSERT_TRUE(XSession::useStockKeys(XSession::WindowManager::fluxbox, home())) << XSession::failure().toStdString();
+    shortcuts->setUnavailable({QStringLiteral("snap.leftHalf"), QStringLiteral("snap.topHalf")});
+    EXPECT_EQ(page.tile(SnapAction::leftHalf)->conflictText(), QStringLiteral("Çakışma: Fluxbox"));
+    EXPECT_TRUE(page.tile(SnapAction::leftHalf)->conflictLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.tile(SnapAction::topHalf)->conflictText(), QStringLiteral("Çakışma: başka bir uygulama"));
+}
+
 TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
 {
     SnapContent &page = openSnap();

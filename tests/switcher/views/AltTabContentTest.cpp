@@ -92,6 +92,14 @@ protected:
         return *page;
     }
     StatTile *tile(const char *name) const { return page->findChild<StatTile *>(QLatin1String(name)); }
+    // Alt+Tab held by another client: the ids the switcher could not register.
+    QSet<QString> refuseAltTab()
+    {
+        registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
+        QSet<QString> unavailable;
+        service->apply(true, unavailable);
+        return unavailable;
+    }
     QStringList menuTexts() const
     {
         QStringList texts;
@@ -241,9 +249,7 @@ TEST_F(AltTabContentTest, TheWindowManagerHoldingTheKeyIsNamed)
     TESSARAN_UNDER_SHIPPED_OPENBOX();
 
     open();
-    registrar.takeByOtherApplication(KeyCode::tab, ModifierMask::option);
-    QSet<QString> unavailable;
-    service->apply(true, unavailable);
+    const QSet<QString> unavailable = refuseAltTab();
     ASSERT_TRUE(unavailable.contains(QStringLiteral("alttab.all")));
     shortcuts->setUnavailable(unavailable);
     EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Kısayol alınamadı"));
@@ -254,6 +260,24 @@ TEST_F(AltTabContentTest, TheWindowManagerHoldingTheKeyIsNamed)
     shortcuts->setUnavailable({});
     shortcuts->setUnavailable(unavailable);
     EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Başka bir uygulama tutuyor"));
+}
+
+// IceWM and fluxbox as they ship bind Alt+Tab too: each is named from its own files, and the
+// name follows when one window manager takes the other's place while the key stays refused.
+TEST_F(AltTabContentTest, TheOtherWindowManagersHoldingTheKeyAreNamed)
+{
+    TESSARAN_UNDER_STOCK_KEYS(XSession::WindowManager::icewm, home());
+    open();
+    const QSet<QString> unavailable = refuseAltTab();
+    ASSERT_TRUE(unavailable.contains(QStringLiteral("alttab.all")));
+    shortcuts->setUnavailable(unavailable);
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("IceWM tutuyor"));
+
+    // Fluxbox in its place; the retry finds the same keys refused.
+    ASSERT_TRUE(XSession::useStockKeys(XSession::WindowManager::fluxbox, home())) << XSession::failure().toStdString();
+    ASSERT_TRUE(QFile::exists(home() + QStringLiteral("/.fluxbox/keys"))) << "fluxbox copies its keys file home";
+    shortcuts->setUnavailable(unavailable);
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Fluxbox tutuyor"));
 }
 
 // The note under "Masaüstleri" asks for a screen-recording permission only where the desktop has
