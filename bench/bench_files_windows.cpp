@@ -11,7 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 #include "platform/Workspace.h"
 
 #include "BenchStats.h"

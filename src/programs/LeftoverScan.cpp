@@ -2,7 +2,7 @@
 
 #include "platform/DesktopEntry.h"
 #include "platform/SystemdUnits.h"
-#include "programs/DesktopApps.h"
+#include "programs/DebianPackages.h"
 #include "programs/ProgramScan.h"
 
 #include <QDir>
@@ -75,11 +75,11 @@ public:
     PackageRecords(const ProgramsRoots &roots, const QString &package, const QStringList &conffiles)
     {
         QStringList listNames{package};
-        for (const QString &file : DesktopApps::DpkgDatabase::listFiles(roots.dpkgDir, package)) {
+        for (const QString &file : DebianPackages::DpkgDatabase::listFiles(roots.dpkgDir, package)) {
             const QString listName = ProgramScan::fileName(file).chopped(5);
             if (!listNames.contains(listName))
                 listNames << listName;
-            for (const QString &path : DesktopApps::DpkgDatabase::listedPaths(file).value_or(QStringList()))
+            for (const QString &path : DebianPackages::DpkgDatabase::listedPaths(file).value_or(QStringList()))
                 m_listed.insert(path);
         }
         const QString info = roots.dpkgDir + QStringLiteral("/info/");
@@ -760,14 +760,14 @@ QList<LeftoverItem> systemScan(const ProgramInfo &app, const ProgramsRoots &root
     const QSet<QString> keys = ownerKeys(app);
     auto ownName = [&](const QString &name) { return keys.contains(name) && !otherKeys.contains(name); };
     const QString ownPackage = app.package ? app.package->section(QLatin1Char(':'), 0, 0) : QString();
-    const DesktopApps::DpkgDatabase database(roots.dpkgDir);
+    const DebianPackages::DpkgDatabase database(roots.dpkgDir);
 
     // What dpkg keeps of a package until it is purged: the application's own package, or a
     // removed one under one of its names (a name alone: unsure). A file another installed package
     // owns now is that package's, not for a purge.
     QStringList ownConffiles;
-    for (const DesktopApps::DpkgDatabase::Config &config :
-         DesktopApps::DpkgDatabase::configs(roots.dpkgDir)) {
+    for (const DebianPackages::DpkgDatabase::Config &config :
+         DebianPackages::DpkgDatabase::configs(roots.dpkgDir)) {
         const bool own = !ownPackage.isEmpty() && config.name == ownPackage;
         if (!own && !(config.removed && ownName(config.name.toLower())))
             continue;

@@ -1,6 +1,7 @@
 #include "platform/Dispatch.h"
 #include "platform/StaticCode.h"
 #include "platform/SystemSettings.h"
+#include "programs/DebianPackages.h"
 #include "programs/DesktopApps.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramsStore.h"
@@ -85,7 +86,7 @@ void ProgramsStore::querySignatures()
     Dispatch::globalAsync([self, packages, roots] {
         QStringList names = packages.values();
         names.removeDuplicates();
-        const QHash<QString, QString> signatures = DesktopApps::packageSignatures(names, roots);
+        const QHash<QString, QString> signatures = DebianPackages::packageSignatures(names, roots);
         QHash<QString, QString> developers;
         for (auto it = packages.cbegin(); it != packages.cend(); ++it)
             developers.insert(it.key(), signatures.value(it.value(), QStringLiteral("dpkg paketi")));

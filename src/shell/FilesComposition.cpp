@@ -8,7 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 #include "platform/Workspace.h"
 
 namespace FilesComposition {

@@ -5,7 +5,7 @@
 #include "platform/Metadata.h"
 #include "platform/PrivilegedRunner.h"
 #include "platform/ToolPaths.h"
-#include "programs/DesktopApps.h"
+#include "programs/DebianPackages.h"
 #include "programs/ProgramsPageModel.h"
 #include "programs/ProgramsStore.h"
 
@@ -130,13 +130,13 @@ TEST(PackageSignatures, OneQueryAnswersForEveryPackage)
     const QByteArray output = policyOf("ornek") + policyOf("eski:i386") +
                               "yerel:\n  Installed: 2.0\n  Candidate: 2.0\n  Version table:\n *** 2.0 100\n"
                               "        100 /var/lib/dpkg/status\n";
-    const QHash<QString, QByteArray> parts = DesktopApps::splitPolicies(output);
+    const QHash<QString, QByteArray> parts = DebianPackages::splitPolicies(output);
     EXPECT_EQ(parts.keys().size(), 3);
     EXPECT_EQ(parts.value("ornek"), policyOf("ornek").mid(7));
     EXPECT_TRUE(parts.value("eski:i386").contains("bookworm/main"));
-    EXPECT_TRUE(DesktopApps::parsePolicy(parts.value("ornek")).installed);
-    EXPECT_FALSE(DesktopApps::parsePolicy(parts.value("yerel")).installed);
-    EXPECT_TRUE(DesktopApps::splitPolicies("").isEmpty());
+    EXPECT_TRUE(DebianPackages::parsePolicy(parts.value("ornek")).installed);
+    EXPECT_FALSE(DebianPackages::parsePolicy(parts.value("yerel")).installed);
+    EXPECT_TRUE(DebianPackages::splitPolicies("").isEmpty());
 }
 
 // A removal waits for nothing but its own plan: apt, slow to say who vouches for the packages,

@@ -1,12 +1,34 @@
 #pragma once
 
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 
+#include "TestWait.h"
+
+#include <QImage>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
+
+// What the generator makes of the file, waited for (a null image when it made none).
+inline QImage generatedThumbnail(ThumbnailGenerator &generator, const QString &path, double edge, double scale)
+{
+    auto got = std::make_shared<std::optional<QImage>>();
+    auto mutex = std::make_shared<std::mutex>();
+    generator.generate(path, edge, scale, [got, mutex](const QImage &image) {
+        std::lock_guard lock(*mutex);
+        *got = image;
+    });
+    TestWait::until([&] {
+        std::lock_guard lock(*mutex);
+        return got->has_value();
+    }, 60000);
+    std::lock_guard lock(*mutex);
+    return got->value_or(QImage());
+}
 
 // A thumbnail maker that records each request and answers only when a test calls its completion,
 // in any order; a cancelled request is marked, not dropped.

@@ -4,7 +4,7 @@
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesSettings.h"
 #include "files/engine/FilesUndo.h"
-#include "files/engine/IconCache.h"
+#include "files/engine/ThumbnailCache.h"
 #include "files/engine/Places.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/VolumeStore.h"

@@ -4,6 +4,7 @@
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/IconCache.h"
 #include "files/engine/Places.h"
+#include "files/engine/ThumbnailCache.h"
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "platform/KeyDownMonitor.h"

@@ -1,7 +1,7 @@
 #include "platform/views/FilePreviewView.h"
 
 #include "platform/Dispatch.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 
 #include <QFile>
 #include <QFileIconProvider>

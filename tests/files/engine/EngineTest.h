@@ -6,7 +6,7 @@
 #include "files/engine/TransferJob.h"
 #include "files/engine/views/ConflictPrompt.h"
 #include "platform/Dialogs.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 
 #include <QStringList>
 

@@ -2,12 +2,9 @@
 #include "TestWait.h"
 #include "files/engine/IconCache.h"
 #include "platform/AliasFile.h"
-#include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/Thumbnails.h"
 #include "platform/Workspace.h"
 
-#include "ManualThumbnails.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -18,12 +15,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 
-#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
-#include <mutex>
 #include <numeric>
 #include <set>
 #include <sys/stat.h>
@@ -342,234 +336,6 @@ TEST_F(FileItemTest, IconCacheSharesIconsByLook)
     IconCache::icon(link, ws);
     EXPECT_EQ(ws.fetches, 3);
     IconCache::reset();
-}
-
-TEST_F(FileItemTest, ThumbnailRequestsOncePerKeyAndRemembersFailures)
-{
-    Dispatch::ManualScheduler scheduler;
-    Dispatch::setMain(&scheduler);
-    ManualThumbnails generator;
-    ThumbnailCache cache(generator);
-
-    const QString a = writeFile(folder() + "/a.png", "x");
-    const QString b = writeFile(folder() + "/b.png", "x");
-    const FileItem itemA{QUrl::fromLocalFile(a)};
-    const FileItem itemB{QUrl::fromLocalFile(b)};
-    EXPECT_EQ(ThumbnailCache::key(itemA, 64.0), ThumbnailCache::key(itemA, 64.9));
-    EXPECT_NE(ThumbnailCache::key(itemA, 64.0), ThumbnailCache::key(itemA, 128));
-    EXPECT_EQ(ThumbnailCache::key(itemA, std::nan("")), std::nullopt);
-
-    int firstCalls = 0, secondCalls = 0, bCalls = 0;
-    cache.thumbnail(itemA, 64, 2, [&](const QImage &) { ++firstCalls; });
-    cache.thumbnail(itemA, 64.5, 2, [&](const QImage &) { ++secondCalls; });
-    cache.thumbnail(itemB, 64, 2, [&](const QImage &) { ++bCalls; });
-    cache.thumbnail(itemB, std::numeric_limits<double>::infinity(), 2, [&](const QImage &) { ++bCalls; });
-    ASSERT_EQ(generator.requests.size(), 2u);
-
-    // Answers arrive out of order: b fails first, then a succeeds.
-    generator.requests[1]->completion(QImage());
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    generator.requests[0]->completion(image);
-    scheduler.runPending();
-    EXPECT_EQ(firstCalls, 1);
-    EXPECT_EQ(secondCalls, 0);
-    EXPECT_EQ(bCalls, 0);
-    ASSERT_TRUE(cache.cachedImage(itemA, 64.2).has_value());
-
-    cache.thumbnail(itemA, 64, 2, [&](const QImage &) { ++secondCalls; });
-    EXPECT_EQ(secondCalls, 1); // synchronous from the cache
-    cache.thumbnail(itemB, 64, 2, [&](const QImage &) { ++bCalls; });
-    EXPECT_EQ(generator.requests.size(), 2u); // a failure is not asked again
-
-    // A changed file is a new key and is asked again.
-    FileItem changedB = itemB;
-    changedB.modified = changedB.modified.addSecs(5);
-    cache.thumbnail(changedB, 64, 2, [&](const QImage &) { ++bCalls; });
-    EXPECT_EQ(generator.requests.size(), 3u);
-
-    // Folders and packages never ask; cancelling with nothing running does nothing.
-    FileItem folderItem = itemA;
-    folderItem.isDirectory = true;
-    cache.thumbnail(folderItem, 32, 1, [&](const QImage &) { ++firstCalls; });
-    cache.cancel(itemA, 999);
-    EXPECT_EQ(generator.requests.size(), 3u);
-
-    // A cancelled request frees its key without marking it failed.
-    cache.cancel(changedB, 64);
-    EXPECT_TRUE(generator.requests[2]->cancelled);
-    generator.requests[2]->completion(QImage());
-    scheduler.runPending();
-    EXPECT_FALSE(cache.hasFailed(*ThumbnailCache::key(changedB, 64)));
-    EXPECT_EQ(cache.inflightCount(), 0);
-
-    Dispatch::setMain(nullptr);
-}
-
-TEST_F(FileItemTest, RealPngThumbnail)
-{
-    const QString path = folder() + "/foto.png";
-    QDir().mkpath(folder());
-    QImage big(400, 200, QImage::Format_RGB32);
-    big.fill(Qt::blue);
-    ASSERT_TRUE(big.save(path));
-    ThumbnailGenerator generator;
-    ThumbnailCache cache(generator);
-    const FileItem item{QUrl::fromLocalFile(path)};
-    std::optional<QImage> got;
-    cache.thumbnail(item, 64, 2, [&](const QImage &image) { got = image; });
-    pumpUntil([&] { return got.has_value(); });
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->size(), QSize(128, 64));
-
-    bool textCalled = false;
-    const QString text = writeFile(folder() + "/not.txt", "hello");
-    cache.thumbnail(FileItem(QUrl::fromLocalFile(text)), 64, 1, [&](const QImage &) { textCalled = true; });
-    pumpUntil([&] { return cache.inflightCount() == 0; });
-    EXPECT_FALSE(textCalled);
-    EXPECT_TRUE(cache.hasFailed(*ThumbnailCache::key(FileItem(QUrl::fromLocalFile(text)), 64)));
-}
-
-namespace {
-
-QImage fiGenerate(ThumbnailGenerator &generator, const QString &path, double edge, double scale)
-{
-    auto got = std::make_shared<std::optional<QImage>>();
-    auto mutex = std::make_shared<std::mutex>();
-    generator.generate(path, edge, scale, [got, mutex](const QImage &image) {
-        std::lock_guard lock(*mutex);
-        *got = image;
-    });
-    TestWait::until([&] {
-        std::lock_guard lock(*mutex);
-        return got->has_value();
-    }, 30000);
-    std::lock_guard lock(*mutex);
-    return got->value_or(QImage());
-}
-
-} // namespace
-
-// Thumbnails live in the desktop's shared cache: one made here is filed where GLib (and so the
-// other file managers and the file dialogs) finds it valid, and one another program filed there
-// is shown for a file Qt cannot read, until the file changes.
-TEST_F(FileItemTest, ThumbnailsAreSharedThroughTheDesktopsCache)
-{
-    QDir().mkpath(folder());
-    const QString photo = folder() + QStringLiteral("/foto [1]; #2 ğ%.png");
-    QImage big(400, 200, QImage::Format_RGB32);
-    big.fill(Qt::blue);
-    ASSERT_TRUE(big.save(photo, "PNG"));
-    ThumbnailGenerator generator;
-    EXPECT_EQ(fiGenerate(generator, photo, 64, 2).size(), QSize(128, 64));
-    const QString filed = ThumbnailStore::pathFor(QFile::encodeName(photo), 128);
-    EXPECT_EQ(filed, home() + QStringLiteral("/.cache/thumbnails/normal/") + filed.section(u'/', -1));
-    ASSERT_TRUE(QFileInfo(filed).isFile());
-    EXPECT_EQ(QFileInfo(filed).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    const QString gio = TestSupport::hostProgram(QStringLiteral("gio"));
-    if (!gio.isEmpty()) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
-        process.setProcessEnvironment(environment);
-        process.start(gio, {"info", "-a", "thumbnail::path,thumbnail::is-valid", photo});
-        ASSERT_TRUE(process.waitForFinished(30000));
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        EXPECT_TRUE(out.contains(QStringLiteral("thumbnail::path: ") + filed)) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("thumbnail::is-valid: TRUE"))) << out.toStdString();
-    }
-
-    // Another program's thumbnail of a document Qt cannot read.
-    const QString document = writeFile(folder() + QStringLiteral("/rapor.pdf"), "%PDF-1.4 not really");
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(document).constData(), &st), 0);
-    QImage theirs(256, 180, QImage::Format_RGB32);
-    theirs.fill(Qt::red);
-    theirs.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(ThumbnailStore::fileUri(QFile::encodeName(document))));
-    theirs.setText(QStringLiteral("Thumb::MTime"), QString::number(st.st_mtim.tv_sec));
-    const QString large = ThumbnailStore::pathFor(QFile::encodeName(document), 256);
-    QDir().mkpath(QFileInfo(large).path());
-    ASSERT_TRUE(theirs.save(large, "PNG"));
-    const QImage shown = fiGenerate(generator, document, 64, 2);
-    EXPECT_EQ(shown.size(), QSize(128, 90));
-    EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::red));
-    // Changed since: that thumbnail is no longer the file's.
-    const struct timespec later[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec + 10, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(document).constData(), later, 0), 0);
-    EXPECT_TRUE(fiGenerate(generator, document, 64, 2).isNull());
-    // A FIFO under an image's name gives nothing and holds nothing up.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder() + QStringLiteral("/boru.png")).constData(), 0644), 0);
-    EXPECT_TRUE(fiGenerate(generator, folder() + QStringLiteral("/boru.png"), 64, 1).isNull());
-}
-
-// A file Qt cannot read gets its thumbnail from the desktop's thumbnailer for its type, run as
-// the other file managers run it (%s %u %o %i), and that thumbnail is filed in the shared cache.
-TEST_F(FileItemTest, ThumbnailsOfOtherTypesComeFromTheDesktopsThumbnailers)
-{
-    QDir().mkpath(folder());
-    QImage made(300, 300, QImage::Format_RGB32);
-    made.fill(Qt::green);
-    const QString picture = scratch() + QStringLiteral("/made.png");
-    ASSERT_TRUE(made.save(picture, "PNG"));
-    const QString args = scratch() + QStringLiteral("/args");
-    const QString tool = writeScript(programs() + QStringLiteral("/belge-thumbnailer"),
-                                     "printf '%s\\n' \"$@\" > '" + QFile::encodeName(args) + "'\ncp '"
-                                         + QFile::encodeName(picture) + "' \"$4\"\n");
-    writeFile(home() + QStringLiteral("/.local/share/thumbnailers/belge.thumbnailer"),
-              "[Thumbnailer Entry]\nTryExec=" + QFile::encodeName(tool) + "\nExec=" + QFile::encodeName(tool)
-                  + " -s %s %u %o %i\nMimeType=application/pdf;\n");
-    // A thumbnailer whose program is missing is passed over.
-    writeFile(home() + QStringLiteral("/.local/share/thumbnailers/yok.thumbnailer"),
-              "[Thumbnailer Entry]\nTryExec=/yok/program\nExec=/yok/program %u %o\nMimeType=text/plain;\n");
-
-    const QString document = writeFile(folder() + QStringLiteral("/rapor ğ.pdf"), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
-    ThumbnailGenerator generator;
-    const QImage shown = fiGenerate(generator, document, 64, 2);
-    EXPECT_EQ(shown.size(), QSize(128, 128));
-    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::green));
-    const QByteArray native = QFile::encodeName(document);
-    QFile argsFile(args);
-    ASSERT_TRUE(argsFile.open(QIODevice::ReadOnly));
-    const QStringList got = QString::fromUtf8(argsFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(got.size(), 5);
-    EXPECT_EQ(got.mid(0, 3), (QStringList{"-s", "128", QString::fromLatin1(ThumbnailStore::fileUri(native))}));
-    EXPECT_TRUE(got[3].endsWith(QStringLiteral(".png"))) << got[3].toStdString();
-    EXPECT_EQ(got[4], document);
-    EXPECT_TRUE(QFileInfo(ThumbnailStore::pathFor(native, 128)).isFile());
-
-    EXPECT_TRUE(fiGenerate(generator, writeFile(folder() + QStringLiteral("/not.txt"), "hello"), 64, 2).isNull());
-}
-
-// Thumbnailers that take their time hold up none of the shared pool's other work (folder reads
-// among it), however many files wait for them.
-TEST_F(FileItemTest, SlowThumbnailersLeaveTheSharedPoolFree)
-{
-    QDir().mkpath(folder());
-    QImage made(64, 64, QImage::Format_RGB32);
-    made.fill(Qt::green);
-    const QString picture = scratch() + QStringLiteral("/made.png");
-    ASSERT_TRUE(made.save(picture, "PNG"));
-    const QString release = scratch() + QStringLiteral("/release");
-    const QString tool = writeScript(programs() + QStringLiteral("/yavas-thumbnailer"),
-                                     "while [ ! -e '" + QFile::encodeName(release) + "' ]; do sleep 0.05; done\ncp '"
-                                         + QFile::encodeName(picture) + "' \"$2\"\n");
-    writeFile(home() + QStringLiteral("/.local/share/thumbnailers/yavas.thumbnailer"),
-              "[Thumbnailer Entry]\nExec=" + QFile::encodeName(tool) + " %i %o\nMimeType=application/pdf;\n");
-    ThumbnailGenerator generator;
-    const int count = QThreadPool::globalInstance()->maxThreadCount() + 2;
-    auto done = std::make_shared<std::atomic<int>>(0);
-    for (int i = 0; i < count; ++i)
-        generator.generate(writeFile(folder() + QStringLiteral("/belge%1.pdf").arg(i), "%PDF-1.4\n"), 64, 1,
-                           [done](const QImage &image) {
-                               if (!image.isNull())
-                                   ++*done;
-                           });
-    auto ran = std::make_shared<std::atomic<bool>>(false);
-    // Queued after them all: it runs while every thumbnailer still waits.
-    Dispatch::globalAsync([ran] { *ran = true; });
-    EXPECT_TRUE(TestWait::until([&] { return ran->load(); }, 15000));
-    writeFile(release, "");
-    EXPECT_TRUE(TestWait::until([&] { return done->load() == count; }, 60000)) << done->load();
 }
 
 // A large folder is read on several threads and its names are numbered there: the items keep

@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>

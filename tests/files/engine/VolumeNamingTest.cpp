@@ -9,7 +9,7 @@
 #include "platform/CopyFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 
 #include <QDir>
 #include <QFile>

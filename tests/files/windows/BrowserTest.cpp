@@ -9,7 +9,7 @@
 #include "files/windows/PropertiesWindow.h"
 #include "platform/Defaults.h"
 #include "platform/KeyDownMonitor.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "PipeReaderWatch.h"
 #include "TempHome.h"
 #include "TestWait.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 
 #include <QFile>
 #include <QImage>

@@ -18,7 +18,7 @@
 #include "files/windows/PropertiesWindow.h"
 #include "platform/Defaults.h"
 #include "platform/IconTheme.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "shell/MainWindow.h"
 #include "ui/Appearance.h"

@@ -8,7 +8,7 @@
 #include "files/engine/views/ConflictPrompt.h"
 #include "files/engine/views/TransferPanelView.h"
 #include "platform/Dispatch.h"
-#include "platform/Thumbnails.h"
+#include "platform/ThumbnailGenerator.h"
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 #include "ui/KitLabel.h"
