@@ -80,12 +80,22 @@ void X11Desktop::invalidate()
 
 int X11Desktop::stateReads() const
 {
-    return m_state->list().readCount();
+    return m_state->readCount();
+}
+
+int X11Desktop::ownThreadReads() const
+{
+    return m_state->ownReads();
+}
+
+int X11Desktop::readerUpdates() const
+{
+    return m_state->updatesTaken();
 }
 
 int X11Desktop::propertyReads() const
 {
-    return m_state->list().propertyReads();
+    return m_state->propertyReads();
 }
 
 int X11Desktop::entryIconLookups() const
@@ -134,7 +144,7 @@ quint32 X11Desktop::activeWindow() const
 
 void X11Desktop::noteSeen()
 {
-    const int read = m_state->list().readCount();
+    const int read = m_state->adoptedRead();
     for (const Window &w : m_state->state().windows) {
         std::pair<int, int> &seen = m_seen[{w.id, w.pid}];
         if (seen.first == 0)
@@ -152,7 +162,8 @@ void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 void X11Desktop::announce()
 {
     ++m_announcements;
-    m_state->ensureCurrent();
+    // The reader's next update, already on its way, announces what it reads.
+    m_state->ensureCurrentUnlessComing();
     m_state->markAnnounced();
     // Launches first, so that a new application's watchers exist before its windows are told of.
     const QList<qint32> launched = m_apps->takeLaunched();
@@ -233,7 +244,7 @@ void X11Desktop::announce()
     m_announcedOwners = owners;
     const bool activeChanged = state.active != m_announcedActive;
     m_announcedActive = state.active;
-    const std::optional<qint32> frontmost = frontmostApplicationPid();
+    const std::optional<qint32> frontmost = m_apps->frontmostPidAsRead();
     const bool frontmostChanged = frontmost != m_announcedFrontmost;
     m_announcedFrontmost = frontmost;
 
