@@ -30,12 +30,16 @@ X11CoverWatch::X11CoverWatch(quint32 window)
     // Each client chooses its own events on a window: these take nothing from Qt's.
     const quint32 ownMask = XCB_EVENT_MASK_VISIBILITY_CHANGE;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &ownMask);
-    // The top-level windows' mapping, moves and restacking: what changes the covering.
-    const quint32 rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, m_conn->root(), XCB_CW_EVENT_MASK, &rootMask);
     m_notifier = x11input::watchEvents(c, this, [this](xcb_generic_event_t *queued) { dispatch(queued); });
-    if (X11CompositorWatch *compositor = X11CompositorWatch::instance())
-        connect(compositor, &X11CompositorWatch::changed, this, [this] { update(); });
+    // The stacking counts only under a compositing manager: without one, other programs' windows
+    // coming and going would wake us for nothing.
+    X11CompositorWatch *compositor = X11CompositorWatch::instance();
+    followStacking(!compositor || !compositor->follows() || compositor->running());
+    if (compositor)
+        connect(compositor, &X11CompositorWatch::changed, this, [this](bool running) {
+            followStacking(running);
+            update();
+        });
     // A window covered already tells nothing until that changes: the stacking answers meanwhile.
     m_obscured = coveredByStacking();
     m_covered = m_obscured;
@@ -43,8 +47,20 @@ X11CoverWatch::X11CoverWatch(quint32 window)
 
 X11CoverWatch::~X11CoverWatch() = default;
 
+void X11CoverWatch::followStacking(bool on)
+{
+    if (on == m_followsStacking || m_conn->hasFailed())
+        return;
+    m_followsStacking = on;
+    // The top-level windows' mapping, moves and restacking: what changes the covering.
+    const quint32 rootMask = on ? quint32(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) : quint32(XCB_EVENT_MASK_NO_EVENT);
+    xcb_change_window_attributes(m_conn->get(), m_conn->root(), XCB_CW_EVENT_MASK, &rootMask);
+    xcb_flush(m_conn->get());
+}
+
 void X11CoverWatch::dispatch(xcb_generic_event_t *queued)
 {
+    ++m_dispatches;
     xcb_connection_t *c = m_conn->get();
     while (xcb_generic_event_t *event = x11input::nextEvent(c, queued)) {
         if ((event->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY) {
