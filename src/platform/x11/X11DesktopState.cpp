@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <pthread.h>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -254,6 +255,7 @@ void X11DesktopState::noteWindowManagerChange() const
 
 void X11DesktopState::runReader()
 {
+    pthread_setname_np(pthread_self(), "X11WindowList");
     xcb_connection_t *c = m_x->get();
     const int xfd = m_x->fileDescriptor();
     bool burst = false; // the answers of the last read brought a burst's first events along
