@@ -50,7 +50,7 @@ void X11DesktopState::stopReader()
         signalFd(m_stopFd);
         m_reader.join();
     }
-    for (int *fd : {&m_stopFd, &m_heardFd}) {
+    for (int *fd : {&m_stopFd, &m_heardFd, &m_kickFd}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -89,8 +89,13 @@ void X11DesktopState::listen()
     refresh();
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_heardFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_stopFd >= 0 && m_heardFd >= 0)
+    const int kick = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stopFd >= 0 && m_heardFd >= 0 && kick >= 0) {
+        m_kickFd = kick;
         m_reader = std::thread([this] { runReader(); });
+    } else if (kick >= 0) {
+        ::close(kick);
+    }
 }
 
 // --- events ---
@@ -111,18 +116,27 @@ void X11DesktopState::pumpLocked() const
 void X11DesktopState::drainQueued() const
 {
     // Replies we waited for may have brought events along, which the descriptor will not tell of
-    // again: read them now, and announce what they changed on the next turn of the event loop.
+    // again: read them now. A window's coming or going among them is the reader's to read and
+    // tell of, as if it had heard it itself; anything else the listeners are to hear of is
+    // announced on the next turn of the event loop.
     if (m_failed)
         return;
-    bool announce = false;
+    bool announce = false, handOver = false;
     {
         const std::lock_guard lock(m_lock);
+        const bool burst = m_burst;
+        m_burst = false;
         while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
             handleEvent(event);
             std::free(event);
         }
-        announce = m_structural && m_burstsPending == 0;
+        handOver = m_burst && m_kickFd >= 0;
+        m_handedOver = m_handedOver || handOver;
+        m_burst = burst || m_burst;
+        announce = !handOver && m_structural && m_burstsPending == 0;
     }
+    if (handOver)
+        signalFd(m_kickFd);
     if (announce)
         scheduleAnnounce();
 }
@@ -261,18 +275,21 @@ void X11DesktopState::runReader()
     bool burst = false; // the answers of the last read brought a burst's first events along
     while (true) {
         if (!burst) {
-            pollfd fds[2]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            pollfd fds[3]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
+            if (::poll(fds, 3, -1) < 0 && errno != EINTR)
                 return;
             if (fds[0].revents)
                 return;
+            if (fds[2].revents)
+                clearFd(m_kickFd);
             bool announce = false;
             {
                 const std::lock_guard lock(m_lock);
                 const bool wasStructural = m_structural;
                 m_burst = false;
                 pumpLocked();
-                burst = m_burst && !m_failed;
+                burst = (m_burst || m_handedOver) && !m_failed;
+                m_handedOver = false;
                 announce = m_structural && !wasStructural;
                 m_burstsPending += burst ? 1 : 0;
             }
@@ -302,6 +319,7 @@ void X11DesktopState::runReader()
             const std::lock_guard lock(m_lock);
             m_list->setGatherAnswers(true);
             read = readLocked(update);
+            m_handedOver = false; // what was handed over meanwhile was read with the rest
             m_list->setGatherAnswers(false);
             update.announce = update.structural;
             if (!read)

@@ -142,6 +142,8 @@ private:
     std::thread m_reader;
     int m_stopFd = -1;  // written to end the reader
     int m_heardFd = -1; // written by the reader after events, while someone waits for them
+    int m_kickFd = -1;  // written when this thread's replies brought a burst's events along
+    mutable bool m_handedOver = false; // such events wait for the reader
     mutable std::atomic<int> m_waiting{0};
     mutable int m_burstsPending = 0; // bursts heard whose update is not taken in yet
     mutable int m_adoptedRead = 0;
