@@ -467,36 +467,6 @@ bool X11DesktopState::quietFor(int ms) const
            && (!m_lastClientChange.isValid() || m_lastClientChange.elapsed() > ms);
 }
 
-int X11DesktopState::configureCount() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_configureCount;
-}
-
-QElapsedTimer X11DesktopState::lastConfigure() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_lastConfigure;
-}
-
-QString X11DesktopState::windowManagerName() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_wmName;
-}
-
-bool X11DesktopState::windowManagerRunning() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_wmRunning;
-}
-
-quint64 X11DesktopState::windowManagerChanges() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_wmChanges;
-}
-
 int X11DesktopState::readCount() const
 {
     const std::lock_guard lock(m_lock);

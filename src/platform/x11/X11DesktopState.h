@@ -45,8 +45,8 @@ public:
     int propertyReads() const;
     XcbConnection &connection() const { return *m_x; }
     Atoms &atoms() const { return *m_atoms; }
-    QString windowManagerName() const;
-    // The descriptors read on this thread for the desktop: the connection's, and its users' own.
+    QString windowManagerName() const { return shared(m_wmName); }
+    // The descriptors its users read on this thread (the connection is the reader thread's).
     ReadWatch &readWatch() const { return *m_watch; }
 
     // The state as last read; ensureCurrent() first makes it the server's.
@@ -79,15 +79,15 @@ public:
     // Whether a window manager announces itself now (ensureCurrent() first), and how many times
     // one left or announced itself since the display was opened: a count unchanged since a
     // moment means the same window manager ran all along.
-    bool windowManagerRunning() const;
-    quint64 windowManagerChanges() const;
+    bool windowManagerRunning() const { return shared(m_wmRunning); }
+    quint64 windowManagerChanges() const { return shared(m_wmChanges); }
     // Those of the windows that their clients withdrew: destroyed, or unmapped without the
     // window manager keeping them iconic (ICCCM). A window the window manager let go of, as it
     // does when it exits or restarts, stays mapped. One round trip.
     QSet<quint32> withdrawn(const QList<quint32> &ids) const;
     // Frames configured so far, and when the last one was.
-    int configureCount() const;
-    QElapsedTimer lastConfigure() const;
+    int configureCount() const { return shared(m_configureCount); }
+    QElapsedTimer lastConfigure() const { return shared(m_lastConfigure); }
     // Whether the client's frame was configured after the count `configures` was taken. Other
     // windows' configures say nothing of whether the window manager has answered about this one.
     bool configuredSince(quint32 client, int configures) const;
@@ -116,6 +116,13 @@ private:
         bool announce = false;
     };
 
+    // A copy of a field the reader thread writes too.
+    template <typename T>
+    T shared(const T &field) const
+    {
+        const std::lock_guard lock(m_lock);
+        return field;
+    }
     // The `Locked` ones are called with m_lock held; they never call out.
     // Reads what the server has sent and sets the flags below.
     void pumpLocked() const;
