@@ -467,6 +467,12 @@ bool X11DesktopState::quietFor(int ms) const
            && (!m_lastClientChange.isValid() || m_lastClientChange.elapsed() > ms);
 }
 
+bool X11DesktopState::supports(quint32 atom) const
+{
+    const std::lock_guard lock(m_lock);
+    return m_atoms->supported.contains(atom);
+}
+
 int X11DesktopState::readCount() const
 {
     const std::lock_guard lock(m_lock);

@@ -80,6 +80,9 @@ public:
     // one left or announced itself since the display was opened: a count unchanged since a
     // moment means the same window manager ran all along.
     bool windowManagerRunning() const { return shared(m_wmRunning); }
+    // Whether the window manager names the atom among those it supports (_NET_SUPPORTED), which
+    // the reader thread reads again when another one takes over.
+    bool supports(quint32 atom) const;
     quint64 windowManagerChanges() const { return shared(m_wmChanges); }
     // Those of the windows that their clients withdrew: destroyed, or unmapped without the
     // window manager keeping them iconic (ICCCM). A window the window manager let go of, as it
