@@ -1,13 +1,17 @@
-// Other programs' windows appearing and going while the application runs with its main window
-// closed, against a bare Qt client (bench_floor_qt_client) on the same display in the same churn:
-// both processes' CPU time and wake-ups (voluntary context switches of all their threads) over
-// the same seconds, and their main threads' wake-ups per window change (a window came or went).
-// Per round, 50 windows appear one after another and each goes again a moment later: every other
-// one from a program of its own that ends with its window, the rest from five programs that stay.
-// Both watch the same churn at once, so the ratio holds under any load. Runs on the tests'
-// private X session (Xvfb with openbox). Target: each figure <= 2x the bare client's.
+// Other programs' windows appearing and going while the application runs, against a bare Qt
+// client (bench_floor_qt_client) on the same display in the same churn: both processes' main-thread
+// wake-ups (voluntary context switches) and CPU time (all threads) per window change (a window
+// came or went), and all their threads' wake-ups.
+// Two kinds of churn: paced, 50 windows appearing one after another and each going again a moment
+// later (every other one from a program of its own that ends with its window, the rest from five
+// programs that stay); and bursts, 50 windows opened at once by the five programs, then closed at
+// once. Each with the application's main window open, then closed; each at the machine's own load
+// and with busy loops on every core started by the bench. Both processes watch the same churn at
+// once, interleaved, so the ratio holds under any load. Runs on the tests' private X session (Xvfb
+// with openbox). Target: each figure <= 1.5x the bare client's.
 //
-//   bench_window_churn [--seconds N] [--rounds N] [--app PROGRAM]   (20 s, 3 rounds, the built program)
+//   bench_window_churn [--seconds N] [--rounds N] [--busy N] [--app PROGRAM]
+//   (paced rounds of 10 s, 1 round per case, a busy loop per core, the built program)
 #include "BenchStats.h"
 #include "BenchWindows.h"
 #include "ProcessUsage.h"
@@ -26,10 +30,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The tests' support library asks for the process's home; the benchmark has no test home.
@@ -42,33 +49,53 @@ QString processHome()
 
 namespace {
 
+using Clients = std::vector<std::unique_ptr<XSession::Client>>;
+
 struct Round
 {
-    double ourCpu = 0, peerCpu = 0, ourWakeups = 0, peerWakeups = 0, load = 0;
-    double ourMainPerChange = 0, peerMainPerChange = 0; // main-thread wake-ups per window that came or went
-    int windows = 0, changes = 0;
+    double ourCpu = 0, peerCpu = 0;                 // seconds per window change
+    double ourMain = 0, peerMain = 0;               // main-thread wake-ups per window change
+    double ourWakeups = 0, peerWakeups = 0;         // all threads, per window change
+    double load = 0;
+    int changes = 0;
     QByteArray ourThreads, peerThreads;
 };
 
-// One round of churn with both processes watched over the same seconds.
-std::optional<Round> churn(qint64 ours, qint64 peer, int seconds)
+// The churn `run` makes (it returns how many windows came or went) with both processes watched over
+// the same seconds, read often enough that a thread ending meanwhile counts.
+Round measure(qint64 ours, qint64 peer, const std::function<int(const std::function<void()> &)> &run)
 {
-    const int count = 50;
-    const int stepMs = seconds * 1000 / count;
-    const int lifeSteps = 3; // each window goes three steps after it came
-    std::vector<std::unique_ptr<XSession::Client>> stay;
-    for (int i = 0; i < 5; ++i) {
-        XSession::Client::Options options;
-        options.windowClass = QStringLiteral("Kalan%1").arg(i);
-        options.titles = {};
-        options.extra = {QStringLiteral("--geometry"), QStringLiteral("300x200+%1+%2").arg(40 + i * 60).arg(40 + i * 40)};
-        stay.push_back(std::make_unique<XSession::Client>(options));
-    }
-    pause(1000);
-
     Usage ourUsage(ours), peerUsage(peer);
     ourUsage.read();
     peerUsage.read();
+    const int changes = run([&] {
+        ourUsage.read();
+        peerUsage.read();
+    });
+    pause(1000); // what the last window's going still causes
+    ourUsage.read();
+    peerUsage.read();
+    Round round;
+    round.changes = std::max(1, changes);
+    const double n = round.changes;
+    round.ourCpu = ourUsage.cpu() / n;
+    round.peerCpu = peerUsage.cpu() / n;
+    round.ourMain = double(ourUsage.mainWakeups()) / n;
+    round.peerMain = double(peerUsage.mainWakeups()) / n;
+    round.ourWakeups = double(ourUsage.wakeups()) / n;
+    round.peerWakeups = double(peerUsage.wakeups()) / n;
+    round.load = loadAverage();
+    round.ourThreads = ourUsage.byThread();
+    round.peerThreads = peerUsage.byThread();
+    return round;
+}
+
+// Paced: 50 windows, one per step, each going three steps after it came.
+int paced(Clients &stay, int seconds, const std::function<void()> &sample)
+{
+    const int count = 50;
+    const int stepMs = seconds * 1000 / count;
+    const int lifeSteps = 3;
     struct Shown
     {
         XSession::Client *client = nullptr;
@@ -77,7 +104,7 @@ std::optional<Round> churn(qint64 ours, qint64 peer, int seconds)
         int goesAt = 0;
     };
     std::deque<Shown> shown;
-    int windows = 0, changes = 0;
+    int changes = 0;
     QElapsedTimer clock;
     clock.start();
     for (int step = 0; step < count + lifeSteps; ++step) {
@@ -105,36 +132,56 @@ std::optional<Round> churn(qint64 ours, qint64 peer, int seconds)
                 s.client = stay[size_t(step / 2) % stay.size()].get();
                 s.window = s.client->send(QStringLiteral("open ") + title, 10000);
             }
-            windows += s.window ? 1 : 0;
             changes += s.window ? 1 : 0;
             shown.push_back(std::move(s));
         }
-        // The pace, and the two processes read often enough that a thread ending meanwhile counts.
         while (clock.elapsed() < qint64(step + 1) * stepMs) {
             pause(100);
-            ourUsage.read();
-            peerUsage.read();
+            sample();
         }
     }
-    pause(1000); // what the last window's going still causes
-    ourUsage.read();
-    peerUsage.read();
-    const double elapsed = double(clock.elapsed()) / 1000.0;
-    Round round;
-    round.ourCpu = ourUsage.cpu();
-    round.peerCpu = peerUsage.cpu();
-    round.ourWakeups = double(ourUsage.wakeups()) / elapsed;
-    round.peerWakeups = double(peerUsage.wakeups()) / elapsed;
-    round.load = loadAverage();
-    round.windows = windows;
-    round.changes = changes;
-    if (changes > 0) {
-        round.ourMainPerChange = double(ourUsage.mainWakeups()) / changes;
-        round.peerMainPerChange = double(peerUsage.mainWakeups()) / changes;
+    return changes;
+}
+
+// Bursts: 50 windows opened at once by the programs that stay, then closed at once; three times.
+int bursts(Clients &stay, const std::function<void()> &sample)
+{
+    const int perClient = 10;
+    int changes = 0;
+    for (int burst = 0; burst < 3; ++burst) {
+        for (size_t c = 0; c < stay.size(); ++c) {
+            QByteArray lines;
+            for (int i = 0; i < perClient; ++i)
+                lines += QStringLiteral("open Yığın %1-%2-%3\n").arg(burst).arg(c).arg(i).toUtf8();
+            stay[c]->process().write(lines);
+        }
+        const auto ofStaying = [&] {
+            QList<quint32> ids;
+            for (const auto &client : stay)
+                ids += windowsOf(client->pid());
+            return ids;
+        };
+        const qsizetype base = qsizetype(stay.size()); // each program's own first window
+        QList<quint32> ids;
+        XSession::waitUntil([&] { return (ids = ofStaying()).size() >= base + qsizetype(stay.size()) * perClient; }, 30000);
+        sample();
+        pause(500);
+        sample();
+        QHash<qint64, QByteArray> closes;
+        for (const auto &client : stay) {
+            const QList<quint32> own = windowsOf(client->pid());
+            for (quint32 id : own.mid(1))
+                closes[client->pid()] += QStringLiteral("close %1\n").arg(id, 0, 16).toUtf8();
+        }
+        changes += 2 * int(ids.size() - base);
+        for (const auto &client : stay)
+            client->process().write(closes.value(client->pid()));
+        XSession::waitUntil([&] { return ofStaying().size() <= base; }, 30000);
+        sample();
+        pause(500);
+        sample();
     }
-    round.ourThreads = ourUsage.byThread();
-    round.peerThreads = peerUsage.byThread();
-    return round;
+    return changes;
 }
 
 double ratio(double a, double b)
@@ -142,12 +189,38 @@ double ratio(double a, double b)
     return b > 0 ? a / b : (a > 0 ? 99.0 : 1.0);
 }
 
+// Busy loops on `count` cores until stopped: the high load.
+struct Busy
+{
+    explicit Busy(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (pid > 0)
+                pids.push_back(pid);
+        }
+    }
+    ~Busy()
+    {
+        for (pid_t pid : pids) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    std::vector<pid_t> pids;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int seconds = 20, rounds = 3;
+    int seconds = 10, rounds = 1;
+    int busy = int(sysconf(_SC_NPROCESSORS_ONLN));
     QString program = QStringLiteral(TESSARAN_APPLICATION);
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--app")
@@ -156,13 +229,15 @@ int main(int argc, char **argv)
             seconds = std::max(5, std::atoi(argv[i + 1]));
         else if (QByteArray(argv[i]) == "--rounds")
             rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (QByteArray(argv[i]) == "--busy")
+            busy = std::max(0, std::atoi(argv[i + 1]));
     }
     if (XSession::start() != XSession::State::Running) {
         std::fprintf(stderr, "bench_window_churn: no X11 session: %s\n", qPrintable(XSession::failure()));
         return 1;
     }
 
-    // The application with a home of its own, on the session's display; its main window is closed.
+    // The application with a home of its own, on the session's display.
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
@@ -188,50 +263,72 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_window_churn: the main window did not show\n");
         return 1;
     }
-    for (quint32 id : main)
-        XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
-    if (!XSession::waitUntil([&] { return windowsOf(tessaran.processId()).isEmpty(); }, 20000)) {
-        std::fprintf(stderr, "bench_window_churn: the main window did not close\n");
-        return 1;
+    Clients stay;
+    for (int i = 0; i < 5; ++i) {
+        XSession::Client::Options options;
+        options.windowClass = QStringLiteral("Kalan%1").arg(i);
+        options.titles = {QStringLiteral("Kalan %1").arg(i)};
+        options.extra = {QStringLiteral("--geometry"), QStringLiteral("300x200+%1+%2").arg(40 + i * 60).arg(40 + i * 40)};
+        stay.push_back(std::make_unique<XSession::Client>(options));
+        stay.back()->waitReady(10000);
     }
     pause(5000); // start-up's own work settles
-    if (tessaran.state() != QProcess::Running || peer.state() != QProcess::Running) {
-        std::fprintf(stderr, "bench_window_churn: a program ended\n");
-        return 1;
-    }
 
-    std::vector<double> ourCpu, peerCpu, ourWake, peerWake, cpuRatios, wakeRatios, ourMain, peerMain, mainRatios;
-    for (int r = 0; r < rounds; ++r) {
-        const std::optional<Round> round = churn(tessaran.processId(), peer.processId(), seconds);
-        if (!round)
-            return 1;
-        std::printf("round %d, load %.2f, %d windows came and went in %d s: ours cpu %.3f s, %.1f wake-ups/s; "
-                    "bare Qt client cpu %.3f s, %.1f wake-ups/s\n",
-                    r + 1, round->load, round->windows, seconds, round->ourCpu, round->ourWakeups, round->peerCpu,
-                    round->peerWakeups);
-        std::printf("  main thread per window change (%d came or went): ours %.1f, bare Qt client %.1f wake-ups\n",
-                    round->changes, round->ourMainPerChange, round->peerMainPerChange);
-        std::printf("  wake-ups by thread: ours %s; bare Qt client %s\n", round->ourThreads.constData(),
-                    round->peerThreads.constData());
-        std::fflush(stdout);
-        ourCpu.push_back(round->ourCpu);
-        peerCpu.push_back(round->peerCpu);
-        ourWake.push_back(round->ourWakeups);
-        peerWake.push_back(round->peerWakeups);
-        cpuRatios.push_back(ratio(round->ourCpu, round->peerCpu));
-        wakeRatios.push_back(ratio(round->ourWakeups, round->peerWakeups));
-        ourMain.push_back(round->ourMainPerChange);
-        peerMain.push_back(round->peerMainPerChange);
-        mainRatios.push_back(ratio(round->ourMainPerChange, round->peerMainPerChange));
+    bool allOk = true;
+    for (const bool mainOpen : {true, false}) {
+        if (!mainOpen) {
+            for (quint32 id : main)
+                XSession::run(QStringLiteral("wmctrl"),
+                              {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
+            if (!XSession::waitUntil([&] { return windowsOf(tessaran.processId()).isEmpty(); }, 20000)) {
+                std::fprintf(stderr, "bench_window_churn: the main window did not close\n");
+                return 1;
+            }
+            pause(2000);
+        }
+        for (const int loops : {0, busy}) {
+            std::optional<Busy> load;
+            if (loops > 0) {
+                load.emplace(loops);
+                pause(3000);
+            }
+            for (const bool burst : {false, true}) {
+                std::vector<double> ourCpu, peerCpu, ourMain, peerMain, loads;
+                Round last;
+                for (int r = 0; r < rounds; ++r) {
+                    if (tessaran.state() != QProcess::Running || peer.state() != QProcess::Running) {
+                        std::fprintf(stderr, "bench_window_churn: a program ended\n");
+                        return 1;
+                    }
+                    last = measure(tessaran.processId(), peer.processId(), [&](const std::function<void()> &sample) {
+                        return burst ? bursts(stay, sample) : paced(stay, seconds, sample);
+                    });
+                    ourCpu.push_back(last.ourCpu);
+                    peerCpu.push_back(last.peerCpu);
+                    ourMain.push_back(last.ourMain);
+                    peerMain.push_back(last.peerMain);
+                    loads.push_back(last.load);
+                }
+                const double mainRatio = ratio(median(ourMain), median(peerMain));
+                const double cpuRatio = ratio(median(ourCpu), median(peerCpu));
+                const bool ok = mainRatio <= 1.5 && cpuRatio <= 1.5;
+                allOk = allOk && ok;
+                std::printf("%s churn, main window %s, %s load (1-min average %.2f), %d changes:\n"
+                            "  main thread per change: ours %.2f, bare Qt client %.2f wake-ups, ratio %.2f\n"
+                            "  cpu per change: ours %.2f ms, bare Qt client %.2f ms, ratio %.2f  (target <= 1.50) %s\n"
+                            "  all threads per change: ours %.2f, bare Qt client %.2f wake-ups\n"
+                            "  wake-ups by thread: ours %s; bare Qt client %s\n",
+                            burst ? "burst" : "paced", mainOpen ? "open" : "closed", loops ? "high" : "low",
+                            median(loads), last.changes, median(ourMain), median(peerMain), mainRatio,
+                            median(ourCpu) * 1000, median(peerCpu) * 1000, cpuRatio, ok ? "OK" : "FAIL",
+                            last.ourWakeups, last.peerWakeups, last.ourThreads.constData(),
+                            last.peerThreads.constData());
+                std::fflush(stdout);
+            }
+        }
     }
-    const double cpu = median(cpuRatios), wake = median(wakeRatios), mainWake = median(mainRatios);
-    std::printf("medians: ours cpu %.3f s, %.1f wake-ups/s; bare Qt client cpu %.3f s, %.1f wake-ups/s\n"
-                "  cpu ratio %.2f (target <= 2.00) %s; wake-up ratio %.2f (target <= 2.00) %s\n",
-                median(ourCpu), median(ourWake), median(peerCpu), median(peerWake), cpu, cpu <= 2.0 ? "OK" : "FAIL",
-                wake, wake <= 2.0 ? "OK" : "FAIL");
-    std::printf("  main thread per window change: ours %.1f, bare Qt client %.1f wake-ups, ratio %.2f (target <= 2.00) %s\n",
-                median(ourMain), median(peerMain), mainWake, mainWake <= 2.0 ? "OK" : "FAIL");
-    std::printf("load average (1 min): %.2f, cores: %ld\n", loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("%s; cores: %ld\n", allOk ? "all OK" : "some FAIL", sysconf(_SC_NPROCESSORS_ONLN));
+    stay.clear();
     tessaran.terminate();
     peer.terminate();
     tessaran.waitForFinished(10000);

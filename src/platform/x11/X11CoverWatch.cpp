@@ -30,13 +30,18 @@ X11CoverWatch::X11CoverWatch(quint32 window, X11CompositorWatch *compositor)
     // Each client chooses its own events on a window: these take nothing from Qt's.
     const quint32 ownMask = XCB_EVENT_MASK_VISIBILITY_CHANGE;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &ownMask);
-    // The top-level windows' mapping, moves and restacking: what changes the covering.
-    const quint32 rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, m_conn->root(), XCB_CW_EVENT_MASK, &rootMask);
     m_notifier = x11input::watchEvents(c, this, [this](xcb_generic_event_t *queued) { dispatch(queued); });
+    // The stacking counts only under a compositing manager: without one, other programs' windows
+    // coming and going would wake us for nothing.
     if (m_compositor) {
-        connect(m_compositor, &X11CompositorWatch::changed, this, [this] { update(); });
-        m_compositor->follows();
+        const bool follows = m_compositor->follows();
+        followStacking(!follows || m_compositor->running().value_or(true));
+        connect(m_compositor, &X11CompositorWatch::changed, this, [this](bool running) {
+            followStacking(running);
+            update();
+        });
+    } else {
+        followStacking(true);
     }
     // A window covered already tells nothing until that changes: the stacking answers meanwhile.
     m_obscured = coveredByStacking();
@@ -45,8 +50,20 @@ X11CoverWatch::X11CoverWatch(quint32 window, X11CompositorWatch *compositor)
 
 X11CoverWatch::~X11CoverWatch() = default;
 
+void X11CoverWatch::followStacking(bool on)
+{
+    if (on == m_followsStacking || m_conn->hasFailed())
+        return;
+    m_followsStacking = on;
+    // The top-level windows' mapping, moves and restacking: what changes the covering.
+    const quint32 rootMask = on ? quint32(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) : quint32(XCB_EVENT_MASK_NO_EVENT);
+    xcb_change_window_attributes(m_conn->get(), m_conn->root(), XCB_CW_EVENT_MASK, &rootMask);
+    xcb_flush(m_conn->get());
+}
+
 void X11CoverWatch::dispatch(xcb_generic_event_t *queued)
 {
+    ++m_dispatches;
     xcb_connection_t *c = m_conn->get();
     while (xcb_generic_event_t *event = x11input::nextEvent(c, queued)) {
         if ((event->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY) {

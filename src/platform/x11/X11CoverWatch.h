@@ -14,7 +14,8 @@ class XcbConnection;
 // Whether a top-level window of ours is wholly covered by other windows, followed on a connection
 // of its own. Without a compositing manager the server says so (VisibilityNotify on the window);
 // with one every window draws off screen and the server calls each one unobscured, so the windows
-// stacked above ours are laid over its rectangle instead. Main thread only.
+// stacked above ours are laid over its rectangle instead, and their changes are heard only then.
+// Main thread only.
 class X11CoverWatch final : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
     bool covered() const { return m_covered; }
     quint32 window() const { return m_window; }
+    // How many times the connection woke us (for measurements).
+    int dispatches() const { return m_dispatches; }
 
 Q_SIGNALS:
     void changed(bool covered);
@@ -35,6 +38,8 @@ private:
     X11CoverWatch(quint32 window, X11CompositorWatch *compositor);
     void dispatch(xcb_generic_event_t *queued);
     void update();
+    // Hears the top-level windows' mapping and moves (only a compositing manager needs them).
+    void followStacking(bool on);
     // Whether the viewable windows stacked above ours together cover its rectangle.
     bool coveredByStacking();
 
@@ -44,4 +49,6 @@ private:
     quint32 m_window = 0;
     bool m_obscured = false; // the server's last word on the window
     bool m_covered = false;
+    bool m_followsStacking = false;
+    int m_dispatches = 0;
 };

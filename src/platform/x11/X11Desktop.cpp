@@ -75,12 +75,22 @@ void X11Desktop::invalidate()
 
 int X11Desktop::stateReads() const
 {
-    return m_state->list().readCount();
+    return m_state->readCount();
+}
+
+int X11Desktop::ownThreadReads() const
+{
+    return m_state->ownReads();
+}
+
+int X11Desktop::readerUpdates() const
+{
+    return m_state->updatesTaken();
 }
 
 int X11Desktop::propertyReads() const
 {
-    return m_state->list().propertyReads();
+    return m_state->propertyReads();
 }
 
 int X11Desktop::entryIconLookups() const
@@ -136,12 +146,13 @@ void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 void X11Desktop::announce()
 {
     ++m_announcements;
-    m_state->ensureCurrent();
+    // The reader's next update, already on its way, announces what it reads.
+    m_state->ensureCurrentUnlessComing();
     m_state->markAnnounced();
     // Launches first, so that a new application's watchers exist before its windows are told of.
     const QList<qint32> launched = m_apps->takeLaunched();
     const State state = m_state->state(); // callbacks may read again
-    const X11WindowChanges::News news = m_changes->take([this] { return frontmostApplicationPid(); });
+    const X11WindowChanges::News news = m_changes->take([this] { return m_apps->frontmostPidAsRead(); });
 
     for (qint32 pid : launched) {
         if (const X11DesktopApps::App *a = m_apps->app(pid))

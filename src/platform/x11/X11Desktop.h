@@ -62,6 +62,10 @@ public:
     // How many times the state was read from the server, a window asked for its properties, the
     // listeners told what changed, and an application's icon looked up in the icon themes.
     int stateReads() const;
+    // Of those, the reads made on this object's thread (someone asked before the reader thread's
+    // update came), and the updates the reader thread handed over.
+    int ownThreadReads() const;
+    int readerUpdates() const;
     int propertyReads() const;
     int announcements() const { return m_announcements; }
     int entryIconLookups() const;

@@ -132,7 +132,7 @@ bool X11DesktopActions::moveResize(quint32 id, qint32 pid, std::optional<QPoint>
         return false;
     const Window *w = m_state.find(id);
     if (!w->extentsKnown &&
-        m_state.atoms().supported.contains(m_state.atoms().ewmh._NET_REQUEST_FRAME_EXTENTS)) {
+        m_state.supports(m_state.atoms().ewmh._NET_REQUEST_FRAME_EXTENTS)) {
         // Not framed yet as far as we know: ask what the frame will be, so that the first move
         // already places the outer frame.
         xcb_ewmh_request_frame_extents(&m_state.atoms().ewmh, 0, id);
@@ -285,7 +285,6 @@ std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, con
     const WindowHeldStates current = w->held;
     if (current == states)
         return current;
-    const X11WindowList::Atoms &atoms = m_state.atoms();
     xcb_ewmh_connection_t *ewmh = &m_state.atoms().ewmh;
     const struct
     {
@@ -298,7 +297,7 @@ std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, con
         {current.maximizedHorizontally != states.maximizedHorizontally, ewmh->_NET_WM_STATE_MAXIMIZED_HORZ},
     };
     for (const auto &c : changes) {
-        if (c.change && !atoms.supported.contains(c.atom))
+        if (c.change && !m_state.supports(c.atom))
             return std::nullopt;
     }
     const QRect before = w->frame;
@@ -336,7 +335,7 @@ std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, con
 
 bool X11DesktopActions::canClose(const Window &w) const
 {
-    return m_state.atoms().supported.contains(m_state.atoms().ewmh._NET_CLOSE_WINDOW) || w.deleteProtocol;
+    return m_state.supports(m_state.atoms().ewmh._NET_CLOSE_WINDOW) || w.deleteProtocol;
 }
 
 bool X11DesktopActions::closeWindow(quint32 id, qint32 pid)
@@ -347,7 +346,7 @@ bool X11DesktopActions::closeWindow(quint32 id, qint32 pid)
     const bool deleteProtocol = w->deleteProtocol;
     const quint32 time = m_state.timestamp();
     xcb_connection_t *c = m_state.connection().get();
-    if (m_state.atoms().supported.contains(m_state.atoms().ewmh._NET_CLOSE_WINDOW)) {
+    if (m_state.supports(m_state.atoms().ewmh._NET_CLOSE_WINDOW)) {
         xcb_ewmh_request_close_window(&m_state.atoms().ewmh, 0, id, time, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     } else if (deleteProtocol) {
         xcb_client_message_event_t message{};

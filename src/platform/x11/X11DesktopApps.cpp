@@ -291,6 +291,11 @@ QString X11DesktopApps::name(qint32 pid) const
 std::optional<qint32> X11DesktopApps::frontmostPid() const
 {
     m_state.ensureCurrent();
+    return frontmostPidAsRead();
+}
+
+std::optional<qint32> X11DesktopApps::frontmostPidAsRead() const
+{
     const Window *active = m_state.find(m_state.state().active);
     if (!active || active->pid <= 0)
         return std::nullopt;

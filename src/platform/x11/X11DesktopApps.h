@@ -80,6 +80,8 @@ public:
     QString name(qint32 pid) const;
     // The owner of the active window, when it is an application or this program.
     std::optional<qint32> frontmostPid() const;
+    // The same in the state as last taken in (what an announcement tells of).
+    std::optional<qint32> frontmostPidAsRead() const;
     // The application's main window: the active one when it is its own, else the one last made
     // main, else its front standard window (a minimised one last); 0 when it has none.
     quint32 focusedWindowOf(qint32 pid) const;

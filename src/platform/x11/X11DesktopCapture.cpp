@@ -78,12 +78,12 @@ QImage X11DesktopCapture::grabWindow(quint32 id, QSize size) const
     if (!w || w->minimized || m_state.failed())
         return {};
     xcb_connection_t *c = m_state.connection().get();
-    xcb_window_t frame = m_state.list().frames().value(id);
+    xcb_window_t frame = m_state.frameOf(id);
     if (!frame) {
         frame = frameOf(id);
         if (!frame)
             return {};
-        m_state.list().frames().insert(id, frame);
+        m_state.noteFrame(id, frame);
     }
     auto geometry = xcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0 || (geometry->depth != 24 && geometry->depth != 32))

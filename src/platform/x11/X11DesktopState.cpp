@@ -4,29 +4,58 @@
 #include "platform/x11/X11DesktopParts.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <pthread.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 using namespace X11DesktopParts;
+
+namespace {
+
+void signalFd(int fd)
+{
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+}
+
+void clearFd(int fd)
+{
+    quint64 count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
+}
+
+} // namespace
 
 // --- opening ---
 
 X11DesktopState::X11DesktopState() : m_watch(std::make_unique<ReadWatch>())
 {
-    m_burstEnd.setSingleShot(true);
-    m_burstEnd.setTimerType(Qt::PreciseTimer);
-    m_burstEnd.setInterval(burstMs);
-    connect(&m_burstEnd, &QTimer::timeout, this, [this] {
-        pump();
-        if (!m_failed)
-            m_watch->setWatched(m_x->fileDescriptor(), true);
-        if (m_structural)
-            Q_EMIT changed();
-    });
     m_announceSoon.setSingleShot(true);
     m_announceSoon.setInterval(0);
     connect(&m_announceSoon, &QTimer::timeout, this, &X11DesktopState::changed);
 }
 
-X11DesktopState::~X11DesktopState() = default;
+X11DesktopState::~X11DesktopState()
+{
+    stopReader();
+}
+
+void X11DesktopState::stopReader()
+{
+    if (m_reader.joinable()) {
+        signalFd(m_stopFd);
+        m_reader.join();
+    }
+    for (int *fd : {&m_stopFd, &m_heardFd, &m_kickFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
 
 std::unique_ptr<X11DesktopState> X11DesktopState::open(QString *why, const QByteArray &display)
 {
@@ -34,7 +63,6 @@ std::unique_ptr<X11DesktopState> X11DesktopState::open(QString *why, const QByte
     state->m_list = X11WindowList::open(why, display);
     if (!state->m_list)
         return nullptr;
-    state->m_list->setGatherAnswers(true);
     state->m_x = &state->m_list->connection();
     state->m_atoms = &state->m_list->atoms();
     state->m_wmName = state->m_list->windowManagerName();
@@ -59,12 +87,20 @@ void X11DesktopState::listen()
     m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
 
     refresh();
-    m_watch->add(m_x->fileDescriptor(), [this] { onReadable(); });
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_heardFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const int kick = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stopFd >= 0 && m_heardFd >= 0 && kick >= 0) {
+        m_kickFd = kick;
+        m_reader = std::thread([this] { runReader(); });
+    } else if (kick >= 0) {
+        ::close(kick);
+    }
 }
 
 // --- events ---
 
-void X11DesktopState::pump() const
+void X11DesktopState::pumpLocked() const
 {
     if (m_failed)
         return;
@@ -73,23 +109,35 @@ void X11DesktopState::pump() const
         handleEvent(event);
         std::free(event);
     }
-    if (xcb_connection_has_error(c)) {
+    if (xcb_connection_has_error(c))
         m_failed = true;
-        m_watch->setWatched(m_x->fileDescriptor(), false);
-    }
 }
 
 void X11DesktopState::drainQueued() const
 {
     // Replies we waited for may have brought events along, which the descriptor will not tell of
-    // again: read them now, and announce what they changed on the next turn of the event loop.
+    // again: read them now. A window's coming or going among them is the reader's to read and
+    // tell of, as if it had heard it itself; anything else the listeners are to hear of is
+    // announced on the next turn of the event loop.
     if (m_failed)
         return;
-    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
-        handleEvent(event);
-        std::free(event);
+    bool announce = false, handOver = false;
+    {
+        const std::lock_guard lock(m_lock);
+        const bool burst = m_burst;
+        m_burst = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
+            handleEvent(event);
+            std::free(event);
+        }
+        handOver = m_burst && m_kickFd >= 0;
+        m_handedOver = m_handedOver || handOver;
+        m_burst = burst || m_burst;
+        announce = !handOver && m_structural && m_burstsPending == 0;
     }
-    if (m_structural)
+    if (handOver)
+        signalFd(m_kickFd);
+    if (announce)
         scheduleAnnounce();
 }
 
@@ -219,56 +267,167 @@ void X11DesktopState::noteWindowManagerChange() const
     m_structural = true;
 }
 
-void X11DesktopState::onReadable()
+void X11DesktopState::runReader()
 {
-    m_burst = false;
-    pump();
-    if (m_failed || !m_burst) {
-        if (m_structural)
-            Q_EMIT changed();
+    pthread_setname_np(pthread_self(), "X11WindowList");
+    xcb_connection_t *c = m_x->get();
+    const int xfd = m_x->fileDescriptor();
+    bool burst = false; // the answers of the last read brought a burst's first events along
+    while (true) {
+        if (!burst) {
+            pollfd fds[3]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
+            if (::poll(fds, 3, -1) < 0 && errno != EINTR)
+                return;
+            if (fds[0].revents)
+                return;
+            if (fds[2].revents)
+                clearFd(m_kickFd);
+            bool announce = false;
+            {
+                const std::lock_guard lock(m_lock);
+                const bool wasStructural = m_structural;
+                m_burst = false;
+                pumpLocked();
+                burst = (m_burst || m_handedOver) && !m_failed;
+                m_handedOver = false;
+                announce = m_structural && !wasStructural;
+                m_burstsPending += burst ? 1 : 0;
+            }
+            if (m_waiting > 0)
+                signalFd(m_heardFd);
+            if (m_failed) {
+                QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+                return;
+            }
+            if (!burst) {
+                // Nothing of a window's coming or going: a client's own property, say, which the
+                // next one who asks reads. Only a change the listeners are to hear of wakes them.
+                if (announce)
+                    QMetaObject::invokeMethod(this, [this] { scheduleAnnounce(); }, Qt::QueuedConnection);
+                continue;
+            }
+        }
+        // A window's coming or going is a burst of the window manager's events, spread over many
+        // writes: the socket is left alone for the rest of the burst, which is then read in one
+        // go, with one reading of the state and one update for all of it.
+        pollfd stop{m_stopFd, POLLIN, 0};
+        if (::poll(&stop, 1, burstMs) > 0)
+            return;
+        Update update;
+        bool read = false;
+        {
+            const std::lock_guard lock(m_lock);
+            m_list->setGatherAnswers(true);
+            read = readLocked(update);
+            m_handedOver = false; // what was handed over meanwhile was read with the rest
+            m_list->setGatherAnswers(false);
+            update.announce = update.structural;
+            if (!read)
+                --m_burstsPending; // whoever asked meanwhile read it, and told of it
+            // Events the answers brought along, which the descriptor will not tell of again.
+            m_burst = false;
+            while (xcb_generic_event_t *event = xcb_poll_for_queued_event(c)) {
+                handleEvent(event);
+                std::free(event);
+            }
+            burst = m_burst && !m_failed;
+            m_burstsPending += burst ? 1 : 0;
+        }
+        xcb_flush(c);
+        if (m_waiting > 0)
+            signalFd(m_heardFd);
+        if (read)
+            QMetaObject::invokeMethod(this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
+                                      Qt::QueuedConnection);
+    }
+}
+
+void X11DesktopState::take(Update update)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        --m_burstsPending;
+    }
+    // A read made here since (someone asked) is newer.
+    if (update.read <= m_adoptedRead) {
+        if (update.structural)
+            scheduleAnnounce();
         return;
     }
-    // A window's coming or going is a burst of the window manager's events, spread over many
-    // writes: the socket is left alone for the rest of the burst, which is then read in one go,
-    // with one reading of the state and one announcement for all of it. Whoever asks meanwhile
-    // reads the socket itself (ensureCurrent), so nothing is answered from an old state.
-    m_watch->setWatched(m_x->fileDescriptor(), false);
-    m_announceSoon.stop(); // the burst's end announces
-    m_burstEnd.start();
+    ++m_updatesTaken;
+    const bool announce = update.announce;
+    adopt(std::move(update));
+    if (announce) {
+        m_announceSoon.stop();
+        m_announcingUpdate = true;
+        Q_EMIT changed();
+        m_announcingUpdate = false;
+    }
 }
 
 void X11DesktopState::scheduleAnnounce() const
 {
-    if (!m_burstEnd.isActive() && !m_announceSoon.isActive())
+    if (!m_announceSoon.isActive())
         m_announceSoon.start();
 }
 
 void X11DesktopState::markAnnounced()
 {
-    m_structural = false;
+    bool dirty = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_structural = false;
+        dirty = m_dirty;
+    }
     // Nothing heard since the read that was told of: an announcement asked for meanwhile (by the
     // read itself) would tell nothing new.
-    if (!m_dirty)
+    if (!dirty)
         m_announceSoon.stop();
 }
 
 void X11DesktopState::ensureCurrent() const
 {
-    pump();
-    if (m_dirty || m_structural)
-        const_cast<X11DesktopState *>(this)->refresh();
+    refresh();
+}
+
+void X11DesktopState::ensureCurrentUnlessComing() const
+{
+    if (m_announcingUpdate)
+        return;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_burstsPending > 0)
+            return;
+    }
+    refresh();
+}
+
+void X11DesktopState::invalidate()
+{
+    const std::lock_guard lock(m_lock);
+    m_dirty = true;
+    m_heardSinceRead.clear();
 }
 
 bool X11DesktopState::waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    // The reader may read the awaited event first: it says so on m_heardFd.
+    ++m_waiting;
+    const auto waited = qScopeGuard([this] { --m_waiting; });
     while (true) {
-        pump();
+        {
+            const std::lock_guard lock(m_lock);
+            pumpLocked();
+        }
         if (done())
             return true;
         if (deadline.hasExpired() || m_failed)
             return false;
-        waitReadable(m_x->fileDescriptor(), int(std::min<qint64>(deadline.remainingTime(), 20)));
+        pollfd fds[2]{{m_x->fileDescriptor(), POLLIN, 0}, {m_heardFd, POLLIN, 0}};
+        ::poll(fds, m_heardFd >= 0 ? 2 : 1, int(std::min<qint64>(deadline.remainingTime(), 20)));
+        if (m_heardFd >= 0 && fds[1].revents)
+            clearFd(m_heardFd);
     }
 }
 
@@ -276,25 +435,66 @@ quint32 X11DesktopState::timestamp()
 {
     // The server's time now: a change to a property of our own window reports it.
     xcb_connection_t *c = m_x->get();
-    m_stampArrived = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_stampArrived = false;
+    }
     const char zero = 0;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_ownWindow, m_atoms->stamp, XCB_ATOM_STRING, 8, 0, &zero);
     xcb_flush(c);
-    if (waitFor([this] { return m_stampArrived; }, 1000))
+    const auto arrived = [this] {
+        const std::lock_guard lock(m_lock);
+        return m_stampArrived;
+    };
+    const bool heard = waitFor(arrived, 1000);
+    const std::lock_guard lock(m_lock);
+    if (heard)
         return m_stampSeen;
     return m_lastTime ? m_lastTime : XCB_CURRENT_TIME;
 }
 
 bool X11DesktopState::configuredSince(quint32 client, int configures) const
 {
+    const std::lock_guard lock(m_lock);
     const quint32 frame = m_list->frames().value(client, client);
     return m_configured.value(frame, -1) > configures || m_configured.value(client, -1) > configures;
 }
 
 bool X11DesktopState::quietFor(int ms) const
 {
+    const std::lock_guard lock(m_lock);
     return (!m_lastConfigure.isValid() || m_lastConfigure.elapsed() > ms)
            && (!m_lastClientChange.isValid() || m_lastClientChange.elapsed() > ms);
+}
+
+bool X11DesktopState::supports(quint32 atom) const
+{
+    const std::lock_guard lock(m_lock);
+    return m_atoms->supported.contains(atom);
+}
+
+int X11DesktopState::readCount() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_list->readCount();
+}
+
+int X11DesktopState::propertyReads() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_list->propertyReads();
+}
+
+quint32 X11DesktopState::frameOf(quint32 client) const
+{
+    const std::lock_guard lock(m_lock);
+    return m_list->frames().value(client);
+}
+
+void X11DesktopState::noteFrame(quint32 client, quint32 frame)
+{
+    const std::lock_guard lock(m_lock);
+    m_list->frames().insert(client, frame);
 }
 
 const X11DesktopState::Window *X11DesktopState::find(quint32 id) const
@@ -342,13 +542,14 @@ QSet<quint32> X11DesktopState::withdrawn(const QList<quint32> &ids) const
 
 // --- taking in what was read ---
 
-void X11DesktopState::refresh()
+bool X11DesktopState::readLocked(Update &update) const
 {
-    const bool structural = m_structural;
+    pumpLocked();
+    if (m_failed || !(m_dirty || m_structural))
+        return false;
+    update.structural = m_structural;
     m_dirty = false;
     m_structural = false;
-    if (m_failed)
-        return;
     // Without a window manager the next one is looked for at every read: it may have named
     // itself before its check window did.
     if (m_wmDirty || !m_wmRunning) {
@@ -364,25 +565,44 @@ void X11DesktopState::refresh()
     m_created.clear();
     // A window heard since before its last read, and silent since, is as that read found it.
     QSet<quint32> unchanged;
-    for (const Window &w : m_state.windows) {
-        expected.append(w.id);
-        if (m_heardSinceRead.contains(w.id) && !m_changedClients.contains(w.id))
-            unchanged.insert(w.id);
+    for (quint32 id : std::as_const(m_readIds)) {
+        expected.append(id);
+        if (m_heardSinceRead.contains(id) && !m_changedClients.contains(id))
+            unchanged.insert(id);
     }
     m_changedClients.clear();
-    State state = m_list->read(expected, unchanged);
+    update.state = m_list->read(expected, unchanged);
+    update.read = m_list->readCount();
     m_heardSinceRead = m_list->clientsHeard();
-    adopt(std::move(state), structural);
+    m_readIds.clear();
+    for (const Window &w : update.state.windows)
+        m_readIds.append(w.id);
+    return true;
 }
 
-void X11DesktopState::adopt(State state, bool structural)
+void X11DesktopState::refresh() const
+{
+    Update update;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!readLocked(update))
+            return;
+    }
+    ++m_ownReads;
+    adopt(std::move(update));
+}
+
+void X11DesktopState::adopt(Update update) const
 {
     xcb_connection_t *c = m_x->get();
     const quint32 previousActive = m_state.active;
-    m_state = std::move(state);
-    if (structural)
+    m_state = std::move(update.state);
+    m_adoptedRead = update.read;
+    if (update.structural && !update.announce) {
+        const std::lock_guard lock(m_lock);
         m_structural = true; // the announcement still has to hear of it
-    Q_EMIT adopted(previousActive);
+    }
+    Q_EMIT const_cast<X11DesktopState *>(this)->adopted(previousActive);
     // After the listeners: a request of theirs (a new application's icon) goes out with these.
     xcb_flush(c);
     drainQueued();

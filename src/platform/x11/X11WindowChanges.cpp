@@ -21,7 +21,7 @@ void X11WindowChanges::startFrom(std::optional<qint32> frontmost)
 
 void X11WindowChanges::noteSeen()
 {
-    const int read = m_state.list().readCount();
+    const int read = m_state.adoptedRead();
     for (const Window &w : m_state.state().windows) {
         std::pair<int, int> &seen = m_seen[{w.id, w.pid}];
         if (seen.first == 0)

@@ -512,6 +512,88 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
     EXPECT_LE(announcements, reads) << announcements << " announcements for " << reads << " reads";
 }
 
+// Fifty windows opened at once and closed at once by a real client: the reader thread reads each
+// burst and hands it over in one update, so this thread, which only turns its event loop, reads
+// nothing itself; every window's coming and going is told, the list ends as the server has it, and
+// the updates are fewer than the windows' changes.
+TEST_F(X11DesktopTest, ABurstOfWindowsIsReadOffThisThreadAndEndsWithTheRightList)
+{
+    Client client({.windowClass = QStringLiteral("Yigin"), .titles = {QStringLiteral("Kalan")}});
+    ASSERT_TRUE(client.waitReady());
+    const qint32 pid = qint32(client.pid());
+    const quint32 staying = client.windows()[0];
+    ASSERT_TRUE(listed(staying));
+    QList<quint32> created, destroyed;
+    // The node names the window: asking the element would make this thread read. The staying
+    // window's coming may be told after the observer came.
+    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
+        const quint32 id = AXNode::idOf(element.node());
+        if (id != staying)
+            (notification == QLatin1String("AXWindowCreated") ? created : destroyed).append(id);
+    });
+    ASSERT_TRUE(observer);
+    ASSERT_EQ(observer->addNotification(desktop->createApplicationElement(pid), QStringLiteral("AXWindowCreated")),
+              AXError::Success);
+    observer->setScheduled(true);
+    const auto judged = [&] {
+        QList<quint32> ids;
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.id != staying)
+                ids.append(w.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto sorted = [](QList<quint32> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const int count = 50;
+
+    // The burst in: one write of fifty commands.
+    int ownReads = desktop->ownThreadReads();
+    int updates = desktop->readerUpdates();
+    QByteArray opens;
+    for (int i = 0; i < count; ++i)
+        opens += QStringLiteral("open Yığın %1\n").arg(i).toUtf8();
+    client.process().write(opens);
+    QList<quint32> ids;
+    ASSERT_TRUE(XSession::waitUntil([&] { return (ids = judged()).size() == count; }, 30000)) << ids.size();
+    ASSERT_TRUE(XSession::waitUntil([&] { return created.size() >= count; }, 20000)) << created.size();
+    XSession::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(sorted(created), ids);
+    EXPECT_EQ(desktop->ownThreadReads() - ownReads, 0) << "this thread read the state itself";
+    int taken = desktop->readerUpdates() - updates;
+    EXPECT_GE(taken, 1);
+    EXPECT_LE(taken, count) << taken << " updates for " << count << " windows that came";
+
+    for (quint32 id : std::as_const(ids))
+        ASSERT_EQ(observer->addNotification(desktop->elementOfWindow(id), QStringLiteral("AXUIElementDestroyed")),
+                  AXError::Success);
+
+    // The burst out.
+    ownReads = desktop->ownThreadReads();
+    updates = desktop->readerUpdates();
+    QByteArray closes;
+    for (quint32 id : std::as_const(ids))
+        closes += QStringLiteral("close %1\n").arg(id, 0, 16).toUtf8();
+    client.process().write(closes);
+    ASSERT_TRUE(XSession::waitUntil([&] { return destroyed.size() >= count; }, 30000)) << destroyed.size();
+    XSession::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(sorted(destroyed), ids);
+    EXPECT_TRUE(judged().isEmpty());
+    EXPECT_EQ(desktop->ownThreadReads() - ownReads, 0) << "this thread read the state itself";
+    taken = desktop->readerUpdates() - updates;
+    EXPECT_GE(taken, 1);
+    EXPECT_LE(taken, count) << taken << " updates for " << count << " windows that went";
+
+    // What was taken in is what the server has: the staying window alone of the client's.
+    QList<quint32> listedIds;
+    for (const X11Desktop::Window &w : desktop->windows())
+        if (w.pid == pid)
+            listedIds.append(w.id);
+    EXPECT_EQ(listedIds, QList<quint32>{staying});
+}
+
 // After a change, only a window that said it changed is asked for its properties again; the
 // others keep what their last read found and are asked only where they are. What the desktop then
 // lists is what a fresh reading of the server gives.
