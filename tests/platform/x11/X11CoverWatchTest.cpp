@@ -2,6 +2,7 @@
 // manager on the tests' display).
 #include "XSession.h"
 
+#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11CoverWatch.h"
 
 #include <memory>
@@ -19,7 +20,8 @@ TEST(X11CoverWatchTest, OtherWindowsComingAndGoingElsewhereDoNotWakeIt)
                     .titles = {QStringLiteral("İzlenen")},
                     .extra = {QStringLiteral("--geometry"), QStringLiteral("200x150+1600+1000")}});
     ASSERT_TRUE(watched.waitReady());
-    const std::unique_ptr<X11CoverWatch> watch = X11CoverWatch::watch(watched.windows()[0]);
+    X11CompositorWatch compositor; // passed in as the program does
+    const std::unique_ptr<X11CoverWatch> watch = X11CoverWatch::watch(watched.windows()[0], &compositor);
     ASSERT_TRUE(watch);
     XSession::waitUntil([] { return false; }, 200);
     const int before = watch->dispatches();
