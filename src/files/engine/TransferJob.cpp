@@ -1,29 +1,23 @@
 #include "files/engine/TransferJob.h"
 
-#include "files/engine/ConflictNaming.h"
 #include "shared/FileErrorText.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesFlags.h"
 #include "files/engine/TransferPaths.h"
 #include "platform/CopyFile.h"
 #include "platform/CopyItem.h"
-#include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Trash.h"
 #include "platform/TreeWalk.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -345,28 +339,12 @@ void TransferJob::run()
         if (tjParent(entry.source) == destPath) {
             if (kind == TransferKind::move)
                 continue;
-            // Copy names are made from the text; a name that is no UTF-8 keeps its bytes and
-            // takes the suffix after them.
-            const Path name = tjNameBytes(entry.source);
-            const bool plain = FileSystem::isPlainName(name);
-            const auto copyName = ConflictNaming::copyName(
-                plain ? QFile::decodeName(name) : QString(), isDirectory(entry.source),
-                [&](const QString &candidate) { return tjExists(tjJoin(destPath, QFile::encodeName(candidate))); });
-            std::optional<Path> made;
-            if (plain && copyName) {
-                made = QFile::encodeName(*copyName);
-            } else if (!plain) {
-                for (int n = 1; n < 10000 && !made; ++n) {
-                    const Path candidate = name + (n == 1 ? Path(" - Kopya") : " - Kopya (" + Path::number(n) + ')');
-                    if (!tjExists(tjJoin(destPath, candidate)))
-                        made = candidate;
-                }
-            }
-            if (!made) {
+            const std::optional<Path> copy = tjCopyName(entry.source, isDirectory(entry.source));
+            if (!copy) {
                 m_errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(entry.source)));
                 continue;
             }
-            target = tjJoin(destPath, *made);
+            target = *copy;
         }
         transferItem(entry.source, target, entry.sameVolume, true);
     }
@@ -374,103 +352,17 @@ void TransferJob::run()
     flushRemovals(true);
 }
 
-ConflictChoice TransferJob::askConflict(const Path &source, const Path &destination, bool bothFolders)
-{
-    const std::shared_ptr<ConflictDelegate> delegate = m_conflicts;
-    // Never from the main thread: waiting there for the main queue would wait for itself.
-    if (!delegate || promptsClosed()
-        || (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()))
-        return ConflictChoice::skip;
-    auto promise = std::make_shared<std::promise<ConflictAnswer>>();
-    std::future<ConflictAnswer> answer = promise->get_future();
-    const ConflictQuestion question{source, destination, bothFolders};
-    Dispatch::mainAsync([promise, delegate, question] {
-        // Questions never nest: another job's question or alert is closed first.
-        Dialogs::whenNoModal(nullptr, [promise, delegate, question] {
-            promise->set_value(promptsClosed() ? ConflictAnswer{} : delegate->answer(question));
-        });
-    });
-    if (m_questionQueued)
-        m_questionQueued();
-    const ConflictAnswer got = answer.get();
-    // A question closed by the quit answers nothing.
-    if (promptsClosed())
-        return ConflictChoice::skip;
-    if (got.applyToRest)
-        m_policy = got.choice;
-    return got.choice;
-}
-
 void TransferJob::transferItem(const Path &source, Path target, bool sameVolume, bool topLevel)
 {
     if (isCancelled())
         return;
-    const bool sourceIsFolder = isDirectory(source);
     bool replacing = false;
     if (tjExists(target)) {
-        const bool existingIsFolder = isDirectory(target);
-        const std::optional<ConflictChoice> preset = m_conflicts ? m_conflicts->preset() : std::nullopt;
-        const ConflictChoice choice =
-            m_policy ? *m_policy : (preset ? *preset : askConflict(source, target, sourceIsFolder && existingIsFolder));
-        switch (choice) {
-        case ConflictChoice::replace: {
-            // Reached through a link to its own folder, "the existing item" is the source itself.
-            if (tjReplacesItself(source, target)) {
-                m_errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("” kendisiyle değiştirilemez."));
-                return;
-            }
-            if (sourceIsFolder && existingIsFolder) {
-                // What a killed replacement of this name left beside it goes first, as for any
-                // item this job writes there (an old item swapped out goes to the Trash).
-                if (topLevel)
-                    prepareFolder(tjParent(target));
-                mergeFolder(source, target, sameVolume);
-                return;
-            }
-            replacing = true;
-            break;
-        }
-        case ConflictChoice::skip: {
-            // Not the item the user was told of by its name: another one, told apart only by case.
-            if (const std::optional<Path> twin = tjCaseTwin(target)) {
-                addCaseTwin(source, *twin);
-                return;
-            }
-            qint64 bytes = 0;
-            qint64 files = 0;
-            if (kind == TransferKind::move && sameVolume)
-                files = 1;
-            else
-                measure(source, bytes, files, false);
-            std::lock_guard lock(m_lock);
-            m_doneBytes += bytes;
-            m_doneFiles += files;
+        ConflictStep step(*this, source, target, sameVolume, topLevel);
+        if (!ConflictChoices::row(chooseFor(step)).step(step))
             return;
-        }
-        case ConflictChoice::keepBoth: {
-            const Path folder = tjParent(target);
-            const Path name = tjNameBytes(target);
-            std::optional<Path> made;
-            if (FileSystem::isPlainName(name)) {
-                if (const auto unique = ConflictNaming::uniqueName(QFile::decodeName(name), sourceIsFolder, [&](const QString &c) {
-                        return tjExists(tjJoin(folder, QFile::encodeName(c)));
-                    }))
-                    made = QFile::encodeName(*unique);
-            } else {
-                for (int n = 2; n < 10000 && !made; ++n) {
-                    const Path candidate = name + " (" + Path::number(n) + ')';
-                    if (!tjExists(tjJoin(folder, candidate)))
-                        made = candidate;
-                }
-            }
-            if (!made) {
-                m_errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(source)));
-                return;
-            }
-            target = tjJoin(folder, *made);
-            break;
-        }
-        }
+        target = step.target;
+        replacing = step.replacing;
     }
     {
         std::lock_guard lock(m_lock);

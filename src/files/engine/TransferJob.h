@@ -22,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+class ConflictStep;
 class VolumeStore;
 class Workspace;
 
@@ -124,6 +125,7 @@ public:
     void setTrashByLink(bool byLink) { m_trashByLink = byLink; }
 
 private:
+    friend class ConflictStep;
     using Path = QByteArray; // names are bytes, every system call gets them as they are
     void measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable);
     void transferItem(const Path &source, Path destination, bool sameVolume, bool topLevel);
@@ -138,6 +140,8 @@ private:
     // the old item is then where it was and not in the Trash.
     bool replaceItem(const Path &source, const Path &target, bool sameVolumeMove, bool forMove);
     void mergeFolder(const Path &source, const Path &into, bool sameVolume);
+    // The answer for a conflict: the one for all, the preset, or the user's.
+    ConflictChoice chooseFor(const ConflictStep &step);
     ConflictChoice askConflict(const Path &source, const Path &destination, bool bothFolders);
     std::optional<quint64> volumeOf(const Path &path) const;
     // One line naming the item: "“x” kopyalanamadı: …" unless the text names it already.
@@ -216,4 +220,34 @@ private:
     Path shown(const Path &path) const;
     std::thread m_counter; // counts the totals while the transfer runs
     std::atomic<bool> m_counted{false};
+};
+
+// One name conflict as the chosen answer's step meets it (ConflictSteps): the two items, and what
+// the job lets a step do with them.
+class ConflictStep
+{
+public:
+    using Path = QByteArray;
+    ConflictStep(TransferJob &job, const Path &source, const Path &target, bool sameVolume, bool topLevel);
+
+    const Path source;
+    Path target; // where the item goes on to, when the step lets it
+    const bool sourceIsFolder;
+    const bool existingIsFolder;
+    bool replacing = false; // the item goes on over the existing one, which goes to the Trash
+    bool bothFolders() const { return sourceIsFolder && existingIsFolder; }
+
+    // Reports why the item is not transferred; false, as the step then returns.
+    bool fail(const QString &line);
+    // The source's content joins the existing folder, each of its items asked about again.
+    void mergeFolders();
+    // Left where it is: counted as done, so the progress still reaches its end.
+    void countAsDone();
+    // The name is held by `twin`, an item told apart only by letter case.
+    void reportCaseTwin(const Path &twin);
+
+private:
+    TransferJob &m_job;
+    const bool m_sameVolume;
+    const bool m_topLevel;
 };
