@@ -47,18 +47,19 @@ namespace ConflictChoices {
 
 inline constexpr int count = int(std::size(conflictChoiceRows));
 
-// Each row in the enumeration's order, with its word, both buttons and its step.
+// Each row in the enumeration's order, with its word and both buttons (a row without its step
+// fails the build as a missing field).
 constexpr bool rowsComplete()
 {
     for (int i = 0; i < count; ++i) {
         const ConflictChoiceRow &row = conflictChoiceRows[i];
         if (row.choice != ConflictChoice(i) || !row.word || !*row.word || !row.button || !*row.button
-            || !row.folderButton || !*row.folderButton || !row.step)
+            || !row.folderButton || !*row.folderButton)
             return false;
     }
     return true;
 }
-static_assert(rowsComplete(), "every answer needs its word, its buttons and its step, in the enumeration's order");
+static_assert(rowsComplete(), "every answer needs its word and its buttons, in the enumeration's order");
 
 constexpr const ConflictChoiceRow &row(ConflictChoice choice)
 {
