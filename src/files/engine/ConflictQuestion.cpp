@@ -1,33 +1,26 @@
 #include "files/engine/ConflictQuestion.h"
 
-#include "platform/EnumText.h"
-
-namespace {
-
-// Also the command line's values of --files-conflict, in this order.
-constexpr auto kConflictChoiceNames = std::to_array<EnumText<ConflictChoice>>({
-    {ConflictChoice::replace, u"replace"},
-    {ConflictChoice::skip, u"skip"},
-    {ConflictChoice::keepBoth, u"keepBoth"},
-});
-
-} // namespace
-
 namespace ConflictChoices {
 
 QString rawValue(ConflictChoice choice)
 {
-    return EnumTexts::toText(kConflictChoiceNames, choice);
+    return QString::fromLatin1(row(choice).word);
 }
 
 std::optional<ConflictChoice> fromRawValue(const QString &text)
 {
-    return EnumTexts::fromText(kConflictChoiceNames, text);
+    for (const ConflictChoiceRow &row : conflictChoiceRows)
+        if (text == QLatin1String(row.word))
+            return row.choice;
+    return std::nullopt;
 }
 
 QStringList rawValues()
 {
-    return EnumTexts::texts(kConflictChoiceNames);
+    QStringList words;
+    for (const ConflictChoiceRow &row : conflictChoiceRows)
+        words.append(QString::fromLatin1(row.word));
+    return words;
 }
 
 } // namespace ConflictChoices

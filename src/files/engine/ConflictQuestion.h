@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
 
 enum class ConflictChoice
@@ -13,11 +15,62 @@ enum class ConflictChoice
     keepBoth
 };
 
-// The one text form of the answers, for the command line, the self-test and the tests.
+// One conflict as the job meets it, handed to the chosen answer's step (TransferJob.h).
+class ConflictStep;
+
+// Each answer's own step, on the job's thread: true when the item then goes on to the step's
+// target; false when the step dealt with the item (or reported why it could not).
+namespace ConflictSteps {
+bool replace(ConflictStep &step);
+bool skip(ConflictStep &step);
+bool keepBoth(ConflictStep &step);
+} // namespace ConflictSteps
+
+// The one list of the answers, in the order of the enumeration: the question's buttons, the
+// command line's words and each answer's step are all read from it.
+struct ConflictChoiceRow
+{
+    ConflictChoice choice;
+    const char *word;         // the command line's, the self-test's and the tests'
+    const char *button;       // UTF-8
+    const char *folderButton; // the button when both items are folders
+    bool (*step)(ConflictStep &step);
+};
+
+inline constexpr ConflictChoiceRow conflictChoiceRows[] = {
+    {ConflictChoice::replace, "replace", "Değiştir", "Birleştir", ConflictSteps::replace},
+    {ConflictChoice::skip, "skip", "Atla", "Atla", ConflictSteps::skip},
+    {ConflictChoice::keepBoth, "keepBoth", "İkisini de Tut", "İkisini de Tut", ConflictSteps::keepBoth},
+};
+
 namespace ConflictChoices {
+
+inline constexpr int count = int(std::size(conflictChoiceRows));
+
+// Each row in the enumeration's order, with its word and both buttons (a row without its step
+// fails the build as a missing field).
+constexpr bool rowsComplete()
+{
+    for (int i = 0; i < count; ++i) {
+        const ConflictChoiceRow &row = conflictChoiceRows[i];
+        if (row.choice != ConflictChoice(i) || !row.word || !*row.word || !row.button || !*row.button
+            || !row.folderButton || !*row.folderButton)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsComplete(), "every answer needs its word and its buttons, in the enumeration's order");
+
+constexpr const ConflictChoiceRow &row(ConflictChoice choice)
+{
+    return conflictChoiceRows[int(choice)];
+}
+
+// The one text form of the answers, for the command line, the self-test and the tests.
 QString rawValue(ConflictChoice choice);
 std::optional<ConflictChoice> fromRawValue(const QString &text);
 QStringList rawValues(); // in the order of the enumeration
+
 } // namespace ConflictChoices
 
 // A job's question: an item arrives where an item of the same name exists. Paths are bytes (a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/engine/ConflictQuestion.h"
+#include "platform/JoinedWords.h"
 #include "platform/LaunchFlag.h"
 
 // The launch flags of the file manager: a window brought into a known state shortly after
@@ -62,11 +64,13 @@ inline constexpr LaunchFlag keyTest{
     .help = "/tmp altındaki bir klasörde bir pencereye 24 adım tuş gönderir ve çıkar"};
 inline constexpr LaunchFlag throttle{.name = "--files-throttle",
                                      .help = "kopyalama ve taşıma yavaş kipte çalışır"};
+// The answers' own words, from their one list.
+inline constexpr auto conflictWords = JoinedWords::of<conflictChoiceRows, &ConflictChoiceRow::word>();
 inline constexpr LaunchFlag conflict{.name = "--files-conflict",
                                      .count = 1,
-                                     .valueText = "replace|skip|keepBoth",
+                                     .valueText = conflictWords.data(),
                                      .help = "(--files-transfer ile) çakışmaların yanıtı (yoksa skip)",
-    .choices = "replace|skip|keepBoth"};
+    .choices = conflictWords.data()};
 inline constexpr LaunchFlag transfer{
     .name = "--files-transfer",
     .count = 3,

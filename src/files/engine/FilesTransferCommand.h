@@ -2,8 +2,9 @@
 
 #include <optional>
 
-// "Tessaran [--files-throttle] [--files-conflict replace|skip|keepBoth] --files-transfer copy|move
+// "Tessaran [--files-throttle] [--files-conflict ANSWER] --files-transfer copy|move
 // DESTINATION SOURCE...": one transfer job without windows; prints its error lines and a summary.
+// ANSWER is one of the conflict answers' words (FilesFlags::conflict).
 namespace FilesTransferCommand {
 // Items (and their bytes) that the executable moved or copied itself before handing over the
 // rest, and the time it took: the summary counts them as the job's own.

@@ -20,8 +20,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
+#include <vector>
 
+class ConflictStep;
 class VolumeStore;
 class Workspace;
 
@@ -124,7 +127,22 @@ public:
     void setTrashByLink(bool byLink) { m_trashByLink = byLink; }
 
 private:
+    friend class ConflictStep;
     using Path = QByteArray; // names are bytes, every system call gets them as they are
+    struct Entry
+    {
+        Path source;
+        bool sameVolume;
+        Path target; // a placement's own path; empty: the source's name in the destination folder
+    };
+    std::vector<Entry> plan(const std::optional<quint64> &destinationVolume) const;
+    // The totals are counted beside the transfer and shown once known: the copy does not wait
+    // for a walk of its whole tree first. A cancel during the count leaves them unset.
+    void countTotals(const std::vector<Entry> &work);
+    // A placement: to its own path. `syncedVolume`: the volume whose removals wait so far.
+    void place(const Entry &entry, std::optional<quint64> &syncedVolume);
+    // An item given to the destination folder, under its own name (a copy's name in its own folder).
+    void transferInto(const Entry &entry, const Path &destinationFolder);
     void measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable);
     void transferItem(const Path &source, Path destination, bool sameVolume, bool topLevel);
     // A folder is copied whole under a hidden name beside its final one, its files made there at
@@ -133,11 +151,33 @@ private:
     bool copyWhole(const Path &source, const Path &destination, bool forMove);
     // `sourceFolder`, `targetFolder`: the opened folders that hold the two (-1: reached by path).
     bool copyItem(const Path &source, const Path &destination, bool forMove, int sourceFolder = -1, int targetFolder = -1);
+    // copyItem's two kinds: `st` the source's lstat, null when it could not be read.
+    bool copyFile(const Path &source, const Path &target, bool forMove, int sourceFolder, int targetFolder,
+                  const struct stat *st);
+    bool copyFolder(const Path &source, const Path &target, bool forMove, int sourceFolder, int targetFolder,
+                    const struct stat &st);
+    // A further name of a multi-link file whose copy exists already: linked to that copy.
+    bool linkToCopied(const Path &source, const Path &target, bool forMove, const struct stat &st);
+    // The data arrived; where its attributes or (for a move) its owner did not, says so: the item
+    // failed, and a move keeps its source.
+    bool attributesArrived(const Path &source, int attributeError, int ownerError, bool forMove);
+    // The one line that says why a file's copy failed.
+    void reportCopyFailure(const Path &source, const Path &target, const CopyFile::Result &result);
     // `replace` of an item that is not a pair of folders: the name holds the old item or the whole
     // new one at every moment, and the old one ends in the Trash. False (reported) when it failed;
     // the old item is then where it was and not in the Trash.
     bool replaceItem(const Path &source, const Path &target, bool sameVolumeMove, bool forMove);
+    // replaceItem's two ways: a second link of the old file into the Trash (none: this volume or
+    // item allows no such link, the swap is tried), or the two swapping names.
+    std::optional<bool> replaceByLink(const Path &source, const Path &target, bool sameVolumeMove, bool forMove,
+                                      const struct stat &old);
+    bool replaceBySwap(const Path &source, const Path &target, bool sameVolumeMove, bool forMove, const struct stat &old);
+    // The prompt promised the Trash: an item that cannot go there stays, and the new one is skipped.
+    void reportTrashFailure(const Path &target, const FileSystem::Error &error);
+    QString failedVerb() const; // "kopyalanamadı" or "taşınamadı"
     void mergeFolder(const Path &source, const Path &into, bool sameVolume);
+    // The answer for a conflict: the one for all, the preset, or the user's.
+    ConflictChoice chooseFor(const ConflictStep &step);
     ConflictChoice askConflict(const Path &source, const Path &destination, bool bothFolders);
     std::optional<quint64> volumeOf(const Path &path) const;
     // One line naming the item: "“x” kopyalanamadı: …" unless the text names it already.
@@ -216,4 +256,34 @@ private:
     Path shown(const Path &path) const;
     std::thread m_counter; // counts the totals while the transfer runs
     std::atomic<bool> m_counted{false};
+};
+
+// One name conflict as the chosen answer's step meets it (ConflictSteps): the two items, and what
+// the job lets a step do with them.
+class ConflictStep
+{
+public:
+    using Path = QByteArray;
+    ConflictStep(TransferJob &job, const Path &source, const Path &target, bool sameVolume, bool topLevel);
+
+    const Path source;
+    Path target; // where the item goes on to, when the step lets it
+    const bool sourceIsFolder;
+    const bool existingIsFolder;
+    bool replacing = false; // the item goes on over the existing one, which goes to the Trash
+    bool bothFolders() const { return sourceIsFolder && existingIsFolder; }
+
+    // Reports why the item is not transferred; false, as the step then returns.
+    bool fail(const QString &line);
+    // The source's content joins the existing folder, each of its items asked about again.
+    void mergeFolders();
+    // Left where it is: counted as done, so the progress still reaches its end.
+    void countAsDone();
+    // The name is held by `twin`, an item told apart only by letter case.
+    void reportCaseTwin(const Path &twin);
+
+private:
+    TransferJob &m_job;
+    const bool m_sameVolume;
+    const bool m_topLevel;
 };

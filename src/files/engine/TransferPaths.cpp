@@ -1,5 +1,7 @@
 #include "files/engine/TransferPaths.h"
 
+#include "files/engine/ConflictNaming.h"
+
 #include "platform/CopyFile.h"
 #include "platform/CopyItem.h"
 #include "platform/FileSystem.h"
@@ -286,6 +288,45 @@ void tjRemoveStaleStaging(const Path &folder)
             FileSystem::removeTree(staging);
         ::close(fd);
     }
+}
+
+namespace {
+
+using TextualName = std::optional<QString> (*)(const QString &, bool, const ConflictNaming::ExistsTest &);
+
+// Names are made from the text; a name that is no UTF-8 keeps its bytes and takes `suffix(n)`
+// after them, n counting from `first`.
+std::optional<Path> tjFreeName(const Path &folder, const Path &name, bool isFolder, TextualName textual,
+                               Path (*suffix)(int n), int first)
+{
+    if (FileSystem::isPlainName(name)) {
+        const std::optional<QString> made = textual(QFile::decodeName(name), isFolder, [&](const QString &candidate) {
+            return tjExists(tjJoin(folder, QFile::encodeName(candidate)));
+        });
+        if (!made)
+            return std::nullopt;
+        return tjJoin(folder, QFile::encodeName(*made));
+    }
+    for (int n = first; n < ConflictNaming::maxCandidates; ++n) {
+        const Path candidate = tjJoin(folder, name + suffix(n));
+        if (!tjExists(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Path> tjNumberedName(const Path &taken, bool isFolder)
+{
+    return tjFreeName(tjParent(taken), tjNameBytes(taken), isFolder, ConflictNaming::uniqueName,
+                      [](int n) -> Path { return " (" + Path::number(n) + ')'; }, 2);
+}
+
+std::optional<Path> tjCopyName(const Path &path, bool isFolder)
+{
+    return tjFreeName(tjParent(path), tjNameBytes(path), isFolder, ConflictNaming::copyName,
+                      [](int n) -> Path { return n == 1 ? Path(" - Kopya") : " - Kopya (" + Path::number(n) + ')'; }, 1);
 }
 
 } // namespace TransferPaths

@@ -94,4 +94,11 @@ int tjPlaceFolder(const Path &built, const Path &target);
 // What dead jobs' replacements left in `folder`: unlocked staging folders.
 void tjRemoveStaleStaging(const Path &folder);
 
+// A free path beside `taken`, whose name is taken: "ad (2)", "ad (3)"… (an answer that keeps
+// both). None when no name is free.
+std::optional<Path> tjNumberedName(const Path &taken, bool isFolder);
+
+// A free path for a copy of `path` in its own folder: "ad - Kopya", "ad - Kopya (2)"…
+std::optional<Path> tjCopyName(const Path &path, bool isFolder);
+
 } // namespace TransferPaths

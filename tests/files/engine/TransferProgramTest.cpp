@@ -1,6 +1,7 @@
 // The built program: the command-line transfer, and a quit during a copy of the windows.
 #include "TempHome.h"
 #include "TestWait.h"
+#include "files/engine/ConflictQuestion.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -292,7 +293,9 @@ TEST_F(TransferProgramTest, CommandLineUsageErrorsTouchNothing)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.trimmed().isEmpty());
         if (arguments.contains("belki")) {
-            EXPECT_TRUE(run.err.contains("geçersiz değer: --files-conflict belki — --files-conflict replace|skip|keepBoth"))
+            // Told the answers' own words, every one of them.
+            EXPECT_TRUE(run.err.contains("geçersiz değer: --files-conflict belki — --files-conflict "
+                                         + ConflictChoices::rawValues().join('|')))
                 << run.err.toStdString();
         }
     }

@@ -668,7 +668,8 @@ TEST_F(TransferTest, ConflictDialogButtonsAndItsCloseNeverReplaces)
         int button;
         ConflictChoice choice;
     } cases[] = {{0, ConflictChoice::replace}, {1, ConflictChoice::skip}, {2, ConflictChoice::keepBoth},
-                 {alert.closeButton, ConflictChoice::skip}, {-1, ConflictChoice::skip}, {3, ConflictChoice::skip}};
+                 {alert.closeButton, ConflictChoice::skip}, {-1, ConflictChoice::skip},
+                 {ConflictChoices::count, ConflictChoice::skip}};
     for (const auto &c : cases) {
         for (const bool box : {false, true}) {
             const ConflictAnswer answer = ConflictPrompt::answerFor({c.button, box});
@@ -713,6 +714,7 @@ TEST_F(TransferTest, ConflictChoiceTexts)
     EXPECT_EQ(ConflictChoices::rawValues(), (QStringList{"replace", "skip", "keepBoth"}));
     // The command line's own help names exactly these.
     EXPECT_EQ(QString::fromUtf8(FilesFlags::conflict.valueText), ConflictChoices::rawValues().join(QLatin1Char('|')));
+    EXPECT_EQ(QString::fromUtf8(FilesFlags::conflict.choices), ConflictChoices::rawValues().join(QLatin1Char('|')));
     for (const ConflictChoice choice : {ConflictChoice::replace, ConflictChoice::skip, ConflictChoice::keepBoth})
         EXPECT_EQ(ConflictChoices::fromRawValue(ConflictChoices::rawValue(choice)), choice);
     for (const char *wrong : {"", "Replace", "keep-both", "ask"})

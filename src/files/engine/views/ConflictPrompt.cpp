@@ -6,34 +6,10 @@
 #include <QDateTime>
 #include <QFile>
 
-#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
 namespace {
-
-// The dialog's buttons in their order, each with the answer it gives: the one place that ties
-// a button to a choice.
-struct CpButton
-{
-    ConflictChoice choice;
-    const char *title;        // UTF-8
-    const char *folderTitle;  // when both are folders
-};
-constexpr CpButton cpButtons[] = {
-    {ConflictChoice::replace, "Değiştir", "Birleştir"},
-    {ConflictChoice::skip, "Atla", "Atla"},
-    {ConflictChoice::keepBoth, "İkisini de Tut", "İkisini de Tut"},
-};
-
-constexpr int cpButtonOf(ConflictChoice choice)
-{
-    for (int i = 0; i < int(std::size(cpButtons)); ++i)
-        if (cpButtons[i].choice == choice)
-            return i;
-    return -1;
-}
-static_assert(cpButtonOf(ConflictChoice::skip) >= 0, "closing the dialog skips: the skip button must exist");
 
 QString cpName(const QByteArray &path)
 {
@@ -76,12 +52,14 @@ Dialogs::Alert ConflictPrompt::alert(const ConflictQuestion &question)
              : QStringLiteral("Değiştirirseniz hedefteki öğe Çöp Sepeti'ne taşınır."))
         + QStringLiteral("\n\n") + cpUnbroken(question.source, QStringLiteral("Kaynak")) + QLatin1Char('\n')
         + cpUnbroken(question.destination, QStringLiteral("Hedef"));
-    for (const CpButton &button : cpButtons)
-        alert.buttons.append(QString::fromUtf8(question.bothFolders ? button.folderTitle : button.title));
+    // One button for each answer, in the list's order: a button's index is its answer.
+    for (const ConflictChoiceRow &row : conflictChoiceRows)
+        alert.buttons.append(QString::fromUtf8(question.bothFolders ? row.folderButton : row.button));
     alert.style = Dialogs::AlertStyle::informational;
     alert.checkBoxTitle = QStringLiteral("Kalan çakışmalara da uygula");
-    // Closed without a button (Escape, the quit): never a replace.
-    alert.closeButton = cpButtonOf(ConflictChoice::skip);
+    // Closed without a button (Escape, the quit): never a replace. The rows stand in the
+    // enumeration's order, so an answer's button is at its own index.
+    alert.closeButton = int(ConflictChoice::skip);
     // The arriving item's own icon, as the file lists draw it.
     alert.icon = TransferJob::isDirectory(question.source) ? QStringLiteral("folder") : QStringLiteral("text-x-generic");
     alert.iconFile = QFile::decodeName(question.source);
@@ -91,8 +69,8 @@ Dialogs::Alert ConflictPrompt::alert(const ConflictQuestion &question)
 ConflictAnswer ConflictPrompt::answerFor(const Dialogs::AlertResult &result)
 {
     ConflictAnswer answer;
-    const bool known = result.button >= 0 && result.button < int(std::size(cpButtons));
-    answer.choice = known ? cpButtons[result.button].choice : ConflictChoice::skip;
+    const bool known = result.button >= 0 && result.button < ConflictChoices::count;
+    answer.choice = known ? conflictChoiceRows[result.button].choice : ConflictChoice::skip;
     answer.applyToRest = result.checkBoxChecked;
     return answer;
 }

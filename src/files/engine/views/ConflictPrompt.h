@@ -16,8 +16,8 @@ public:
     ConflictAnswer answer(const ConflictQuestion &question) override;
 
     static Dialogs::Alert alert(const ConflictQuestion &question);
-    // By the button that closed the alert: the first replaces, the third keeps both, anything
-    // else (the second, Escape, the window's close, the quit) skips.
+    // By the button that closed the alert, each the answer of its row; anything else (Escape, the
+    // window's close, the quit) skips.
     static ConflictAnswer answerFor(const Dialogs::AlertResult &result);
     // "Kaynak: 1,5 MB, değiştirilme 5.03.2025 14:07 — /folder"
     static QString detailLine(const QByteArray &path, const QString &label);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextLayout>
 #include <QThread>
 #include <QTimer>
@@ -272,6 +274,59 @@ TEST(ConflictPromptDialogTest, EscapeAndCloseSkip)
     EXPECT_EQ(escaped.choice, ConflictChoice::skip);
     const ConflictAnswer closed = answerAfter([](QMessageBox *box) { box->close(); });
     EXPECT_EQ(closed.choice, ConflictChoice::skip);
+}
+
+// Every answer of the one list has its button on the shown question, for two files and for two
+// folders, and a click on it gives exactly that answer: an answer without its button could
+// never be chosen.
+TEST(ConflictPromptDialogTest, EveryChoiceHasItsButton)
+{
+    QTemporaryDir dir;
+    QtDialogs real(Workspace::shared());
+    for (const bool folders : {false, true}) {
+        const QString arriving = dir.path() + (folders ? "/a/Belgeler" : "/a/Rapor.pdf");
+        const QString existing = dir.path() + (folders ? "/b/Belgeler" : "/b/Rapor.pdf");
+        for (const QString &path : {arriving, existing}) {
+            QDir().mkpath(QFileInfo(path).path());
+            if (folders) {
+                ASSERT_TRUE(QDir().mkpath(path));
+            } else {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("x");
+            }
+        }
+        const ConflictQuestion question{QFile::encodeName(arriving), QFile::encodeName(existing), folders};
+        for (const ConflictChoiceRow &row : conflictChoiceRows) {
+            const QString title = QString::fromUtf8(folders ? row.folderButton : row.button);
+            SCOPED_TRACE(title.toStdString());
+            QStringList shown;
+            bool clicked = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible() || !shown.isEmpty())
+                    return;
+                QAbstractButton *wanted = nullptr;
+                for (QAbstractButton *button : box->buttons()) {
+                    shown.append(button->text());
+                    if (button->text() == title && button->isVisible())
+                        wanted = button;
+                }
+                if (wanted) {
+                    clicked = true;
+                    QTest::mouseClick(wanted, Qt::LeftButton);
+                } else {
+                    box->close(); // no button for it: the question ends, the test fails below
+                }
+            });
+            poll.start(10);
+            const ConflictAnswer answer = ConflictPrompt(real).answer(question);
+            EXPECT_TRUE(clicked) << shown.join(" | ").toStdString();
+            EXPECT_EQ(answer.choice, row.choice);
+            EXPECT_EQ(shown.size(), ConflictChoices::count) << shown.join(" | ").toStdString();
+        }
+    }
 }
 
 // The question as it shows: its heading whole (a long name wraps at words, never cut), the detail
