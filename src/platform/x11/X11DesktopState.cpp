@@ -336,9 +336,14 @@ void X11DesktopState::runReader()
         xcb_flush(c);
         if (m_waiting > 0)
             signalFd(m_heardFd);
-        if (read)
+        if (read) {
+            {
+                const std::lock_guard lock(m_lock);
+                m_inFlight = update;
+            }
             QMetaObject::invokeMethod(this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
                                       Qt::QueuedConnection);
+        }
     }
 }
 
@@ -347,6 +352,8 @@ void X11DesktopState::take(Update update)
     {
         const std::lock_guard lock(m_lock);
         --m_burstsPending;
+        if (m_inFlight && m_inFlight->read <= update.read)
+            m_inFlight.reset();
     }
     // A read made here since (someone asked) is newer.
     if (update.read <= m_adoptedRead) {
@@ -585,10 +592,17 @@ void X11DesktopState::refresh() const
     Update update;
     {
         const std::lock_guard lock(m_lock);
-        if (!readLocked(update))
-            return;
+        if (!readLocked(update)) {
+            // Nothing heard since the reader's last read, whose update may still be on its way:
+            // the asker gets that one now (its own arrival then only tells of it).
+            if (!m_inFlight || m_inFlight->read <= m_adoptedRead)
+                return;
+            update = *m_inFlight;
+            update.announce = false;
+        } else {
+            ++m_ownReads;
+        }
     }
-    ++m_ownReads;
     adopt(std::move(update));
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class ReadWatch;
@@ -157,6 +158,8 @@ private:
     mutable std::atomic<int> m_waiting{0};
     mutable int m_burstsPending = 0; // bursts heard whose update is not taken in yet
     mutable int m_adoptedRead = 0;
+    // The reader's last update until the main thread takes it: one who asks before then reads it.
+    mutable std::optional<Update> m_inFlight;
     bool m_announcingUpdate = false;
     mutable int m_updatesTaken = 0;
     mutable int m_ownReads = 0;

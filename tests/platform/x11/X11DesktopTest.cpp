@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -516,6 +517,30 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
 // burst and hands it over in one update, so this thread, which only turns its event loop, reads
 // nothing itself; every window's coming and going is told, the list ends as the server has it, and
 // the updates are fewer than the windows' changes.
+// A window the reader thread has read, while this thread's event loop has not yet taken its
+// update, is there for whoever asks meanwhile: a request right after the window manager's own
+// answer (as a switcher's or a test's) never sees the list as it was.
+TEST_F(X11DesktopTest, AskingBeforeTheReadersUpdateIsTakenGetsWhatTheReaderRead)
+{
+    Client client({.windowClass = QStringLiteral("Sirada"), .titles = {QStringLiteral("Birinci")}});
+    ASSERT_TRUE(client.waitReady());
+    const qint32 pid = qint32(client.pid());
+    ASSERT_TRUE(listed(client.windows()[0]));
+    client.process().write("open İkinci\n");
+    ASSERT_TRUE(client.process().waitForBytesWritten(5000));
+    // Waiting here runs no event loop: the reader's update stays queued for this thread.
+    quint32 second = 0;
+    for (int i = 0; i < 500 && second == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.id != client.windows()[0])
+                second = w.id;
+    }
+    ASSERT_NE(second, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // past the reader's burst
+    EXPECT_TRUE(desktop->windowInfo(second).has_value());
+}
+
 TEST_F(X11DesktopTest, ABurstOfWindowsIsReadOffThisThreadAndEndsWithTheRightList)
 {
     Client client({.windowClass = QStringLiteral("Yigin"), .titles = {QStringLiteral("Kalan")}});
