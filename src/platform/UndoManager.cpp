@@ -19,8 +19,8 @@ void UndoManager::registerUndo(Action action)
         m_open = true;
         const quint64 generation = ++m_openGeneration;
         // The group ends with this turn of the loop.
-        Dispatch::mainAsync([this, generation] {
-            if (m_open && generation == m_openGeneration)
+        Dispatch::mainAsync([this, generation, life = std::weak_ptr<int>(m_life)] {
+            if (!life.expired() && m_open && generation == m_openGeneration)
                 closeGroup();
         });
         trim();

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Undo history of registered actions, grouped by turn of the main loop. Actions registered while
@@ -14,6 +15,8 @@ public:
     using Action = std::function<void()>;
 
     explicit UndoManager(int levelsOfUndo = 0); // 0: unbounded
+    UndoManager(const UndoManager &) = delete;
+    UndoManager &operator=(const UndoManager &) = delete;
 
     void registerUndo(Action action);
     // Names the group being built (the last name set wins).
@@ -66,6 +69,8 @@ private:
     std::deque<Group> m_redo;
     bool m_open = false;      // the back of m_undo is still collecting this turn's actions
     quint64 m_openGeneration = 0;
+    // The group's closing is queued for the loop's next turn: it must not reach a manager gone since.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
     Group *m_collecting = nullptr; // the group an undo or redo is filling
     quint64 m_serial = 0;
 };
