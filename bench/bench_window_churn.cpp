@@ -197,8 +197,9 @@ struct Busy
         for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
-                for (volatile unsigned long n = 0;; n = n + 1) {
-                }
+                volatile unsigned long n = 0;
+                while (true)
+                    n = n + 1;
             }
             if (pid > 0)
                 pids.push_back(pid);

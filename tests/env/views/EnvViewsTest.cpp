@@ -799,7 +799,7 @@ TEST_F(EnvViewsTest, UserListFitsANarrowPage)
 TEST_F(EnvViewsTest, CurrentListStaysInsideItsPanel)
 {
     EnvStore store(home(), true);
-    LookShots::eachLook([&](Appearance::Mode mode) {
+    LookShots::eachLook([&](Appearance::Mode) {
         CurrentEnvPanel panel(store, false);
         panel.resize(600, 400);
         panel.show();
