@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -131,7 +132,7 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
     if (ids == m_unavailable) {
         // Still refused, maybe by another window manager now (one restarted or replaced): the
         // holder is told afresh.
-        if (!ids.isEmpty()) {
+        if (!ids.isEmpty() && !m_quietRetry) {
             Dispatch::afterFirstWindow(this, [this, ids] {
                 if (ids == m_unavailable && findHolders())
                     Q_EMIT unavailableChanged();
@@ -213,6 +214,7 @@ void ShortcutStore::scheduleRetry()
         seconds,
         [this] {
             m_retryDelay = std::min(2 * m_retryDelay, retryLongestMs / 1000.0);
+            m_quietRetry = true;
             retryRefused();
             if (!m_unavailable.isEmpty() && !m_retry.isActive() && m_hotKeys.refusalsMayEnd())
                 scheduleRetry();
@@ -242,11 +244,12 @@ void ShortcutStore::retryNow()
 
 void ShortcutStore::retryRefused()
 {
+    const bool quiet = std::exchange(m_quietRetry, false);
     if (m_recording || m_unavailable.isEmpty() || m_retryOut)
         return;
     m_retryOut = true;
     const QPointer<ShortcutStore> self(this);
-    m_hotKeys.retryRefusedThen([self](const QList<quint32> &) {
+    m_hotKeys.retryRefusedThen([self, quiet](const QList<quint32> &) {
         if (!self)
             return;
         self->m_retryOut = false;
@@ -258,7 +261,9 @@ void ShortcutStore::retryRefused()
             else
                 still.insert(id);
         }
+        self->m_quietRetry = quiet;
         self->setUnavailable(still);
+        self->m_quietRetry = false;
     });
 }
 

@@ -111,6 +111,9 @@ private:
     CustomMap m_custom;
     QSet<QString> m_unavailable;
     QHash<QString, QString> m_holders;
+    // While a timer's retry reports: a key still refused keeps its holder (no window manager
+    // change announced), so the retry stays one round trip.
+    bool m_quietRetry = false;
     // Asks the running window manager's files who holds each refused key; true when that changed.
     bool findHolders();
     QMap<QString, quint32> m_hotKeyNumbers;
