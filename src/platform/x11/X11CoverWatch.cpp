@@ -39,6 +39,8 @@ X11CoverWatch::X11CoverWatch(quint32 window, X11CompositorWatch *compositor)
         connect(m_compositor, &X11CompositorWatch::changed, this, [this](bool running) {
             followStacking(running);
             update();
+            // The stacking's replies may have queued a change of the covering behind them.
+            x11input::dispatchQueued(m_conn->get(), [this](xcb_generic_event_t *queued) { dispatch(queued); });
         });
     } else {
         followStacking(true);

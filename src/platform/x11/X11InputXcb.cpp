@@ -58,16 +58,26 @@ QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner,
                              std::function<void(xcb_generic_event_t *queued)> dispatch)
 {
     auto *notifier = new QSocketNotifier(xcb_get_file_descriptor(conn), QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [dispatch] { dispatch(nullptr); });
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [conn, dispatch] {
+        dispatch(nullptr);
+        dispatchQueued(conn, dispatch);
+    });
     if (QAbstractEventDispatcher *eventDispatcher = QAbstractEventDispatcher::instance())
-        QObject::connect(eventDispatcher, &QAbstractEventDispatcher::aboutToBlock, owner, [conn, dispatch] {
-            // Every sleep of the loop comes here: xcb's own queue only, without a system call.
-            if (xcb_connection_has_error(conn))
-                return;
-            if (xcb_generic_event_t *queued = xcb_poll_for_queued_event(conn))
-                dispatch(queued);
-        });
+        QObject::connect(eventDispatcher, &QAbstractEventDispatcher::aboutToBlock, owner,
+                         // Every sleep of the loop comes here: xcb's own queue only, without a system call.
+                         [conn, dispatch] { dispatchQueued(conn, dispatch); });
     return notifier;
+}
+
+void dispatchQueued(xcb_connection_t *conn, const std::function<void(xcb_generic_event_t *queued)> &dispatch)
+{
+    // Each round sees only what the server had sent by then, so the loop ends.
+    while (!xcb_connection_has_error(conn)) {
+        xcb_generic_event_t *queued = xcb_poll_for_queued_event(conn);
+        if (!queued)
+            return;
+        dispatch(queued);
+    }
 }
 
 } // namespace x11input

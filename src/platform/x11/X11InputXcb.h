@@ -56,13 +56,19 @@ private:
 // actions, and `moreMapParts`) and a change of group. Not flushed.
 void selectKeyboardEvents(xcb_connection_t *conn, int32_t deviceID, uint16_t moreMapParts = 0);
 
-// Runs `dispatch` when the connection's socket can be read, and each time `owner`'s event loop is
-// about to sleep while xcb holds events already read: a reply read elsewhere can leave events
-// queued in xcb with nothing left on the socket. Then `dispatch` is handed the first of those
-// events to free (null otherwise); nothing is read from the socket before each sleep, only when
-// it has something. The notifier is `owner`'s child.
+// Runs `dispatch` when the connection's socket can be read, again while the replies it waited for
+// left events queued in xcb, and each time `owner`'s event loop is about to sleep while xcb holds
+// events already read: a reply read elsewhere can leave events queued with nothing left on the
+// socket. Then `dispatch` is handed the first of those events to free (null otherwise); nothing
+// is read from the socket before each sleep, only when it has something. The notifier is
+// `owner`'s child.
 QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner,
                              std::function<void(xcb_generic_event_t *queued)> dispatch);
+
+// Hands `dispatch` the events xcb queued while waiting for replies, until none is left: for a
+// watcher that asked the server outside its dispatcher. A loop that turns without sleeping
+// (processEvents) never reaches watchEvents' check before each sleep.
+void dispatchQueued(xcb_connection_t *conn, const std::function<void(xcb_generic_event_t *queued)> &dispatch);
 
 // The event `queued` (which it clears) or else the next one on the connection, for a dispatcher
 // of watchEvents; null when there is none.
