@@ -86,10 +86,16 @@ std::optional<bool> stBool(QString text)
     return std::nullopt;
 }
 
+// Where the window manager reads its files from, as its key bindings are looked up.
+WindowManagerKeys::Sources stFiles(const Sources &sources)
+{
+    return {sources.windowManager, sources.openboxConfig, sources.configHome,
+            sources.configDirs,    sources.home,          sources.icewmOwnFolder};
+}
+
 QString stOpenboxFile(const Sources &sources)
 {
-    return WindowManagerKeys::openboxConfigFile(
-        {sources.windowManager, sources.openboxConfig, sources.configHome, sources.configDirs, {}, {}});
+    return WindowManagerKeys::openboxConfigFile(stFiles(sources));
 }
 
 std::optional<Competitor> stOpenbox(const Sources &sources)
@@ -170,17 +176,12 @@ std::optional<Competitor> stMutter(const Sources &sources)
 
 std::optional<Competitor> stIceWM(const Sources &sources)
 {
-    std::optional<bool> on;
-    for (const QString &folder : sources.icewmFolders) {
-        if (const auto bytes = stRead(folder + QStringLiteral("/preferences"))) {
-            on = icewmEdgeSwitch(*bytes);
-            if (on)
-                break;
-        }
-    }
-    if (!on)
-        on = icewmEdgeSwitch(stRead(QStringLiteral("/etc/icewm/preferences")).value_or(QByteArray()));
-    if (!on.value_or(false) || sources.desktops == 1)
+    // The preferences file of the folder IceWM reads, then its prefoverride over it; off by default.
+    const WindowManagerKeys::Sources files = stFiles(sources);
+    QByteArray preferences = stRead(WindowManagerKeys::icewmFile(files, QStringLiteral("preferences"))).value_or(QByteArray());
+    if (const auto overrides = stRead(WindowManagerKeys::icewmFile(files, QStringLiteral("prefoverride"))))
+        preferences += '\n' + *overrides;
+    if (!icewmEdgeSwitch(preferences).value_or(false) || sources.desktops == 1)
         return std::nullopt;
     return Competitor{
         QStringLiteral("IceWM"), QStringLiteral("IceWM kenarda öbür çalışma alanına geçiyor"),
@@ -280,11 +281,7 @@ void stAddSettings(Competitor &found, const Sources &sources)
     } else if (name.contains(QLatin1String("kwin"))) {
         found.settingsProgram = stInstalled({QStringLiteral("systemsettings")});
     } else if (name.contains(QLatin1String("icewm"))) {
-        for (const QString &folder : sources.icewmFolders)
-            if (QFileInfo(folder + QStringLiteral("/preferences")).isFile()) {
-                found.settingsFile = folder + QStringLiteral("/preferences");
-                break;
-            }
+        found.settingsFile = WindowManagerKeys::icewmFile(stFiles(sources), QStringLiteral("preferences"));
     } else {
         found.settingsProgram = stInstalled({QStringLiteral("gnome-control-center"), QStringLiteral("multitasking")});
     }
@@ -327,12 +324,10 @@ std::optional<Competitor> competitor()
     sources.windowManager = wm->name;
     sources.desktops = wm->desktops;
     sources.openboxConfig = wm->openboxConfig;
-    const QString home = QDir::homePath();
     sources.configHome = WindowManagerKeys::configHome();
     sources.configDirs = WindowManagerKeys::configDirs();
-    if (const QString own = qEnvironmentVariable("ICEWM_PRIVCFG"); !own.isEmpty())
-        sources.icewmFolders << own;
-    sources.icewmFolders << sources.configHome + QStringLiteral("/icewm") << home + QStringLiteral("/.icewm");
+    sources.home = QDir::homePath();
+    sources.icewmOwnFolder = qEnvironmentVariable("ICEWM_PRIVCFG");
     sources.mutterEdgeTiling = stGsettingsEdgeTiling;
     return competitor(sources);
 }

@@ -47,7 +47,8 @@ struct Sources
     QString openboxConfig;
     QString configHome;          // $XDG_CONFIG_HOME, else ~/.config
     QStringList configDirs;      // $XDG_CONFIG_DIRS, else /etc/xdg
-    QStringList icewmFolders;    // IceWM's own folders, first found wins, then /etc/icewm
+    QString home;                // IceWM's folders are in it
+    QString icewmOwnFolder;      // $ICEWM_PRIVCFG
     std::function<std::optional<bool>()> mutterEdgeTiling;
 };
 

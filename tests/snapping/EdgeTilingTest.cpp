@@ -112,7 +112,7 @@ protected:
         s.desktops = desktops;
         s.configHome = home() + QStringLiteral("/.config");
         s.configDirs = {home() + QStringLiteral("/etc-xdg")};
-        s.icewmFolders = {home() + QStringLiteral("/.icewm")};
+        s.home = home();
         return s;
     }
     static QByteArray openboxRc(const QByteArray &mouse)
@@ -190,6 +190,31 @@ TEST_F(SystemTilingTest, OtherWindowManagersByTheirDefaultsAndSettings)
               QStringLiteral("IceWM"));
     EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Fluxbox"))).has_value());
     EXPECT_FALSE(SystemTiling::competitor(sources(QString())).has_value());
+}
+
+// IceWM's EdgeSwitch from the folder IceWM reads: its private folder wholly before the system's
+// (Debian's /etc/X11/icewm, then /usr/share/icewm), prefoverride over preferences.
+TEST_F(SystemTilingTest, IcewmEdgeSwitchIsReadWhereIcewmReadsIt)
+{
+    const QString icewm = QStringLiteral("IceWM 3.3.1 (Linux/x86_64)");
+    auto found = [&](const SystemTiling::Sources &s) { return SystemTiling::competitor(s).has_value(); };
+    writeFile(root() + QStringLiteral("/usr/share/icewm/preferences"), "EdgeSwitch=1\n");
+    EXPECT_TRUE(found(sources(icewm)));
+    writeFile(root() + QStringLiteral("/etc/X11/icewm/preferences"), "EdgeSwitch=0\n");
+    EXPECT_FALSE(found(sources(icewm)));
+    writeFile(root() + QStringLiteral("/etc/X11/icewm/prefoverride"), "EdgeSwitch=1\n");
+    EXPECT_TRUE(found(sources(icewm)));
+    EXPECT_EQ(SystemTiling::competitor(sources(icewm))->settingsFile, root() + QStringLiteral("/etc/X11/icewm/preferences"));
+    // A private preferences file hides the system's.
+    write(QStringLiteral(".icewm/preferences"), "EdgeSwitch=0\n");
+    QFile::remove(root() + QStringLiteral("/etc/X11/icewm/prefoverride"));
+    EXPECT_FALSE(found(sources(icewm)));
+    // $ICEWM_PRIVCFG is the private folder then; ~/.icewm is not read.
+    auto own = sources(icewm);
+    own.icewmOwnFolder = home() + QStringLiteral("/own");
+    write(QStringLiteral("own/preferences"), "EdgeSwitch=1\n");
+    EXPECT_TRUE(found(own));
+    EXPECT_EQ(SystemTiling::competitor(own)->settingsFile, home() + QStringLiteral("/own/preferences"));
 }
 
 // Where "Ayarlarda Aç" leads: the window manager's settings program when installed, else the file
