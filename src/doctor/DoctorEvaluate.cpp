@@ -32,6 +32,17 @@ QString drWithComma(QString text)
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// One install command per package manager: Homebrew's on a Mac, else each Linux one's; only the
+// one whose package manager is here survives adaptFixes.
+QStringList drInstallFixes(bool macSystem, const QString &brew, const QString &apt, const QString &dnf,
+                           const QString &pacman)
+{
+    if (macSystem)
+        return {QStringLiteral("brew install ") + brew};
+    return {QStringLiteral("sudo apt install ") + apt, QStringLiteral("sudo dnf install ") + dnf,
+            QStringLiteral("sudo pacman -S ") + pacman};
+}
+
 } // namespace
 
 namespace DoctorEvaluate {
@@ -377,12 +388,8 @@ void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFold
     } else if (commitSigning && signingFormat != QStringLiteral("ssh")) {
         check.status = DoctorStatus::problem;
         check.summary = QStringLiteral("commit.gpgsign açık ama gpg yok");
-        // Only the one whose package manager is here survives adaptFixes.
-        if (macSystem)
-            check.fixes << QStringLiteral("brew install gnupg");
-        else
-            check.fixes << QStringLiteral("sudo apt install gnupg") << QStringLiteral("sudo dnf install gnupg2")
-                        << QStringLiteral("sudo pacman -S gnupg");
+        check.fixes << drInstallFixes(macSystem, QStringLiteral("gnupg"), QStringLiteral("gnupg"),
+                                      QStringLiteral("gnupg2"), QStringLiteral("gnupg"));
     } else if (commitSigning) {
         check.status = DoctorStatus::info;
         check.summary = QStringLiteral("Gerekmez (commit'ler SSH ile imzalanıyor)");
@@ -416,9 +423,8 @@ void toolchain(DoctorCheck &check, const QString &cc, const QString &make, const
     }
     check.status = DoctorStatus::problem;
     check.summary = missing.size() == 2 ? QStringLiteral("Kurulu değil") : missing.first() + QStringLiteral(" yok");
-    // Only the one whose package manager is here survives adaptFixes.
-    check.fixes << QStringLiteral("sudo apt install build-essential")
-                << QStringLiteral("sudo dnf install gcc make") << QStringLiteral("sudo pacman -S base-devel");
+    check.fixes << drInstallFixes(false, {}, QStringLiteral("build-essential"), QStringLiteral("gcc make"),
+                                  QStringLiteral("base-devel"));
 }
 
 void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running, bool macSystem)
@@ -452,12 +458,8 @@ void containers(DoctorCheck &check, const QStringList &installed, const QStringL
     } else {
         check.status = DoctorStatus::info;
         check.summary = QStringLiteral("Kurulu değil");
-        // Only the one whose package manager is here survives adaptFixes.
-        if (macSystem)
-            check.fixes << QStringLiteral("brew install colima docker");
-        else
-            check.fixes << QStringLiteral("sudo apt install docker.io") << QStringLiteral("sudo dnf install podman")
-                        << QStringLiteral("sudo pacman -S docker");
+        check.fixes << drInstallFixes(macSystem, QStringLiteral("colima docker"), QStringLiteral("docker.io"),
+                                      QStringLiteral("podman"), QStringLiteral("docker"));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyCodes.h"
 #include "winkeys/WinShortcutOptions.h"
 
 #include <QSet>
@@ -10,17 +11,7 @@ struct Shortcut;
 // The Windows-style shortcut rules, free of any platform call.
 namespace WinShortcutLogic {
 
-namespace Key {
-inline constexpr qint64 home = 115;
-inline constexpr qint64 end = 119;
-inline constexpr qint64 left = 123;
-inline constexpr qint64 right = 124;
-inline constexpr qint64 down = 125;
-inline constexpr qint64 up = 126;
-inline constexpr qint64 deleteKey = 51; // Backspace, the Mac's Delete
-inline constexpr qint64 forwardDelete = 117;
-inline constexpr qint64 tab = 48;
-} // namespace Key
+namespace Key = KeyCode;
 
 struct Combo
 {

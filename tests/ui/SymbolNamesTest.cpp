@@ -31,7 +31,8 @@ bool symbolNamesIsOtherName(const QString &name)
                                          QStringLiteral("json"), QStringLiteral("pub"), QStringLiteral("plist"),
                                          QStringLiteral("list"), QStringLiteral("cache"), QStringLiteral("desktop"),
                                          QStringLiteral("sock"),  QStringLiteral("target"), QStringLiteral("d"),
-                                         QStringLiteral("conf"),   QStringLiteral("state")};
+                                         QStringLiteral("conf"),   QStringLiteral("state"),
+                                         QStringLiteral("io")}; // Debian's docker.io package
     static const QRegularExpression versioned(QStringLiteral("^[a-z]+\\d+(\\.\\d+)+$")); // "python3.11"
     static const QRegularExpression library(QStringLiteral("^lib[a-z0-9]+\\.so(\\.\\d+)*$")); // "libsqlite3.so.0"
     // Words that stand beside a symbol in the same statement.
