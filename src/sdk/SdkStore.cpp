@@ -190,8 +190,8 @@ void SdkStore::setDefault(const std::optional<SdkInstall> &install, SdkLanguage 
     if (install)
         setMessage(title + QStringLiteral(" varsayılanı ") + install->version + QStringLiteral(" (") +
                    install->vendor + QStringLiteral(").") +
-                   (m_env.shellLinked() ? QStringLiteral(" Yeni Terminal pencereleri bunu kullanır.")
-                                      : QStringLiteral(" Terminal'in görmesi için “Kabuğa Bağla”.")));
+                   (m_env.shellLinked() ? QStringLiteral(" Yeni uçbirim pencereleri bunu kullanır.")
+                                      : QStringLiteral(" Uçbirimin görmesi için “Kabuğa Bağla”.")));
     else
         setMessage(
             title +

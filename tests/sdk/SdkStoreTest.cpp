@@ -160,7 +160,7 @@ TEST_F(SdkStoreTest, DefaultsAndVersionFiles)
     EXPECT_TRUE(store.installs(SdkLanguage::go).isEmpty());
 
     store.setDefault(node.first(), SdkLanguage::node);
-    EXPECT_EQ(store.message(), "Node.js varsayılanı 20.11.0 (nvm). Terminal'in görmesi için “Kabuğa Bağla”.");
+    EXPECT_EQ(store.message(), "Node.js varsayılanı 20.11.0 (nvm). Uçbirimin görmesi için “Kabuğa Bağla”.");
     EXPECT_EQ(store.defaultInstall(SdkLanguage::node), node.first());
     EXPECT_EQ(env.config().path.first(), "~/.nvm/versions/node/v20.11.0/bin");
     store.setDefault(std::nullopt, SdkLanguage::node);

@@ -212,7 +212,7 @@ void EnvContent::redraw()
     const bool linked = m_store.shellLinked();
     m_shellTile->setValue(linked ? QStringLiteral("Bağlı") : QStringLiteral("Bağlı değil"));
     m_shellTile->setDetail(linked ? m_store.shellLink().shellName + QStringLiteral(" dosyalarında blok var")
-                                  : QStringLiteral("Terminal henüz görmüyor"));
+                                  : QStringLiteral("Uçbirim henüz görmüyor"));
     Buttons::setSymbol(m_eye, m_hideValues ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
                        SystemColor::label(), 14);
     m_eye->setToolTip(m_hideValues ? QStringLiteral("Değerleri göster") : QStringLiteral("Değerleri gizle"));
@@ -317,7 +317,7 @@ void EnvContent::askToDelete(const EnvVar &var)
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("“") + var.name + QStringLiteral("” silinsin mi?");
     alert.informativeText =
-        QStringLiteral("Açık Terminal pencereleri eski değeri yeniden açılana kadar görür.");
+        QStringLiteral("Açık uçbirim pencereleri eski değeri yeniden açılana kadar görür.");
     if (AlertChoices::ask(m_dialogs, alert, ecDeleteButtons, EcDeleteAnswer::cancel) != EcDeleteAnswer::remove)
         return;
     const QUuid id = var.id;

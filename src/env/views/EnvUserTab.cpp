@@ -197,7 +197,7 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     m_unlink->setObjectName(QStringLiteral("envUnlink"));
     linkRow->addWidget(m_link);
     linkRow->addWidget(m_unlink);
-    m_zshRow = new SettingRow(QStringLiteral("Terminal (zsh)"), QString(), linkHolder, apply);
+    m_zshRow = new SettingRow(QStringLiteral("Uçbirim (zsh)"), QString(), linkHolder, apply);
     apply->addWidget(m_zshRow);
     m_otherDivider = new QWidget(apply);
     auto *otherDivider = new QVBoxLayout(m_otherDivider);
@@ -314,9 +314,9 @@ void EnvUserTab::redraw()
     const ShellLink &link = store.shellLink();
     const QString own = ShellLink::shown(link.ownFiles, store.homePath());
     const QString other = ShellLink::shown(link.otherFiles, store.homePath());
-    m_zshRow->setTitle(QStringLiteral("Terminal (") + link.shellName + QLatin1Char(')'));
+    m_zshRow->setTitle(QStringLiteral("Uçbirim (") + link.shellName + QLatin1Char(')'));
     QString detail = linked ? QString(own + QStringLiteral(" içindeki Tessaran bloğu env.sh'i yükler. Açık "
-                                                           "Terminal pencereleri yeniden açılınca görür."))
+                                                           "uçbirim pencereleri yeniden açılınca görür."))
                             : QString(own +
                                       (link.ownFiles.size() > 1 ? QStringLiteral(" dosyalarına")
                                                                 : QStringLiteral(" dosyasına")) +

@@ -2,6 +2,8 @@
 
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramsStore.h"
+#include "shared/ProductName.h"
+#include "shared/TerminalApp.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
@@ -47,8 +49,8 @@ ProgramsFormulaeTab::ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState
     barRow->setContentsMargins(ProgramsWidgets::barSide, Spacing::s, ProgramsWidgets::barSide, Spacing::s);
     barRow->setSpacing(0);
     m_hint = ProgramsWidgets::text(
-        QStringLiteral("Tessaran brew komutlarını kendisi çalıştırmaz; seçince kaldırma "
-                       "komutu gösterilir, Terminal'e yapıştırın."),
+        QStringLiteral("Tessaran brew komutlarını kendisi çalıştırmaz; seçince kaldırma komutu gösterilir, ") +
+            ProductName::dativeOf(TerminalApp::defaultName()) + QStringLiteral(" yapıştırın."),
         11.5, true);
     m_hint->setObjectName(QStringLiteral("formulaHint"));
     m_hint->wrap();

@@ -118,7 +118,7 @@ std::optional<SdkPanel::ActiveChip> SdkPanel::activeChip(const std::optional<Sdk
             return ActiveChip{ActiveChip::Kind::unmatched, QStringLiteral("Etkin: ") + shortVersion(*shown),
                               *shown};
     }
-    return ActiveChip{ActiveChip::Kind::missing, QStringLiteral("Terminal'de yok"), QString()};
+    return ActiveChip{ActiveChip::Kind::missing, QStringLiteral("Uçbirimde yok"), QString()};
 }
 
 QString SdkPanel::sourceChip(const SdkInstall &install, const QString &source)
@@ -307,8 +307,8 @@ QWidget *SdkPanel::buildHeader(QWidget *parent)
     const bool linked = m_env.shellLinked();
     auto *hint =
         new KitLabel(linked ? QStringLiteral("Seçim env.sh'e yazılır: Java için JAVA_HOME, hepsi için bin "
-                                             "klasörü PATH'in başına. Yeni Terminal pencereleri görür.")
-                            : QStringLiteral("Seçim env.sh'e yazılır (JAVA_HOME, PATH başı). Terminal'in "
+                                             "klasörü PATH'in başına. Yeni uçbirim pencereleri görür.")
+                            : QStringLiteral("Seçim env.sh'e yazılır (JAVA_HOME, PATH başı). Uçbirimin "
                                              "görmesi için önce kabuğa bağlayın."),
                      texts);
     hint->setObjectName(QStringLiteral("sdkHeaderHint"));

@@ -36,7 +36,7 @@ public:
         {
             matched,   // green, the active install's version
             unmatched, // the shell's own version text, shortened
-            missing    // "Terminal'de yok"
+            missing    // "Uçbirimde yok"
         };
         Kind kind = Kind::missing;
         QString text;

@@ -182,13 +182,13 @@ TEST_F(EnvViewsTest, ShellRowsFollowTheAccountsShell)
         QString detailStart;
         QString otherTitle; // "" when the row is hidden
     } cases[] = {
-        {QStringLiteral("/bin/zsh"), QStringLiteral("Terminal (zsh)"), QStringLiteral("~/.zprofile dosyasına"),
+        {QStringLiteral("/bin/zsh"), QStringLiteral("Uçbirim (zsh)"), QStringLiteral("~/.zprofile dosyasına"),
          QStringLiteral("bash için de")},
-        {QStringLiteral("/bin/bash"), QStringLiteral("Terminal (bash)"),
+        {QStringLiteral("/bin/bash"), QStringLiteral("Uçbirim (bash)"),
          QStringLiteral("~/.bash_login ve ~/.bashrc dosyalarına"), QStringLiteral("zsh için de")},
-        {QStringLiteral("/bin/dash"), QStringLiteral("Terminal (dash)"), QStringLiteral("~/.profile dosyasına"),
+        {QStringLiteral("/bin/dash"), QStringLiteral("Uçbirim (dash)"), QStringLiteral("~/.profile dosyasına"),
          QStringLiteral("bash ve zsh için de")},
-        {QStringLiteral("/usr/bin/fish"), QStringLiteral("Terminal (fish)"),
+        {QStringLiteral("/usr/bin/fish"), QStringLiteral("Uçbirim (fish)"),
          QStringLiteral("fish bu bloğu okumaz: bağlantı yalnız zsh, bash ve sh giriş kabuklarını kapsar."),
          QString()},
     };

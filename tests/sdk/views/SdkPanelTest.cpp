@@ -258,7 +258,7 @@ TEST_F(SdkPanelTest, FourChipOutcomes)
     // Missing: no entry, or an entry without path and line.
     for (SdkLanguage lang : {SdkLanguage::go, SdkLanguage::node})
         EXPECT_EQ(SdkPanel::activeChip(result, lang, std::nullopt),
-                  (SdkPanel::ActiveChip{Kind::missing, QStringLiteral("Terminal'de yok"), QString()}));
+                  (SdkPanel::ActiveChip{Kind::missing, QStringLiteral("Uçbirimde yok"), QString()}));
 }
 
 TEST_F(SdkPanelTest, HomeIsShortenedOnlyAtAPathBoundary)
@@ -322,7 +322,7 @@ TEST_F(SdkPanelTest, FreshPanelScansAndShowsProgress)
     EXPECT_FALSE(go->findChild<QToolButton *>(QStringLiteral("sdkFolderMenu")));
     EXPECT_TRUE(go->findChild<QToolButton *>(QStringLiteral("sdkHintsMenu")));
     // The shell printed nothing: every language reads as missing.
-    EXPECT_EQ(chipText(go, QStringLiteral("sdkActiveChip")), QStringLiteral("Terminal'de yok"));
+    EXPECT_EQ(chipText(go, QStringLiteral("sdkActiveChip")), QStringLiteral("Uçbirimde yok"));
 
     // Shown again after the first scan: nothing new starts.
     panel.hide();
@@ -351,7 +351,7 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     EXPECT_EQ(chipText(card(panel, QStringLiteral("python")), QStringLiteral("sdkActiveChip")),
               QStringLiteral("Etkin: 3.9.6"));
     EXPECT_EQ(chipText(card(panel, QStringLiteral("go")), QStringLiteral("sdkActiveChip")),
-              QStringLiteral("Terminal'de yok"));
+              QStringLiteral("Uçbirimde yok"));
     EXPECT_EQ(chipText(card(panel, QStringLiteral("ruby")), QStringLiteral("sdkActiveChip")),
               QStringLiteral("Etkin: 3.3.0"));
     // The "Etkin" row chip sits on the matched install only.
@@ -369,12 +369,12 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     EXPECT_TRUE(panel.findChild<QAbstractButton *>(QStringLiteral("sdkLinkShell")));
     EXPECT_TRUE(texts(&panel, QStringLiteral("sdkHeaderHint"))
                     .value(0)
-                    .endsWith(QStringLiteral("Terminal'in görmesi için önce kabuğa bağlayın.")));
+                    .endsWith(QStringLiteral("Uçbirimin görmesi için önce kabuğa bağlayın.")));
 
     // A click on a row makes it the default; the source's own command follows.
     click(java[0]);
     settle();
-    EXPECT_EQ(store.message(), QStringLiteral("Java (JDK) varsayılanı 21.0.2 (Eclipse Adoptium). Terminal'in "
+    EXPECT_EQ(store.message(), QStringLiteral("Java (JDK) varsayılanı 21.0.2 (Eclipse Adoptium). Uçbirimin "
                                               "görmesi için “Kabuğa Bağla”."));
     EXPECT_EQ(env.config().vars.value(0).name, QStringLiteral("JAVA_HOME"));
     QWidget *javaCard = card(panel, QStringLiteral("java"));
@@ -444,7 +444,7 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     EXPECT_FALSE(panel.findChild<QAbstractButton *>(QStringLiteral("sdkLinkShell")));
     EXPECT_TRUE(texts(&panel, QStringLiteral("sdkHeaderHint"))
                     .value(0)
-                    .endsWith(QStringLiteral("Yeni Terminal pencereleri görür.")));
+                    .endsWith(QStringLiteral("Yeni uçbirim pencereleri görür.")));
 }
 
 TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
