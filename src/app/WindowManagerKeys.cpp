@@ -371,19 +371,24 @@ QStringList configDirs()
     return dirs.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : dirs;
 }
 
-std::optional<Sources> running()
+Sources sourcesOf(const X11WindowManager &wm)
 {
-    const std::optional<X11WindowManager> wm = X11WindowManager::running();
-    if (!wm)
-        return std::nullopt;
     Sources sources;
-    sources.windowManager = wm->name;
-    sources.openboxConfig = wm->openboxConfig;
+    sources.windowManager = wm.name;
+    sources.openboxConfig = wm.openboxConfig;
     sources.configHome = configHome();
     sources.configDirs = configDirs();
     sources.home = FileSystem::homeFolder();
     sources.icewmOwnFolder = qEnvironmentVariable("ICEWM_PRIVCFG");
     return sources;
+}
+
+std::optional<Sources> running()
+{
+    const std::optional<X11WindowManager> wm = X11WindowManager::running();
+    if (!wm)
+        return std::nullopt;
+    return sourcesOf(*wm);
 }
 
 std::optional<QString> holder(const Shortcut &shortcut, const Sources &sources)

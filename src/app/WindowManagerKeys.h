@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+struct X11WindowManager;
+
 // X11 does not say who holds a refused key, but a window manager's own key bindings are readable
 // from its configuration: when it binds the very key, it is the one holding it.
 namespace WindowManagerKeys {
@@ -29,6 +31,8 @@ std::optional<QByteArray> readConfig(const QString &path);
 // This session's configuration folders, as the window managers search them.
 QString configHome();
 QStringList configDirs();
+// The given window manager and this session's configuration folders.
+Sources sourcesOf(const X11WindowManager &wm);
 // The running window manager and this session's configuration folders; nullopt without one.
 std::optional<Sources> running();
 

@@ -86,16 +86,9 @@ std::optional<bool> stBool(QString text)
     return std::nullopt;
 }
 
-// Where the window manager reads its files from, as its key bindings are looked up.
-WindowManagerKeys::Sources stFiles(const Sources &sources)
-{
-    return {sources.windowManager, sources.openboxConfig, sources.configHome,
-            sources.configDirs,    sources.home,          sources.icewmOwnFolder};
-}
-
 QString stOpenboxFile(const Sources &sources)
 {
-    return WindowManagerKeys::openboxConfigFile(stFiles(sources));
+    return WindowManagerKeys::openboxConfigFile(sources.files);
 }
 
 std::optional<Competitor> stOpenbox(const Sources &sources)
@@ -134,7 +127,7 @@ std::optional<Competitor> stOpenbox(const Sources &sources)
 std::optional<Competitor> stXfwm(const Sources &sources)
 {
     const auto bytes =
-        stRead(sources.configHome + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"));
+        stRead(sources.files.configHome + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"));
     // Unset is on: the window manager's own default.
     if (!xfwmTileOnMove(bytes.value_or(QByteArray())).value_or(true))
         return std::nullopt;
@@ -149,7 +142,7 @@ std::optional<Competitor> stXfwm(const Sources &sources)
 
 std::optional<Competitor> stKWin(const Sources &sources)
 {
-    const auto bytes = stRead(sources.configHome + QStringLiteral("/kwinrc"));
+    const auto bytes = stRead(sources.files.configHome + QStringLiteral("/kwinrc"));
     if (!kwinElectricBorderMaximize(bytes.value_or(QByteArray())).value_or(true))
         return std::nullopt;
     return Competitor{
@@ -177,9 +170,9 @@ std::optional<Competitor> stMutter(const Sources &sources)
 std::optional<Competitor> stIceWM(const Sources &sources)
 {
     // The preferences file of the folder IceWM reads, then its prefoverride over it; off by default.
-    const WindowManagerKeys::Sources files = stFiles(sources);
-    QByteArray preferences = stRead(WindowManagerKeys::icewmFile(files, QStringLiteral("preferences"))).value_or(QByteArray());
-    if (const auto overrides = stRead(WindowManagerKeys::icewmFile(files, QStringLiteral("prefoverride"))))
+    QByteArray preferences =
+        stRead(WindowManagerKeys::icewmFile(sources.files, QStringLiteral("preferences"))).value_or(QByteArray());
+    if (const auto overrides = stRead(WindowManagerKeys::icewmFile(sources.files, QStringLiteral("prefoverride"))))
         preferences += '\n' + *overrides;
     if (!icewmEdgeSwitch(preferences).value_or(false) || sources.desktops == 1)
         return std::nullopt;
@@ -272,7 +265,7 @@ QStringList stInstalled(const QStringList &argv)
 // the file it is written in.
 void stAddSettings(Competitor &found, const Sources &sources)
 {
-    const QString name = sources.windowManager.toLower();
+    const QString name = sources.files.windowManager.toLower();
     if (name.contains(QLatin1String("openbox"))) {
         found.settingsProgram = stInstalled({QStringLiteral("obconf")});
         found.settingsFile = stOpenboxFile(sources);
@@ -281,7 +274,7 @@ void stAddSettings(Competitor &found, const Sources &sources)
     } else if (name.contains(QLatin1String("kwin"))) {
         found.settingsProgram = stInstalled({QStringLiteral("systemsettings")});
     } else if (name.contains(QLatin1String("icewm"))) {
-        found.settingsFile = WindowManagerKeys::icewmFile(stFiles(sources), QStringLiteral("preferences"));
+        found.settingsFile = WindowManagerKeys::icewmFile(sources.files, QStringLiteral("preferences"));
     } else {
         found.settingsProgram = stInstalled({QStringLiteral("gnome-control-center"), QStringLiteral("multitasking")});
     }
@@ -289,7 +282,7 @@ void stAddSettings(Competitor &found, const Sources &sources)
 
 std::optional<Competitor> stCompetitor(const Sources &sources)
 {
-    const QString name = sources.windowManager.toLower();
+    const QString name = sources.files.windowManager.toLower();
     if (name.contains(QLatin1String("openbox")))
         return stOpenbox(sources);
     if (name.contains(QLatin1String("xfwm")))
@@ -321,13 +314,8 @@ std::optional<Competitor> competitor()
     if (!wm)
         return std::nullopt;
     Sources sources;
-    sources.windowManager = wm->name;
+    sources.files = WindowManagerKeys::sourcesOf(*wm);
     sources.desktops = wm->desktops;
-    sources.openboxConfig = wm->openboxConfig;
-    sources.configHome = WindowManagerKeys::configHome();
-    sources.configDirs = WindowManagerKeys::configDirs();
-    sources.home = QDir::homePath();
-    sources.icewmOwnFolder = qEnvironmentVariable("ICEWM_PRIVCFG");
     sources.mutterEdgeTiling = stGsettingsEdgeTiling;
     return competitor(sources);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowManagerKeys.h"
 #include "shared/ConflictingPrograms.h"
 
 #include <QString>
@@ -42,13 +43,8 @@ struct Competitor
 // configuration homes, and a reader of GNOME's setting (nullopt: not readable).
 struct Sources
 {
-    QString windowManager;
+    WindowManagerKeys::Sources files; // its name, openbox's file and the configuration folders
     int desktops = 0;
-    QString openboxConfig;
-    QString configHome;          // $XDG_CONFIG_HOME, else ~/.config
-    QStringList configDirs;      // $XDG_CONFIG_DIRS, else /etc/xdg
-    QString home;                // IceWM's folders are in it
-    QString icewmOwnFolder;      // $ICEWM_PRIVCFG
     std::function<std::optional<bool>()> mutterEdgeTiling;
 };
 

@@ -108,11 +108,11 @@ protected:
     SystemTiling::Sources sources(const QString &wm, int desktops = 4)
     {
         SystemTiling::Sources s;
-        s.windowManager = wm;
+        s.files.windowManager = wm;
         s.desktops = desktops;
-        s.configHome = home() + QStringLiteral("/.config");
-        s.configDirs = {home() + QStringLiteral("/etc-xdg")};
-        s.home = home();
+        s.files.configHome = home() + QStringLiteral("/.config");
+        s.files.configDirs = {home() + QStringLiteral("/etc-xdg")};
+        s.files.home = home();
         return s;
     }
     static QByteArray openboxRc(const QByteArray &mouse)
@@ -163,7 +163,7 @@ TEST_F(SystemTilingTest, OpenboxCompetesOnlyWithAnEdgeWarpAndDesktopsToWarpTo)
     // The file openbox says it read wins over both; unset is openbox's own 400.
     write(QStringLiteral("chosen.xml"), openboxRc(""));
     auto chosen = sources(QStringLiteral("Openbox"));
-    chosen.openboxConfig = home() + QStringLiteral("/chosen.xml");
+    chosen.files.openboxConfig = home() + QStringLiteral("/chosen.xml");
     ASSERT_TRUE(SystemTiling::competitor(chosen).has_value());
     EXPECT_TRUE(SystemTiling::competitor(chosen)->explanation.contains(QStringLiteral("~/chosen.xml")));
 }
@@ -211,7 +211,7 @@ TEST_F(SystemTilingTest, IcewmEdgeSwitchIsReadWhereIcewmReadsIt)
     EXPECT_FALSE(found(sources(icewm)));
     // $ICEWM_PRIVCFG is the private folder then; ~/.icewm is not read.
     auto own = sources(icewm);
-    own.icewmOwnFolder = home() + QStringLiteral("/own");
+    own.files.icewmOwnFolder = home() + QStringLiteral("/own");
     write(QStringLiteral("own/preferences"), "EdgeSwitch=1\n");
     EXPECT_TRUE(found(own));
     EXPECT_EQ(SystemTiling::competitor(own)->settingsFile, home() + QStringLiteral("/own/preferences"));
@@ -244,9 +244,9 @@ TEST_F(SystemTilingTest, SettingsPlaceIsTheProgramWhenInstalledElseTheFile)
     };
     for (const Case &c : before) {
         const auto found = SystemTiling::competitor(c.sources);
-        ASSERT_TRUE(found.has_value()) << c.sources.windowManager.toStdString();
-        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.windowManager.toStdString();
-        EXPECT_EQ(found->settingsFile, c.file) << c.sources.windowManager.toStdString();
+        ASSERT_TRUE(found.has_value()) << c.sources.files.windowManager.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.files.windowManager.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.files.windowManager.toStdString();
     }
     for (const char *program : {"obconf", "xfwm4-tweaks-settings", "systemsettings", "gnome-control-center"}) {
         write(QStringLiteral("bin/") + QLatin1String(program), "#!/bin/sh\n");
@@ -260,9 +260,9 @@ TEST_F(SystemTilingTest, SettingsPlaceIsTheProgramWhenInstalledElseTheFile)
     };
     for (const Case &c : installed) {
         const auto found = SystemTiling::competitor(c.sources);
-        ASSERT_TRUE(found.has_value()) << c.sources.windowManager.toStdString();
-        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.windowManager.toStdString();
-        EXPECT_EQ(found->settingsFile, c.file) << c.sources.windowManager.toStdString();
+        ASSERT_TRUE(found.has_value()) << c.sources.files.windowManager.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.files.windowManager.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.files.windowManager.toStdString();
     }
     qputenv("PATH", path);
 }

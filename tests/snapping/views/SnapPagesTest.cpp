@@ -95,11 +95,11 @@ public:
 std::optional<SystemTiling::Competitor> openboxWithEdgeWarp()
 {
     SystemTiling::Sources sources;
-    sources.windowManager = QStringLiteral("Openbox");
+    sources.files.windowManager = QStringLiteral("Openbox");
     sources.desktops = 4;
-    sources.configHome = QDir::homePath() + QStringLiteral("/.config");
-    QDir().mkpath(sources.configHome + QStringLiteral("/openbox"));
-    QFile rc(sources.configHome + QStringLiteral("/openbox/rc.xml"));
+    sources.files.configHome = QDir::homePath() + QStringLiteral("/.config");
+    QDir().mkpath(sources.files.configHome + QStringLiteral("/openbox"));
+    QFile rc(sources.files.configHome + QStringLiteral("/openbox/rc.xml"));
     if (!rc.open(QIODevice::WriteOnly))
         return std::nullopt;
     rc.write("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
