@@ -10,8 +10,12 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <cmath>
+#include <xcb/xcb.h>
 
-MainWindow::MainWindow(AppState *state, QWidget *parent) : QWidget(parent, Qt::Window)
+MainWindow::MainWindow(AppState *state, QWidget *parent) : MainWindow(state, Content::now, parent) {}
+
+MainWindow::MainWindow(AppState *state, Content content, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_state(state)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Tessaran"));
@@ -20,8 +24,22 @@ MainWindow::MainWindow(AppState *state, QWidget *parent) : QWidget(parent, Qt::W
     setMinimumSize(minimumWindowSize());
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
-    m_content = new ContentView(state);
-    h->addWidget(m_content);
+    if (content == Content::now)
+        buildContent();
+}
+
+void MainWindow::buildContent()
+{
+    m_content = new ContentView(m_state);
+    layout()->addWidget(m_content);
+    if (!isVisible())
+        return;
+    // Shown and laid out now: a layout would show it at the next turn, which may come after the
+    // window's first paint.
+    m_content->show();
+    layout()->activate();
+    if (m_shown)
+        m_content->appear();
 }
 
 QSize MainWindow::defaultSize(const std::optional<QSizeF> &visibleFrame)
@@ -34,7 +52,7 @@ QSize MainWindow::defaultSize(const std::optional<QSizeF> &visibleFrame)
 
 MainWindow *MainWindow::open(AppState *state)
 {
-    auto *window = new MainWindow(state);
+    auto *window = new MainWindow(state, Content::afterShow, nullptr);
     std::optional<QSizeF> visible;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         visible = QSizeF(screen->availableGeometry().size());
@@ -47,6 +65,13 @@ MainWindow *MainWindow::open(AppState *state)
     window->show();
     window->raise();
     window->activateWindow();
+    // The window is asked for before its pages are built: the window manager frames and maps it
+    // while they are (their fonts alone take longer than the whole window), and they are built,
+    // laid out and shown before the event loop's next turn, so before the window's first paint.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
+    window->buildContent();
     return window;
 }
 
@@ -81,7 +106,8 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    m_content->appear();
+    if (m_content)
+        m_content->appear();
 }
 
 void MainWindow::hideEvent(QHideEvent *event)
@@ -91,5 +117,6 @@ void MainWindow::hideEvent(QHideEvent *event)
     if (!m_shown || isMinimized())
         return;
     m_shown = false;
-    m_content->disappear();
+    if (m_content)
+        m_content->disappear();
 }

@@ -37,6 +37,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    ContentView *m_content;
+    enum class Content { now, afterShow };
+    MainWindow(AppState *state, Content content, QWidget *parent);
+    // The sidebar and the page, built into a window that may already be shown.
+    void buildContent();
+
+    AppState *m_state;
+    ContentView *m_content = nullptr;
     bool m_shown = false;
 };

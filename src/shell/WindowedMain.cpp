@@ -19,6 +19,7 @@
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 #include "platform/x11/X11CompositorWatch.h"
+#include "platform/x11/X11KeyboardSources.h"
 #include "shared/AppIdentity.h"
 #include "shell/AppCore.h"
 #include "shell/DebugLaunch.h"
@@ -96,6 +97,11 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     QtTurkish::install(app);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
+    // The system's keyboard layout names (evdev.xml, about 10 ms to read), which the keyboard
+    // service asks for before the window maps: begun now, beside the set-up of the desktop, its
+    // keyboard and the preferences, where the main thread used to wait for the most of it.
+    if (!TessaranApp::isPrintRun() && !LaunchArgs::has(PlatformFlags::desktopPrint))
+        X11KeyboardSources::readSystemNamesAhead();
     // The desktop of other applications' windows: printed without building any window, else
     // chosen before anything asks for it.
     if (LaunchArgs::has(PlatformFlags::desktopPrint))
@@ -123,8 +129,8 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
 
     // What the first window waits for, begun on other threads while the services start: the font
     // database (fontconfig reads its whole configuration at the first text) and the layout names
-    // the keyboard service asks for. Both are safe off the main thread, which waits for the rest
-    // should it get there first.
+    // the keyboard service asks for (taken over from their early start). Both are safe off the
+    // main thread, which waits for the rest should it get there first.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     if (InputSourceSystem *layouts = InputSources::system())
         layouts->readNamesAhead();

@@ -70,7 +70,24 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::rightOptionOnly};
     if (const auto build = WinKeysPrefs::build.read(m_defaults))
         m_build = *build;
+    // Judging the installed files builds the dead keys' Compose block, a few milliseconds that
+    // held back the first window, which never shows them.
+    m_filesHeld = true;
     refresh();
+    Dispatch::afterFirstWindow(this, [this] {
+        if (!m_filesHeld)
+            return;
+        readFilesIfHeld();
+        Q_EMIT changed();
+    });
+}
+
+void WinKeysService::readFilesIfHeld()
+{
+    if (!m_filesHeld)
+        return;
+    m_filesHeld = false;
+    refreshFiles();
 }
 
 WinKeysService::~WinKeysService()
@@ -187,7 +204,8 @@ void WinKeysService::refresh()
         if (system)
             connect(system, &InputSourceSystem::changed, this, &WinKeysService::refresh);
     }
-    refreshFiles();
+    if (!m_filesHeld)
+        refreshFiles();
     if (!m_debugFolder) {
         QSet<WinLayoutID> registered;
         QSet<WinLayoutID> enabled;

@@ -59,6 +59,9 @@ public:
     const WinLayoutBuildOptions &build() const { return m_build; }
     void setBuild(const WinLayoutBuildOptions &build);
     bool tapActive() const { return m_tapActive; }
+    // The installed files are read once the first window is on the screen (only this module's
+    // page shows them); its page reads them at once should it come first.
+    void readFilesIfHeld();
     bool installed() const { return m_installed; }
     bool installedCurrent() const { return m_installedCurrent; }
     const QSet<WinLayoutID> &registered() const { return m_registered; }
@@ -156,6 +159,7 @@ private:
     mutable std::optional<WinShortcutOptions> m_options; // read at first need
     WinLayoutBuildOptions m_build;
     bool m_tapActive = false;
+    bool m_filesHeld = false;
     bool m_installed = false;
     bool m_installedCurrent = false;
     QSet<WinLayoutID> m_registered;

@@ -400,6 +400,29 @@ TEST_F(WinKeysServiceTest, MalformedRulesAreNotWrittenOver)
     EXPECT_TRUE(service->enabled().isEmpty());
 }
 
+// At a windowed start the installed files are judged once the first window is on the screen, or
+// at once when the module's page asks first; every other run judges them as the service is made.
+TEST_F(WinKeysServiceTest, AWindowedStartJudgesTheFilesOnceTheFirstWindowShowsOrThePageAsks)
+{
+    writeFile(layoutsFolder() + "/rules/evdev.xml", "<xkbConfigRegistry><layoutList><layout>");
+    EXPECT_TRUE(makeService()->rulesProblem());
+
+    for (const bool pageFirst : {false, true}) {
+        SCOPED_TRACE(pageFirst ? "the page asks first" : "the first window shows first");
+        Dispatch::holdUntilFirstWindow();
+        auto service = makeService();
+        int changes = 0;
+        QObject::connect(service.get(), &WinKeysService::changed, [&changes] { ++changes; });
+        EXPECT_FALSE(service->rulesProblem());
+        if (pageFirst)
+            service->readFilesIfHeld();
+        Dispatch::firstWindowShown();
+        EXPECT_TRUE(service->rulesProblem());
+        // The page's own ask is answered in place; the window's, with a change.
+        EXPECT_EQ(changes, pageFirst ? 0 : 1);
+    }
+}
+
 // The tap as events in, events out.
 class WinKeysTapTest : public WinKeysServiceTest
 {

@@ -206,12 +206,30 @@ void X11KeyboardSources::watchRootProperties(bool on)
     xcb_flush(m_xkb->conn);
 }
 
+namespace {
+
+// Begun by readSystemNamesAhead(), until sources take them over.
+std::future<QHash<QString, XkbLayoutInfo>> &systemNamesBegun()
+{
+    static std::future<QHash<QString, XkbLayoutInfo>> names;
+    return names;
+}
+
+} // namespace
+
+void X11KeyboardSources::readSystemNamesAhead()
+{
+    if (!systemNamesBegun().valid())
+        systemNamesBegun() =
+            std::async(std::launch::async, [] { return XkbRegistry::read(XkbRegistry::systemPath()); });
+}
+
 void X11KeyboardSources::readNamesAhead()
 {
     if (m_system || m_systemAhead.valid())
         return;
-    m_systemAhead =
-        std::async(std::launch::async, [] { return XkbRegistry::read(XkbRegistry::systemPath()); });
+    readSystemNamesAhead();
+    m_systemAhead = std::move(systemNamesBegun());
 }
 
 const QHash<QString, XkbLayoutInfo> &X11KeyboardSources::userRegistry() const

@@ -43,6 +43,9 @@ public:
     bool rebuild() override;
     std::optional<QHash<int, std::array<QString, 4>>> keyOutputs(const QString &id) const override;
     void readNamesAhead() override;
+    // The system's layout names begun on another thread before any keyboard connection opens:
+    // the first sources that read names ahead take them over.
+    static void readSystemNamesAhead();
 
     const XkbRulesNames &rulesNames() const { return m_names; }
     int currentGroup() const { return m_group; }

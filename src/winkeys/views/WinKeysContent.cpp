@@ -119,6 +119,7 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
       m_health(health), m_desktop(desktop)
 {
     setObjectName(ModuleIds::winKeys);
+    m_service.readFilesIfHeld();
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
     // The page frame gives the margins, as on every page.

@@ -270,10 +270,13 @@ TEST_F(WinKeysSessionTest, AKeymapSetByAnotherProgramIsReadAgain)
     EXPECT_EQ(judge.group(), 1);
 }
 
-// A windowed start has the system's layout names read on another thread: the names are the same
-// as those read at the first one asked for, in the session or not.
+// A windowed start has the system's layout names read on another thread, begun before the
+// keyboard connection opens: the names are the same as those read at the first one asked for, in
+// the session or not.
 TEST_F(WinKeysSessionTest, LayoutNamesReadAheadAreThoseReadAtFirstUse)
 {
+    X11KeyboardSources::readSystemNamesAhead();
+    X11KeyboardSources::readSystemNamesAhead(); // already under way: nothing more
     std::unique_ptr<X11KeyboardSources> ahead(
         X11KeyboardSources::open(XSession::display().toLatin1(), AppPaths::configHome()));
     ASSERT_TRUE(ahead);
