@@ -181,7 +181,7 @@ private:
     // the rest of the window manager's burst.
     static constexpr int burstMs = 30;
     // How long the reader leaves the socket to this object's thread while it reads a reply.
-    static constexpr int readerBackOffMs = 1;
+    static constexpr int readerBackOffMs = 5;
 
     mutable bool m_wmRunning = true;   // the list opens only on a display whose manager announced itself
     mutable bool m_wmDirty = false;    // its check window went, or the root names another
