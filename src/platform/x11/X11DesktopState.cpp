@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace X11DesktopParts;
@@ -26,6 +27,12 @@ void clearFd(int fd)
 {
     quint64 count = 0;
     [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
+}
+
+bool bytesWaiting(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0;
 }
 
 } // namespace
@@ -100,17 +107,22 @@ void X11DesktopState::listen()
 
 // --- events ---
 
-void X11DesktopState::pumpLocked() const
+int X11DesktopState::pumpLocked() const
 {
     if (m_failed)
-        return;
+        return 0;
     xcb_connection_t *c = m_x->get();
+    // One read of the socket, then what it brought: asking the socket again until it has nothing
+    // is a system call more at each wake-up. What is left in it keeps the descriptor readable.
+    int count = 0;
     while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
         handleEvent(event);
         std::free(event);
+        ++count;
     }
     if (xcb_connection_has_error(c))
         m_failed = true;
+    return count;
 }
 
 void X11DesktopState::drainQueued() const
@@ -273,21 +285,24 @@ void X11DesktopState::runReader()
     xcb_connection_t *c = m_x->get();
     const int xfd = m_x->fileDescriptor();
     bool burst = false; // the answers of the last read brought a burst's first events along
+    bool recheck = false; // another thread was reading the socket: look again without waiting
     while (true) {
         if (!burst) {
             pollfd fds[3]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
-            if (::poll(fds, 3, -1) < 0 && errno != EINTR)
+            if (::poll(fds, 3, recheck ? 0 : -1) < 0 && errno != EINTR)
                 return;
+            recheck = false;
             if (fds[0].revents)
                 return;
             if (fds[2].revents)
                 clearFd(m_kickFd);
             bool announce = false;
+            int heard = 0;
             {
                 const std::lock_guard lock(m_lock);
                 const bool wasStructural = m_structural;
                 m_burst = false;
-                pumpLocked();
+                heard = pumpLocked();
                 burst = (m_burst || m_handedOver) && !m_failed;
                 m_handedOver = false;
                 announce = m_structural && !wasStructural;
@@ -304,6 +319,14 @@ void X11DesktopState::runReader()
                 // next one who asks reads. Only a change the listeners are to hear of wakes them.
                 if (announce)
                     QMetaObject::invokeMethod(this, [this] { scheduleAnnounce(); }, Qt::QueuedConnection);
+                // Readable, yet nothing was read: this object's thread waits for a reply and
+                // xcb leaves the socket to it. Polling it again at once would spin until that
+                // thread has read; what it reads is handed over, or taken from the queue here.
+                if (heard == 0 && (fds[1].revents & POLLIN) && bytesWaiting(xfd)) {
+                    pollfd wake[2]{{m_stopFd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
+                    ::poll(wake, 2, readerBackOffMs);
+                    recheck = true;
+                }
                 continue;
             }
         }
@@ -518,6 +541,16 @@ QSet<quint32> X11DesktopState::withdrawn(const QList<quint32> &ids) const
     QSet<quint32> out;
     if (ids.isEmpty() || m_failed)
         return out;
+    // Those a read found destroyed need no asking (and their ids may be another window's now).
+    QList<quint32> unknown;
+    for (quint32 id : ids) {
+        if (m_destroyed.remove(id))
+            out.insert(id);
+        else
+            unknown.append(id);
+    }
+    if (unknown.isEmpty())
+        return out;
     xcb_connection_t *c = m_x->get();
     struct Asked
     {
@@ -526,7 +559,7 @@ QSet<quint32> X11DesktopState::withdrawn(const QList<quint32> &ids) const
         xcb_get_property_cookie_t state;
     };
     QList<Asked> asked;
-    for (quint32 id : ids)
+    for (quint32 id : std::as_const(unknown))
         asked.append({id, xcb_get_window_attributes(c, id),
                       xcb_get_property(c, 0, id, m_atoms->wmState, m_atoms->wmState, 0, 2)});
     for (const Asked &k : std::as_const(asked)) {
@@ -612,6 +645,14 @@ void X11DesktopState::adopt(Update update) const
     const quint32 previousActive = m_state.active;
     m_state = std::move(update.state);
     m_adoptedRead = update.read;
+    if (m_destroyed.size() > maxDestroyedKept)
+        m_destroyed.clear();
+    if (!m_destroyed.isEmpty()) {
+        for (const Window &w : m_state.windows)
+            m_destroyed.remove(w.id);
+    }
+    for (quint32 id : std::as_const(m_state.destroyed))
+        m_destroyed.insert(id);
     if (update.structural && !update.announce) {
         const std::lock_guard lock(m_lock);
         m_structural = true; // the announcement still has to hear of it

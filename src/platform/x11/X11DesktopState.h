@@ -87,7 +87,8 @@ public:
     quint64 windowManagerChanges() const { return shared(m_wmChanges); }
     // Those of the windows that their clients withdrew: destroyed, or unmapped without the
     // window manager keeping them iconic (ICCCM). A window the window manager let go of, as it
-    // does when it exits or restarts, stays mapped. One round trip.
+    // does when it exits or restarts, stays mapped. One round trip at most: none when the reads
+    // found them all destroyed.
     QSet<quint32> withdrawn(const QList<quint32> &ids) const;
     // Frames configured so far, and when the last one was.
     int configureCount() const { return shared(m_configureCount); }
@@ -128,8 +129,8 @@ private:
         return field;
     }
     // The `Locked` ones are called with m_lock held; they never call out.
-    // Reads what the server has sent and sets the flags below.
-    void pumpLocked() const;
+    // Reads what the server has sent and sets the flags below; how many events it read.
+    int pumpLocked() const;
     void handleEvent(const void *event) const;
     // Reads the state again when asked for; false when there was nothing to read.
     bool readLocked(Update &update) const;
@@ -171,10 +172,16 @@ private:
     mutable QSet<quint32> m_heardSinceRead;
     mutable QSet<quint32> m_changedClients; // clients whose read properties changed since
     mutable QSet<quint32> m_created; // windows created since the last read, not override-redirect
+    // Clients the reads found destroyed, until withdrawn() is asked of them or their ids are
+    // listed again (this object's thread only).
+    mutable QSet<quint32> m_destroyed;
+    static constexpr qsizetype maxDestroyedKept = 1024;
     static constexpr qsizetype maxExpectedNew = 256;
     // How long the socket is left alone after the first event of a window's coming or going, for
     // the rest of the window manager's burst.
     static constexpr int burstMs = 30;
+    // How long the reader leaves the socket to this object's thread while it reads a reply.
+    static constexpr int readerBackOffMs = 5;
 
     mutable bool m_wmRunning = true;   // the list opens only on a display whose manager announced itself
     mutable bool m_wmDirty = false;    // its check window went, or the root names another

@@ -76,14 +76,23 @@ X11WindowChanges::News X11WindowChanges::take(const std::function<std::optional<
     for (const quint32 id : std::as_const(now))
         m_held.remove(id);
     QList<quint32> asked;
-    for (const Step &change : std::as_const(changes))
-        if (!change.created)
+    // An id listed under another owner now was given again to a new window: the one told of was
+    // destroyed, and what the server says of the id now is of the new window.
+    QSet<quint32> givenAgain;
+    for (const Step &change : std::as_const(changes)) {
+        if (change.created)
+            continue;
+        if (now.contains(change.id) && owners.value(change.id) != change.pid)
+            givenAgain.insert(change.id);
+        else
             asked.append(change.id);
-    const QSet<quint32> going(asked.cbegin(), asked.cend());
+    }
+    QSet<quint32> going(asked.cbegin(), asked.cend());
+    going.unite(givenAgain);
     for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
         if (!going.contains(it.key()))
             asked.append(it.key());
-    const QSet<quint32> withdrawn = m_state.withdrawn(asked);
+    const QSet<quint32> withdrawn = m_state.withdrawn(asked) + givenAgain;
     // Held windows withdrawn meanwhile: closed when the window manager that let go of them is
     // still the one running, forgotten otherwise.
     for (auto it = m_held.begin(); it != m_held.end();) {
@@ -98,7 +107,7 @@ X11WindowChanges::News X11WindowChanges::take(const std::function<std::optional<
     changes.removeIf([&](const Step &change) {
         if (change.created || change.when == std::numeric_limits<int>::max())
             return false;
-        if (sameManager && withdrawn.contains(change.id))
+        if ((sameManager || givenAgain.contains(change.id)) && withdrawn.contains(change.id))
             return false;
         if (!withdrawn.contains(change.id))
             m_held.insert(change.id, {change.pid, wmChanges});

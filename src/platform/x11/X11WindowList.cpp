@@ -30,7 +30,7 @@ struct X11WindowList::ClientRequests
     int count() const { return 2 + (propertiesAsked ? 13 + (ownerAsked ? 1 : 0) : 0); }
 
     // The answers of a window that turned out not to be a client are not waited for.
-    void discard(xcb_connection_t *c) const
+    void discard(xcb_connection_t *c, bool geometryToo = true) const
     {
         if (propertiesAsked) {
             for (const xcb_get_property_cookie_t &k :
@@ -38,7 +38,8 @@ struct X11WindowList::ClientRequests
                   strut, legacyStrut})
                 xcb_discard_reply(c, k.sequence);
         }
-        xcb_discard_reply(c, geometry.sequence);
+        if (geometryToo)
+            xcb_discard_reply(c, geometry.sequence);
         xcb_discard_reply(c, position.sequence);
         if (ownerAsked)
             xcb_discard_reply(c, owner.sequence);
@@ -235,8 +236,17 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
         awaitAnswers(asked);
     const QSet<quint32> clients(ids.cbegin(), ids.cend());
     for (const auto &[id, k] : requests) {
-        if (!clients.contains(id))
+        if (clients.contains(id))
+            continue;
+        // A client of the last read gone from the list: its place's answer says whether the
+        // window is still there, which spares the listeners a round trip of their own.
+        if (m_known.contains(id)) {
+            if (!xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
+                state.destroyed.append(id);
+            k.discard(c, false);
+        } else {
             k.discard(c);
+        }
     }
     for (auto it = parents.begin(); it != parents.end();) {
         if (clients.contains(it.key())) {

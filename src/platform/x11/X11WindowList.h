@@ -59,6 +59,9 @@ public:
         QRect workArea;
         QRect root;
         QList<QRect> struts; // screen edges the docks keep for themselves
+        // Clients of the read before that this one found destroyed: whatever has their ids later
+        // is another window.
+        QList<quint32> destroyed;
     };
 
     struct Atoms;

@@ -405,6 +405,71 @@ TEST_P(X11DesktopEveryWM, ObserversHearCreationDestructionAndFocus)
     EXPECT_TRUE(heard.isEmpty());
 }
 
+// X gives a window's id again once it is destroyed: a client that connects where one that ended
+// was gets its ids. The listeners of the program that ended hear of its window's end even when the
+// id is another program's window by the time they are told: what the server says of the id then is
+// of the new window, not of the one they knew.
+TEST_F(X11DesktopTest, AWindowsEndIsToldWhenItsIdIsGivenAgainBeforeTheAnnouncement)
+{
+    // Waits for a client's first window without turning this thread's event loop: the reader's
+    // updates stay queued, as on a main thread busy elsewhere.
+    const auto firstWindow = [](Client &client) -> quint32 {
+        QByteArray out;
+        for (int i = 0; i < 2000 && !out.contains('\n'); ++i) {
+            client.process().waitForReadyRead(10);
+            out += client.process().readAllStandardOutput();
+        }
+        const QList<QByteArray> parts = out.left(out.indexOf('\n')).trimmed().split(' ');
+        return parts.size() == 2 && parts[0] == "window" ? parts[1].toUInt(nullptr, 0) : 0;
+    };
+    // The server gives a new client the lowest free slot: each client that ends where the next
+    // one does not start fills a lower one, until one starts where the last ended.
+    auto old = std::make_unique<Client>(Client::Options{.windowClass = QStringLiteral("Eski")});
+    quint32 id = firstWindow(*old);
+    ASSERT_NE(id, 0u);
+    std::unique_ptr<Client> fresh;
+    quint32 again = 0;
+    qint32 oldPid = 0;
+    QList<quint32> destroyed;
+    std::shared_ptr<AXObserver> observer;
+    for (int attempt = 0; attempt < 12 && again != id; ++attempt) {
+        if (fresh) {
+            old = std::move(fresh);
+            id = again;
+        }
+        ASSERT_TRUE(listed(id));
+        oldPid = qint32(old->pid());
+        destroyed.clear();
+        observer = desktop->createObserver(oldPid, [&](const AXElement &element, const QString &notification) {
+            if (notification == QLatin1String("AXUIElementDestroyed"))
+                destroyed.append(AXNode::idOf(element.node()));
+        });
+        ASSERT_TRUE(observer);
+        ASSERT_EQ(observer->addNotification(desktop->elementOfWindow(id), QStringLiteral("AXUIElementDestroyed")),
+                  AXError::Success);
+        observer->setScheduled(true);
+        old->send(QStringLiteral("quit"));
+        ASSERT_TRUE(old->process().waitForFinished(10000));
+        fresh = std::make_unique<Client>(Client::Options{.windowClass = QStringLiteral("Yeni")});
+        again = firstWindow(*fresh);
+        ASSERT_NE(again, 0u);
+        if (again != id) {
+            ASSERT_TRUE(XSession::waitUntil([&] { return destroyed.contains(id); }));
+        }
+    }
+    if (again != id)
+        GTEST_SKIP() << "the server gave no id again";
+    // Past the reader's burst: the old window's going and the new one's coming are both read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(XSession::waitUntil([&] { return destroyed.contains(id); }, 3000))
+        << "the old program's window was never told closed";
+    const std::optional<X11Desktop::Window> now = desktop->windowInfo(id);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->pid, qint32(fresh->pid()));
+    EXPECT_EQ(now->className, QStringLiteral("Yeni"));
+    EXPECT_EQ(desktop->applicationName(qint32(fresh->pid())), QStringLiteral("Yeni"));
+}
+
 // A service may take a window from a read before the window's coming was announced (the
 // announcement waits for the rest of the window manager's burst); if the window ends before that
 // announcement, its end is still told of, and after the coming of a window that was there before
