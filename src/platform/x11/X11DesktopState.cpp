@@ -112,8 +112,6 @@ int X11DesktopState::pumpLocked() const
     if (m_failed)
         return 0;
     xcb_connection_t *c = m_x->get();
-    // One read of the socket, then what it brought: asking the socket again until it has nothing
-    // is a system call more at each wake-up. What is left in it keeps the descriptor readable.
     int count = 0;
     while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
         handleEvent(event);
