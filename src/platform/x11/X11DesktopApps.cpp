@@ -146,12 +146,17 @@ void X11DesktopApps::fill(App &record, const Window &window, const X11Applicatio
 
 void X11DesktopApps::takeIcons() const
 {
+    bool read = false;
     for (auto &[pid, record] : m_apps) {
         if (!record.iconsAsked)
             continue;
         record.info.icon = windowIcon(record.iconsWindow, *record.iconsAsked);
         record.iconsAsked.reset();
+        read = true;
     }
+    // The answers may have brought the reader's events along.
+    if (read)
+        m_state.drainQueued();
 }
 
 void X11DesktopApps::ended(qint32 pid)

@@ -3,6 +3,8 @@
 #include "platform/x11/X11DesktopParts.h"
 #include "platform/x11/X11DesktopState.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <xcb/composite.h>
 #include <xcb/render.h>
@@ -78,6 +80,8 @@ QImage X11DesktopCapture::grabWindow(quint32 id, QSize size) const
     if (!w || w->minimized || m_state.failed())
         return {};
     xcb_connection_t *c = m_state.connection().get();
+    // The answers may bring the reader's events along, whichever way this ends.
+    const auto handOn = qScopeGuard([this] { m_state.drainQueued(); });
     xcb_window_t frame = m_state.frameOf(id);
     if (!frame) {
         frame = frameOf(id);
@@ -141,7 +145,6 @@ QImage X11DesktopCapture::grabWindow(quint32 id, QSize size) const
     if (pixmap != XCB_NONE)
         xcb_free_pixmap(c, pixmap);
     xcb_flush(c);
-    m_state.drainQueued();
     if (!image)
         return {};
     const int stride = outWidth * 4;

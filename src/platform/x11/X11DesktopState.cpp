@@ -126,9 +126,15 @@ int X11DesktopState::pumpLocked() const
 void X11DesktopState::drainQueued() const
 {
     // Replies we waited for may have brought events along, which the descriptor will not tell of
-    // again: read them now. A window's coming or going among them is the reader's to read and
-    // tell of, as if it had heard it itself; anything else the listeners are to hear of is
-    // announced on the next turn of the event loop.
+    // again: read them now.
+    handOn(false);
+}
+
+void X11DesktopState::handOn(bool fromSocket) const
+{
+    // A window's coming or going among the events is the reader's to read and tell of, as if it
+    // had heard it itself; anything else the listeners are to hear of is announced on the next
+    // turn of the event loop.
     if (m_failed)
         return;
     bool announce = false, handOver = false;
@@ -136,14 +142,18 @@ void X11DesktopState::drainQueued() const
         const std::lock_guard lock(m_lock);
         const bool burst = m_burst;
         m_burst = false;
-        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
-            handleEvent(event);
-            std::free(event);
+        if (fromSocket) {
+            pumpLocked();
+        } else {
+            while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
+                handleEvent(event);
+                std::free(event);
+            }
         }
         handOver = m_burst && m_kickFd >= 0;
         m_handedOver = m_handedOver || handOver;
         m_burst = burst || m_burst;
-        announce = !handOver && m_structural && m_burstsPending == 0;
+        announce = !handOver && (m_structural || m_unannounced) && m_burstsPending == 0;
     }
     if (handOver)
         signalFd(m_kickFd);
@@ -335,7 +345,7 @@ void X11DesktopState::runReader()
         if (::poll(&stop, 1, burstMs) > 0)
             return;
         Update update;
-        bool read = false;
+        bool read = false, tell = false;
         {
             const std::lock_guard lock(m_lock);
             m_list->setGatherAnswers(true);
@@ -343,8 +353,11 @@ void X11DesktopState::runReader()
             m_handedOver = false; // what was handed over meanwhile was read with the rest
             m_list->setGatherAnswers(false);
             update.announce = update.structural;
-            if (!read)
-                --m_burstsPending; // whoever asked meanwhile read it, and told of it
+            if (!read) {
+                // Whoever asked meanwhile read it; its telling waited for this burst.
+                --m_burstsPending;
+                tell = m_burstsPending == 0 && m_unannounced;
+            }
             // Events the answers brought along, which the descriptor will not tell of again.
             m_burst = false;
             while (xcb_generic_event_t *event = xcb_poll_for_queued_event(c)) {
@@ -357,6 +370,13 @@ void X11DesktopState::runReader()
         xcb_flush(c);
         if (m_waiting > 0)
             signalFd(m_heardFd);
+        if (tell) {
+            const auto tellIfStill = [this] {
+                if (m_unannounced)
+                    scheduleAnnounce();
+            };
+            QMetaObject::invokeMethod(this, tellIfStill, Qt::QueuedConnection);
+        }
         if (read) {
             {
                 const std::lock_guard lock(m_lock);
@@ -378,12 +398,12 @@ void X11DesktopState::take(Update update)
     }
     // A read made here since (someone asked) is newer.
     if (update.read <= m_adoptedRead) {
-        if (update.structural)
+        if (update.structural || m_unannounced)
             scheduleAnnounce();
         return;
     }
     ++m_updatesTaken;
-    const bool announce = update.announce;
+    const bool announce = update.announce || m_unannounced;
     adopt(std::move(update));
     if (announce) {
         m_announceSoon.stop();
@@ -401,15 +421,16 @@ void X11DesktopState::scheduleAnnounce() const
 
 void X11DesktopState::markAnnounced()
 {
-    bool dirty = false;
+    // What was heard and not read yet stays to be told of: its read tells of it.
+    m_unannounced = false;
+    bool heard = false;
     {
         const std::lock_guard lock(m_lock);
-        m_structural = false;
-        dirty = m_dirty;
+        heard = m_dirty || m_structural;
     }
     // Nothing heard since the read that was told of: an announcement asked for meanwhile (by the
     // read itself) would tell nothing new.
-    if (!dirty)
+    if (!heard)
         m_announceSoon.stop();
 }
 
@@ -444,10 +465,8 @@ bool X11DesktopState::waitFor(const std::function<bool()> &done, int timeoutMs)
     ++m_waiting;
     const auto waited = qScopeGuard([this] { --m_waiting; });
     while (true) {
-        {
-            const std::lock_guard lock(m_lock);
-            pumpLocked();
-        }
+        // What this thread reads meanwhile is the reader's to tell of as well.
+        handOn(true);
         if (done())
             return true;
         if (deadline.hasExpired() || m_failed)
@@ -651,10 +670,8 @@ void X11DesktopState::adopt(Update update) const
     }
     for (quint32 id : std::as_const(m_state.destroyed))
         m_destroyed.insert(id);
-    if (update.structural && !update.announce) {
-        const std::lock_guard lock(m_lock);
-        m_structural = true; // the announcement still has to hear of it
-    }
+    if (update.structural && !update.announce)
+        m_unannounced = true;
     Q_EMIT const_cast<X11DesktopState *>(this)->adopted(previousActive);
     // After the listeners: a request of theirs (a new application's icon) goes out with these.
     xcb_flush(c);

@@ -138,6 +138,10 @@ private:
     // Makes the state read the current one, and watches what is new in it.
     void adopt(Update update) const;
     void take(Update update);
+    // Hands what this thread read of the server's events on: a burst to the reader, anything
+    // else the listeners are to hear of to the next turn of the event loop. From the socket too,
+    // or only what replies already brought along.
+    void handOn(bool fromSocket) const;
     void runReader();
     void stopReader();
     void scheduleAnnounce() const;
@@ -189,7 +193,10 @@ private:
 
     mutable State m_state;
     mutable bool m_dirty = true;
-    mutable bool m_structural = false;
+    mutable bool m_structural = false;     // heard a window's coming or going, not read yet
+    // A read that heard such a change was taken in without being told of: only an announcement
+    // clears it, never a read. Written on this object's thread only.
+    mutable std::atomic<bool> m_unannounced{false};
     mutable bool m_burst = false;          // the events just read belong to a window's coming or going
     mutable std::atomic<bool> m_failed{false};
     mutable quint32 m_lastTime = 0;
