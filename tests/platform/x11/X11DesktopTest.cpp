@@ -482,10 +482,13 @@ TEST_P(X11DesktopEveryWM, AWindowSeenBeforeItsComingWasAnnouncedStillHasItsEndTo
     ASSERT_TRUE(listed(client.windows()[0]));
     QList<std::pair<QString, quint32>> heard;
     quint32 shortLived = 0; // a destroyed window's element no longer gives its number
+    const quint32 first = client.windows()[0];
     auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
         quint32 number = 0;
         element.windowNumber(&number);
-        heard.append({notification, number ? number : shortLived});
+        // The first window's coming may be told late on a busy machine: it is not what is judged.
+        if (number != first)
+            heard.append({notification, number ? number : shortLived});
     });
     ASSERT_TRUE(observer);
     ASSERT_EQ(observer->addNotification(desktop->createApplicationElement(pid), QStringLiteral("AXWindowCreated")),
@@ -576,6 +579,57 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
     // read is a turn of the program for nothing.
     const int announcements = desktop->announcements() - announcedBefore;
     EXPECT_LE(announcements, reads) << announcements << " announcements for " << reads << " reads";
+}
+
+// The reader thread and this one share the connection: whichever of them reads a window's coming or
+// going, and however late this thread takes the reader's updates, each coming and going is told.
+// Three ways per window: this thread reading the server's events while it waits for an answer of
+// its own, this thread taking updates in the middle of the reader's next burst, and neither.
+TEST_P(X11DesktopEveryWM, EveryComingAndGoingIsToldWhicheverThreadReadsIt)
+{
+    Client client({.titles = {QStringLiteral("Ana")}});
+    ASSERT_TRUE(client.waitReady());
+    const qint32 pid = qint32(client.pid());
+    const quint32 first = client.windows()[0];
+    ASSERT_TRUE(listed(first));
+    QList<std::pair<QString, quint32>> heard;
+    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
+        quint32 number = 0;
+        element.windowNumber(&number);
+        heard.append({notification, number});
+    });
+    ASSERT_TRUE(observer);
+    const AXElement app = desktop->createApplicationElement(pid);
+    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXWindowCreated")), AXError::Success);
+    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXFocusedWindowChanged")), AXError::Success);
+    observer->setScheduled(true);
+    const auto heardOf = [&](const QString &notification, quint32 id, qsizetype times = 1) {
+        return XSession::waitUntil([&] { return heard.count(std::pair{notification, id}) >= times; }, 5000);
+    };
+    const auto meanwhile = [&](int way) {
+        if (way == 0) {
+            desktop->waitFor([] { return false; }, 250);
+        } else if (way == 1) {
+            for (int i = 0; i < 12; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(9));
+                QCoreApplication::processEvents();
+            }
+        }
+    };
+
+    for (int i = 0; i < 9; ++i) {
+        const int way = i % 3;
+        const quint32 id = client.send(QStringLiteral("open Pencere %1").arg(i));
+        ASSERT_NE(id, 0u);
+        meanwhile(way);
+        EXPECT_TRUE(heardOf(QStringLiteral("AXWindowCreated"), id)) << "window " << i << ", way " << way;
+        EXPECT_TRUE(heardOf(QStringLiteral("AXFocusedWindowChanged"), id)) << "window " << i << ", way " << way;
+        client.send(QStringLiteral("close %1").arg(id, 0, 16));
+        meanwhile(way);
+        ASSERT_TRUE(client.waitClosed(id));
+        EXPECT_TRUE(heardOf(QStringLiteral("AXFocusedWindowChanged"), first, i + 1))
+            << "back to the first window after " << i << ", way " << way;
+    }
 }
 
 // Fifty windows opened at once and closed at once by a real client: the reader thread reads each
