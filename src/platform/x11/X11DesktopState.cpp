@@ -222,6 +222,8 @@ void X11DesktopState::handleEvent(const void *raw) const
         m_created.remove(gone);
         m_configured.remove(gone);
         m_list->forgetHeard(gone);
+        // Its id may soon be another client's window: what the last read found is not that one's.
+        m_changedClients.insert(gone);
         // Only the frames this window was, or was in, are to be found again.
         QHash<quint32, quint32> &frames = m_list->frames();
         for (auto it = frames.begin(); it != frames.end();) {

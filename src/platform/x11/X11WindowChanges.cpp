@@ -73,8 +73,17 @@ X11WindowChanges::News X11WindowChanges::take(const std::function<std::optional<
     const quint64 wmChanges = m_state.windowManagerChanges();
     const bool sameManager = m_state.windowManagerRunning() && wmChanges == m_announcedWmChanges;
     m_announcedWmChanges = wmChanges;
-    for (const quint32 id : std::as_const(now))
-        m_held.remove(id);
+    // A window let go of whose id is listed again under another owner was destroyed meanwhile,
+    // and its id given to a new window: its end is told, before the new one's coming.
+    QList<Step> heldEnded;
+    for (const quint32 id : std::as_const(now)) {
+        const auto held = m_held.constFind(id);
+        if (held == m_held.cend())
+            continue;
+        if (held->pid != owners.value(id) && sameManager && held->wmChanges == wmChanges)
+            heldEnded.append({0, false, id, held->pid}); // told first, unsorted
+        m_held.erase(held);
+    }
     QList<quint32> asked;
     // An id listed under another owner now was given again to a new window: the one told of was
     // destroyed, and what the server says of the id now is of the new window.
@@ -113,6 +122,7 @@ X11WindowChanges::News X11WindowChanges::take(const std::function<std::optional<
             m_held.insert(change.id, {change.pid, wmChanges});
         return true;
     });
+    changes = heldEnded + changes;
     m_seen.clear();
     m_announcedWindows = now;
     m_announcedOwners = owners;
