@@ -60,6 +60,23 @@ protected:
         ASSERT_TRUE(desktop) << why.toStdString();
     }
 
+    // An observer of the application's window comings and focus changes, appending each with its
+    // window's number to `heard`; null when one cannot be made.
+    std::shared_ptr<AXObserver> observeWindows(qint32 pid, QList<std::pair<QString, quint32>> &heard)
+    {
+        auto observer = desktop->createObserver(pid, [&heard](const AXElement &element, const QString &notification) {
+            quint32 number = 0;
+            element.windowNumber(&number);
+            heard.append({notification, number});
+        });
+        const AXElement app = desktop->createApplicationElement(pid);
+        if (!observer || observer->addNotification(app, QStringLiteral("AXWindowCreated")) != AXError::Success
+            || observer->addNotification(app, QStringLiteral("AXFocusedWindowChanged")) != AXError::Success)
+            return nullptr;
+        observer->setScheduled(true);
+        return observer;
+    }
+
     // Waits until the desktop lists the window (the window manager has taken it).
     bool listed(quint32 id)
     {
@@ -543,16 +560,8 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
     const qint32 pid = qint32(client.pid());
     ASSERT_TRUE(listed(client.windows()[0]));
     QList<std::pair<QString, quint32>> heard;
-    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
-        quint32 number = 0;
-        element.windowNumber(&number);
-        heard.append({notification, number});
-    });
+    const auto observer = observeWindows(pid, heard);
     ASSERT_TRUE(observer);
-    const AXElement app = desktop->createApplicationElement(pid);
-    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXWindowCreated")), AXError::Success);
-    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXFocusedWindowChanged")), AXError::Success);
-    observer->setScheduled(true);
     const auto heardOf = [&](const QString &notification, quint32 id) {
         return XSession::waitUntil([&] { return heard.contains(std::pair{notification, id}); });
     };
@@ -593,16 +602,8 @@ TEST_P(X11DesktopEveryWM, EveryComingAndGoingIsToldWhicheverThreadReadsIt)
     const quint32 first = client.windows()[0];
     ASSERT_TRUE(listed(first));
     QList<std::pair<QString, quint32>> heard;
-    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
-        quint32 number = 0;
-        element.windowNumber(&number);
-        heard.append({notification, number});
-    });
+    const auto observer = observeWindows(pid, heard);
     ASSERT_TRUE(observer);
-    const AXElement app = desktop->createApplicationElement(pid);
-    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXWindowCreated")), AXError::Success);
-    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXFocusedWindowChanged")), AXError::Success);
-    observer->setScheduled(true);
     const auto heardOf = [&](const QString &notification, quint32 id, qsizetype times = 1) {
         return XSession::waitUntil([&] { return heard.count(std::pair{notification, id}) >= times; }, 5000);
     };
