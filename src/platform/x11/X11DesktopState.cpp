@@ -107,13 +107,13 @@ void X11DesktopState::listen()
 
 // --- events ---
 
-int X11DesktopState::pumpLocked() const
+int X11DesktopState::pumpLocked(bool fromSocket) const
 {
     if (m_failed)
         return 0;
     xcb_connection_t *c = m_x->get();
     int count = 0;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+    while (xcb_generic_event_t *event = fromSocket ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c)) {
         handleEvent(event);
         std::free(event);
         ++count;
@@ -142,14 +142,7 @@ void X11DesktopState::handOn(bool fromSocket) const
         const std::lock_guard lock(m_lock);
         const bool burst = m_burst;
         m_burst = false;
-        if (fromSocket) {
-            pumpLocked();
-        } else {
-            while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
-                handleEvent(event);
-                std::free(event);
-            }
-        }
+        pumpLocked(fromSocket);
         handOver = m_burst && m_kickFd >= 0;
         m_handedOver = m_handedOver || handOver;
         m_burst = burst || m_burst;
@@ -362,10 +355,7 @@ void X11DesktopState::runReader()
             }
             // Events the answers brought along, which the descriptor will not tell of again.
             m_burst = false;
-            while (xcb_generic_event_t *event = xcb_poll_for_queued_event(c)) {
-                handleEvent(event);
-                std::free(event);
-            }
+            pumpLocked(false);
             burst = m_burst && !m_failed;
             m_burstsPending += burst ? 1 : 0;
         }

@@ -129,8 +129,9 @@ private:
         return field;
     }
     // The `Locked` ones are called with m_lock held; they never call out.
-    // Reads what the server has sent and sets the flags below; how many events it read.
-    int pumpLocked() const;
+    // Reads what the server has sent and sets the flags below; how many events it read. Only
+    // what xcb already queued (replies brought it along) unless `fromSocket`.
+    int pumpLocked(bool fromSocket = true) const;
     void handleEvent(const void *event) const;
     // Reads the state again when asked for; false when there was nothing to read.
     bool readLocked(Update &update) const;

@@ -73,15 +73,14 @@ X11WindowChanges::News X11WindowChanges::take(const std::function<std::optional<
     const quint64 wmChanges = m_state.windowManagerChanges();
     const bool sameManager = m_state.windowManagerRunning() && wmChanges == m_announcedWmChanges;
     m_announcedWmChanges = wmChanges;
-    // A window let go of whose id is listed again under another owner was destroyed meanwhile,
-    // and its id given to a new window: its end is told, before the new one's coming.
-    QList<Step> heldEnded;
+    // A window let go of whose id is listed again under another owner was destroyed meanwhile:
+    // a going told first, as every id given again below.
     for (const quint32 id : std::as_const(now)) {
         const auto held = m_held.constFind(id);
         if (held == m_held.cend())
             continue;
         if (held->pid != owners.value(id) && sameManager && held->wmChanges == wmChanges)
-            heldEnded.append({0, false, id, held->pid}); // told first, unsorted
+            changes.prepend({0, false, id, held->pid});
         m_held.erase(held);
     }
     QList<quint32> asked;
@@ -122,7 +121,6 @@ X11WindowChanges::News X11WindowChanges::take(const std::function<std::optional<
             m_held.insert(change.id, {change.pid, wmChanges});
         return true;
     });
-    changes = heldEnded + changes;
     m_seen.clear();
     m_announcedWindows = now;
     m_announcedOwners = owners;
