@@ -75,19 +75,18 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     m_filesHeld = true;
     refresh();
     Dispatch::afterFirstWindow(this, [this] {
-        if (!m_filesHeld)
-            return;
-        readFilesIfHeld();
-        Q_EMIT changed();
+        if (readFilesIfHeld())
+            Q_EMIT changed();
     });
 }
 
-void WinKeysService::readFilesIfHeld()
+bool WinKeysService::readFilesIfHeld()
 {
     if (!m_filesHeld)
-        return;
+        return false;
     m_filesHeld = false;
     refreshFiles();
+    return true;
 }
 
 WinKeysService::~WinKeysService()

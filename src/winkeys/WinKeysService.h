@@ -61,7 +61,7 @@ public:
     bool tapActive() const { return m_tapActive; }
     // The installed files are read once the first window is on the screen (only this module's
     // page shows them); its page reads them at once should it come first.
-    void readFilesIfHeld();
+    bool readFilesIfHeld(); // whether they were read now
     bool installed() const { return m_installed; }
     bool installedCurrent() const { return m_installedCurrent; }
     const QSet<WinLayoutID> &registered() const { return m_registered; }
