@@ -16,8 +16,7 @@
 
 namespace {
 
-template <typename Fn, typename... Args>
-void asCall(const Fn &fn, Args &&...args)
+template <typename Fn, typename... Args> void asCall(const Fn &fn, Args &&...args)
 {
     if (fn)
         fn(std::forward<Args>(args)...);
@@ -161,6 +160,9 @@ void AppState::apply()
         return a->services.firstHotKey < b->services.firstHotKey;
     });
     const QPointer<AppState> weak(this);
+    // All of them asked for together: one at a time, each key was a wait of its own before the
+    // window could map.
+    QList<ShortcutStore::Registration> registrations;
     for (const ModuleDescriptor *m : std::as_const(withHotKeys)) {
         const bool on = isEnabled(m->id);
         quint32 number = m->services.firstHotKey;
@@ -169,15 +171,17 @@ void AppState::apply()
             if (ShortcutStore::moduleID(id) != m->id)
                 continue;
             const QString moduleID = m->id;
-            store.registerShortcut(id, number++, on, failed, [weak, moduleID, id] {
-                // Looked up at the press: the state may have been given other modules since.
-                if (!weak)
-                    return;
-                if (const ModuleDescriptor *pressed = weak->module(moduleID))
-                    asCall(pressed->services.hotKeyPressed, *weak, id);
-            });
+            registrations.append({id, number++, on, [weak, moduleID, id] {
+                                      // Looked up at the press: the state may have been given
+                                      // other modules since.
+                                      if (!weak)
+                                          return;
+                                      if (const ModuleDescriptor *pressed = weak->module(moduleID))
+                                          asCall(pressed->services.hotKeyPressed, *weak, id);
+                                  }});
         }
     }
+    store.registerShortcuts(std::move(registrations), failed);
     for (const ModuleDescriptor &m : std::as_const(m_modules))
         asCall(m.services.ownHotKeys, isEnabled(m.id), failed);
     if (failed != store.unavailable())
@@ -199,7 +203,8 @@ QStringList AppState::shortcutListing() const
     // Without a window manager the keys are the simulation's: no key of the keyboard reaches them.
     const bool simulated = DesktopChoice::current().kind == DesktopChoice::Kind::simulated;
     if (simulated && !ids.isEmpty())
-        lines << QStringLiteral("Kısayollar yalnız simüle masaüstünde çalışır: pencere yöneticisi yok, klavyeden basılamaz.");
+        lines << QStringLiteral(
+            "Kısayollar yalnız simüle masaüstünde çalışır: pencere yöneticisi yok, klavyeden basılamaz.");
     for (const QString &id : ids) {
         const QString status = store.unavailable().contains(id) ? QStringLiteral("BAŞARISIZ")
                                : simulated                      ? QStringLiteral("simüle   ")

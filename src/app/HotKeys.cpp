@@ -53,21 +53,44 @@ bool HotKeys::registerWithSystem(quint32 id, quint32 keyCode, quint32 modifiers)
 
 bool HotKeys::registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler)
 {
+    return !registerHotKeys({{id, keyCode, modifiers, std::move(handler)}}).contains(id);
+}
+
+QSet<quint32> HotKeys::registerHotKeys(QList<Request> requests)
+{
     installIfNeeded();
-    m_handlers[id] = std::move(handler);
-    const auto wanted = std::make_pair(keyCode, modifiers);
-    if (const auto old = m_combinations.find(id); old != m_combinations.end() && old->second != wanted) {
-        if (const auto ref = m_refs.find(id); ref != m_refs.end()) {
-            m_registrar.unregisterHotKey(ref->second);
-            m_refs.erase(ref);
+    QList<HotKeyRegistrar::Wanted> wanted;
+    for (Request &request : requests) {
+        m_handlers[request.id] = std::move(request.handler);
+        const auto keys = std::make_pair(request.keyCode, request.modifiers);
+        if (const auto old = m_combinations.find(request.id);
+            old != m_combinations.end() && old->second != keys) {
+            if (const auto ref = m_refs.find(request.id); ref != m_refs.end()) {
+                m_registrar.unregisterHotKey(ref->second);
+                m_refs.erase(ref);
+            }
         }
+        m_combinations[request.id] = keys;
+        if (!m_paused && !m_refs.count(request.id))
+            wanted.append({request.keyCode, request.modifiers, {signature, request.id}});
     }
-    m_combinations[id] = wanted;
-    if (m_paused)
-        return true;
-    if (m_refs.count(id))
-        return true;
-    return registerWithSystem(id, keyCode, modifiers);
+    QSet<quint32> refused;
+    if (wanted.size() == 1) {
+        if (!registerWithSystem(wanted[0].id.id, wanted[0].keyCode, wanted[0].modifiers))
+            refused.insert(wanted[0].id.id);
+        return refused;
+    }
+    if (wanted.isEmpty())
+        return refused;
+    const QList<std::pair<int, HotKeyRegistrar::Ref>> results = m_registrar.registerHotKeys(wanted);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const quint32 id = wanted[i].id.id;
+        if (i < results.size() && results[i].first == HotKeyRegistrar::noErr && results[i].second != 0)
+            m_refs[id] = results[i].second;
+        else
+            refused.insert(id);
+    }
+    return refused;
 }
 
 void HotKeys::unregister(quint32 id)
@@ -127,7 +150,8 @@ QList<quint32> HotKeys::retryRefused()
 
 void HotKeys::retryRefusedThen(std::function<void(const QList<quint32> &taken)> done)
 {
-    const QList<HotKeyRegistrar::Wanted> wanted = m_paused ? QList<HotKeyRegistrar::Wanted>() : refusedCombinations();
+    const QList<HotKeyRegistrar::Wanted> wanted =
+        m_paused ? QList<HotKeyRegistrar::Wanted>() : refusedCombinations();
     if (wanted.isEmpty()) {
         done({});
         return;
@@ -145,8 +169,8 @@ void HotKeys::retryRefusedThen(std::function<void(const QList<quint32> &taken)> 
             HotKeys *hotKeys = self ? *self : nullptr;
             const auto now = hotKeys ? hotKeys->combination(id) : std::nullopt;
             // Still wanted as asked, and not taken meanwhile: kept; else let go at once.
-            if (hotKeys && !hotKeys->m_paused && !hotKeys->m_refs.count(id) && now
-                && *now == std::make_pair(wanted[i].keyCode, wanted[i].modifiers)) {
+            if (hotKeys && !hotKeys->m_paused && !hotKeys->m_refs.count(id) && now &&
+                *now == std::make_pair(wanted[i].keyCode, wanted[i].modifiers)) {
                 hotKeys->m_refs[id] = results[i].second;
                 taken << id;
             } else {

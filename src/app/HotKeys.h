@@ -3,7 +3,7 @@
 #include "platform/HotKeyRegistrar.h"
 
 #include <QList>
-
+#include <QSet>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,8 +25,19 @@ public:
     HotKeys(const HotKeys &) = delete;
     HotKeys &operator=(const HotKeys &) = delete;
 
+    struct Request
+    {
+        quint32 id = 0;
+        quint32 keyCode = 0;
+        quint32 modifiers = 0;
+        Handler handler;
+    };
+
     // True when registered (or to be registered on resume), false when the system refused it.
     bool registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler);
+    // Several, each as registerHotKey does it, the system asked about all of them at once (one
+    // answer for the lot, where one at a time each key waits for its own); the ids it refused.
+    QSet<quint32> registerHotKeys(QList<Request> requests);
     void unregister(quint32 id);
     void pauseAll();
     void resumeAll();

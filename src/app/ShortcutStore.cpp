@@ -9,7 +9,6 @@
 #include "platform/Log.h"
 
 #include <QPointer>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -30,7 +29,8 @@ QList<QPair<QString, Shortcut>> scTable()
         list.append({entry.id, entry.shortcut});
     list.append({QStringLiteral("taskmgr.show"),
                  Shortcut(KeyCode::escape, ModifierMask::control | ModifierMask::shift)});
-    list.append({QStringLiteral("files.open"), Shortcut(KeyCode::e, ModifierMask::option | ModifierMask::command)});
+    list.append(
+        {QStringLiteral("files.open"), Shortcut(KeyCode::e, ModifierMask::option | ModifierMask::command)});
     list.append({QStringLiteral("alttab.all"), Shortcut(KeyCode::tab, ModifierMask::option)});
     list.append({QStringLiteral("alttab.app"), Shortcut(KeyCode::grave, ModifierMask::option)});
     return list;
@@ -330,15 +330,25 @@ bool ShortcutStore::hasCustom(const QString &prefix) const
 void ShortcutStore::registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
                                      HotKeys::Handler handler)
 {
-    m_hotKeyNumbers.insert(id, hotKeyID);
-    if (enabled) {
-        if (const auto wanted = shortcut(id)) {
-            if (!m_hotKeys.registerHotKey(hotKeyID, wanted->keyCode, wanted->modifiers, std::move(handler)))
-                failed.insert(id);
-            return;
+    registerShortcuts({{id, hotKeyID, enabled, std::move(handler)}}, failed);
+}
+
+void ShortcutStore::registerShortcuts(QList<Registration> registrations, QSet<QString> &failed)
+{
+    QList<HotKeys::Request> requests;
+    QHash<quint32, QString> idOf;
+    for (Registration &r : registrations) {
+        m_hotKeyNumbers.insert(r.id, r.hotKeyID);
+        const std::optional<Shortcut> wanted = r.enabled ? shortcut(r.id) : std::nullopt;
+        if (!wanted) {
+            m_hotKeys.unregister(r.hotKeyID);
+            continue;
         }
+        requests.append({r.hotKeyID, wanted->keyCode, wanted->modifiers, std::move(r.handler)});
+        idOf.insert(r.hotKeyID, r.id);
     }
-    m_hotKeys.unregister(hotKeyID);
+    for (const quint32 refused : m_hotKeys.registerHotKeys(std::move(requests)))
+        failed.insert(idOf.value(refused));
 }
 
 QMap<QString, Shortcut> ShortcutStore::activeShortcuts() const

@@ -72,6 +72,15 @@ public:
     // to `failed` when the system refuses it); otherwise unregisters that number.
     void registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
                           HotKeys::Handler handler);
+    struct Registration
+    {
+        QString id;
+        quint32 hotKeyID = 0;
+        bool enabled = false;
+        HotKeys::Handler handler;
+    };
+    // Several, each as registerShortcut does it, the system asked about them all at once.
+    void registerShortcuts(QList<Registration> registrations, QSet<QString> &failed);
     // Tries the refused shortcuts again and drops those now registered from `unavailable`. While
     // any is refused and its holder may let go, this runs after 3 s, then half as often each time
     // the key stays held, down to once every few minutes (each with a wake the program has anyway

@@ -84,6 +84,13 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // Idle pool threads wait without a time-out: each expiring thread would wake the program once
     // more for nothing, and the painter's large fills start them again soon after.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    // What the first window waits for longest, begun on another thread at once: the font database
+    // (fontconfig reads its whole configuration at the first text, longer than the desktop, the
+    // keys and the services take to start). The main thread waits for the rest should it get there
+    // first. A print run shows no text and would wait for it at its end.
+    const bool windowed = !TessaranApp::isPrintRun() && !LaunchArgs::has(PlatformFlags::desktopPrint);
+    if (windowed)
+        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     // One look on every desktop (the desktop style Fusion, with the kit's rounded menus and tool
     // tips); the kit paints the rest itself.
     // Whether a compositing manager blends translucent windows, followed from its first question
@@ -100,7 +107,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // The system's keyboard layout names (evdev.xml, about 10 ms to read), which the keyboard
     // service asks for before the window maps: begun now, beside the set-up of the desktop, its
     // keyboard and the preferences, where the main thread used to wait for the most of it.
-    if (!TessaranApp::isPrintRun() && !LaunchArgs::has(PlatformFlags::desktopPrint))
+    if (windowed)
         X11KeyboardSources::readSystemNamesAhead();
     // The desktop of other applications' windows: printed without building any window, else
     // chosen before anything asks for it.
@@ -127,11 +134,8 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // lets it go after the first paint).
     Dispatch::holdUntilFirstWindow();
 
-    // What the first window waits for, begun on other threads while the services start: the font
-    // database (fontconfig reads its whole configuration at the first text) and the layout names
-    // the keyboard service asks for (taken over from their early start). Both are safe off the
-    // main thread, which waits for the rest should it get there first.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // The layout names the keyboard service asks for, taken over from their early start: safe off
+    // the main thread, which waits for the rest should it get there first.
     if (InputSourceSystem *layouts = InputSources::system())
         layouts->readNamesAhead();
 
@@ -150,9 +154,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     services.setFileWindows(&fileWindows);
     services.setCompositor(compositor);
     AppState &state = AppCore::state();
-    services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
-                                        [&state](const QString &page) { state.showMain(page); },
-                                        &fileWindows});
+    services.contextMenu().setAppHooks(
+        {[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
+         [&state](const QString &page) { state.showMain(page); }, &fileWindows});
     services.altTab().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
     services.commandGate().applicationWillFinishLaunching();

@@ -44,7 +44,13 @@ public:
         m_log << QStringLiteral("unregister %1").arg(m_ids[ref]);
         return sim.unregisterHotKey(ref);
     }
+    QList<std::pair<int, Ref>> registerHotKeys(const QList<Wanted> &wanted) override
+    {
+        batches << wanted.size();
+        return HotKeyRegistrar::registerHotKeys(wanted);
+    }
     SimHotKeyRegistrar sim;
+    QList<qsizetype> batches; // the sizes of the registrations asked for at once
 
 private:
     QStringList &m_log;
@@ -172,7 +178,8 @@ TEST_F(AppStateTest, ApplyRunsInItsExactOrder)
     const auto state = makeState();
     state->apply();
 
-    QStringList expected = {"redquit off", "mouse off", "keys off", "contextmenu on", "files off", "hotkey 20"};
+    QStringList expected = {"redquit off",    "mouse off", "keys off",
+                            "contextmenu on", "files off", "hotkey 20"};
     // "files" is off: number 40 was never registered, so there is nothing to let go of.
     for (qsizetype i = 0; i < SnapActions::allCases().size(); ++i)
         expected << QStringLiteral("hotkey %1").arg(100 + i);
@@ -189,6 +196,18 @@ TEST_F(AppStateTest, ApplyAgainRegistersNothingNew)
     state->apply();
     EXPECT_THAT(log.filter(QStringLiteral("hotkey")), IsEmpty());
     EXPECT_EQ(registrar.sim.registrations().size(), defaultHotKeyCount());
+}
+
+// On X11 each registration asked alone waits for the server's answer: the start's keys are asked
+// for together, before the window maps.
+TEST_F(AppStateTest, TheModulesKeysAreAskedForTogether)
+{
+    registrar.sim.takeByOtherApplication(53, 4608); // ⌃⇧esc
+    const auto state = makeState();
+    state->apply();
+    EXPECT_THAT(registrar.batches, ElementsAre(defaultHotKeyCount()));
+    EXPECT_EQ(store->unavailable(), QSet<QString>{QStringLiteral("taskmgr.show")});
+    EXPECT_EQ(registrar.sim.registrations().size(), defaultHotKeyCount() - 1);
 }
 
 TEST_F(AppStateTest, SwitchingAModuleStoresTheDictionaryAndAppliesOnce)
@@ -341,7 +360,8 @@ TEST_F(AppStateTest, ShortcutListingOnTheSimulatedDesktopSaysNoKeyReachesTheShor
     const QStringList lines = state->shortcutListing();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines[0].contains(QStringLiteral("yalnız simüle masaüstünde"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("simüle    Ctrl+Shift+Esc taskmgr.show"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("simüle    Ctrl+Shift+Esc taskmgr.show")))
+        << lines.join(u'\n').toStdString();
     for (const QString &line : lines)
         EXPECT_FALSE(line.startsWith(QStringLiteral("kayıtlı"))) << line.toStdString();
 }
