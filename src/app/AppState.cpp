@@ -16,7 +16,8 @@
 
 namespace {
 
-template <typename Fn, typename... Args> void asCall(const Fn &fn, Args &&...args)
+template <typename Fn, typename... Args>
+void asCall(const Fn &fn, Args &&...args)
 {
     if (fn)
         fn(std::forward<Args>(args)...);
@@ -171,14 +172,14 @@ void AppState::apply()
             if (ShortcutStore::moduleID(id) != m->id)
                 continue;
             const QString moduleID = m->id;
-            registrations.append({id, number++, on, [weak, moduleID, id] {
-                                      // Looked up at the press: the state may have been given
-                                      // other modules since.
-                                      if (!weak)
-                                          return;
-                                      if (const ModuleDescriptor *pressed = weak->module(moduleID))
-                                          asCall(pressed->services.hotKeyPressed, *weak, id);
-                                  }});
+            auto onPress = [weak, moduleID, id] {
+                // Looked up at the press: the state may have been given other modules since.
+                if (!weak)
+                    return;
+                if (const ModuleDescriptor *pressed = weak->module(moduleID))
+                    asCall(pressed->services.hotKeyPressed, *weak, id);
+            };
+            registrations.append({id, number++, on, std::move(onPress)});
         }
     }
     store.registerShortcuts(std::move(registrations), failed);
@@ -203,8 +204,7 @@ QStringList AppState::shortcutListing() const
     // Without a window manager the keys are the simulation's: no key of the keyboard reaches them.
     const bool simulated = DesktopChoice::current().kind == DesktopChoice::Kind::simulated;
     if (simulated && !ids.isEmpty())
-        lines << QStringLiteral(
-            "Kısayollar yalnız simüle masaüstünde çalışır: pencere yöneticisi yok, klavyeden basılamaz.");
+        lines << QStringLiteral("Kısayollar yalnız simüle masaüstünde çalışır: pencere yöneticisi yok, klavyeden basılamaz.");
     for (const QString &id : ids) {
         const QString status = store.unavailable().contains(id) ? QStringLiteral("BAŞARISIZ")
                                : simulated                      ? QStringLiteral("simüle   ")

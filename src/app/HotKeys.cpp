@@ -75,6 +75,7 @@ QSet<quint32> HotKeys::registerHotKeys(QList<Request> requests)
             wanted.append({request.keyCode, request.modifiers, {signature, request.id}});
     }
     QSet<quint32> refused;
+    // One key alone is registered as one, as the system's single registration does it.
     if (wanted.size() == 1) {
         if (!registerWithSystem(wanted[0].id.id, wanted[0].keyCode, wanted[0].modifiers))
             refused.insert(wanted[0].id.id);
@@ -150,8 +151,7 @@ QList<quint32> HotKeys::retryRefused()
 
 void HotKeys::retryRefusedThen(std::function<void(const QList<quint32> &taken)> done)
 {
-    const QList<HotKeyRegistrar::Wanted> wanted =
-        m_paused ? QList<HotKeyRegistrar::Wanted>() : refusedCombinations();
+    const QList<HotKeyRegistrar::Wanted> wanted = m_paused ? QList<HotKeyRegistrar::Wanted>() : refusedCombinations();
     if (wanted.isEmpty()) {
         done({});
         return;
@@ -169,8 +169,8 @@ void HotKeys::retryRefusedThen(std::function<void(const QList<quint32> &taken)> 
             HotKeys *hotKeys = self ? *self : nullptr;
             const auto now = hotKeys ? hotKeys->combination(id) : std::nullopt;
             // Still wanted as asked, and not taken meanwhile: kept; else let go at once.
-            if (hotKeys && !hotKeys->m_paused && !hotKeys->m_refs.count(id) && now &&
-                *now == std::make_pair(wanted[i].keyCode, wanted[i].modifiers)) {
+            if (hotKeys && !hotKeys->m_paused && !hotKeys->m_refs.count(id) && now
+                && *now == std::make_pair(wanted[i].keyCode, wanted[i].modifiers)) {
                 hotKeys->m_refs[id] = results[i].second;
                 taken << id;
             } else {

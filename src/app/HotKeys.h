@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSet>
+
 #include <functional>
 #include <map>
 #include <memory>

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 
 #include <QPointer>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -29,8 +30,7 @@ QList<QPair<QString, Shortcut>> scTable()
         list.append({entry.id, entry.shortcut});
     list.append({QStringLiteral("taskmgr.show"),
                  Shortcut(KeyCode::escape, ModifierMask::control | ModifierMask::shift)});
-    list.append(
-        {QStringLiteral("files.open"), Shortcut(KeyCode::e, ModifierMask::option | ModifierMask::command)});
+    list.append({QStringLiteral("files.open"), Shortcut(KeyCode::e, ModifierMask::option | ModifierMask::command)});
     list.append({QStringLiteral("alttab.all"), Shortcut(KeyCode::tab, ModifierMask::option)});
     list.append({QStringLiteral("alttab.app"), Shortcut(KeyCode::grave, ModifierMask::option)});
     return list;

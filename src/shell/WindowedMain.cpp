@@ -154,9 +154,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     services.setFileWindows(&fileWindows);
     services.setCompositor(compositor);
     AppState &state = AppCore::state();
-    services.contextMenu().setAppHooks(
-        {[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
-         [&state](const QString &page) { state.showMain(page); }, &fileWindows});
+    services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
+                                        [&state](const QString &page) { state.showMain(page); },
+                                        &fileWindows});
     services.altTab().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
     services.commandGate().applicationWillFinishLaunching();

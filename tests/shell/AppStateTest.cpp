@@ -178,8 +178,7 @@ TEST_F(AppStateTest, ApplyRunsInItsExactOrder)
     const auto state = makeState();
     state->apply();
 
-    QStringList expected = {"redquit off",    "mouse off", "keys off",
-                            "contextmenu on", "files off", "hotkey 20"};
+    QStringList expected = {"redquit off", "mouse off", "keys off", "contextmenu on", "files off", "hotkey 20"};
     // "files" is off: number 40 was never registered, so there is nothing to let go of.
     for (qsizetype i = 0; i < SnapActions::allCases().size(); ++i)
         expected << QStringLiteral("hotkey %1").arg(100 + i);
@@ -360,8 +359,7 @@ TEST_F(AppStateTest, ShortcutListingOnTheSimulatedDesktopSaysNoKeyReachesTheShor
     const QStringList lines = state->shortcutListing();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines[0].contains(QStringLiteral("yalnız simüle masaüstünde"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("simüle    Ctrl+Shift+Esc taskmgr.show")))
-        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("simüle    Ctrl+Shift+Esc taskmgr.show"))) << lines.join(u'\n').toStdString();
     for (const QString &line : lines)
         EXPECT_FALSE(line.startsWith(QStringLiteral("kayıtlı"))) << line.toStdString();
 }
