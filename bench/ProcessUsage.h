@@ -42,6 +42,7 @@ public:
             Switches &last = m_last[task];
             last.voluntary = std::max(last.voluntary, switches->voluntary);
             last.other = std::max(last.other, switches->other);
+            last.runNs = std::max(last.runNs, switches->runNs);
         }
         m_started = true;
     }
@@ -52,28 +53,32 @@ public:
     // The main thread's alone (its tid is the pid): the thread that handles the windows' events.
     quint64 mainWakeups() const { return since(QString::number(m_pid), &Switches::voluntary); }
 
-    // Wake-ups by thread name, the most first: where they come from.
-    QByteArray byThread() const
+    // Wake-ups (or CPU milliseconds) by thread name, the most first: where they come from.
+    QByteArray byThread() const { return byName(&Switches::voluntary, 1); }
+    QByteArray cpuByThread() const { return byName(&Switches::runNs, 1000000); }
+
+private:
+    struct Switches
+    {
+        quint64 voluntary = 0, other = 0;
+        quint64 runNs = 0; // time on a processor (schedstat)
+    };
+
+    QByteArray byName(quint64 Switches::*kind, quint64 unit) const
     {
         QHash<QByteArray, quint64> byName;
         for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
-            byName[m_names.value(it.key())] += since(it.key(), &Switches::voluntary);
+            byName[m_names.value(it.key())] += since(it.key(), kind);
         std::vector<std::pair<quint64, QByteArray>> sorted;
         for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            if (it.value() > 0)
-                sorted.emplace_back(it.value(), it.key());
+            if (it.value() / unit > 0)
+                sorted.emplace_back(it.value() / unit, it.key());
         std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         QByteArray text;
         for (const auto &[count, name] : sorted)
             text += (text.isEmpty() ? "" : ", ") + name + ' ' + QByteArray::number(count);
         return text.isEmpty() ? QByteArray("none") : text;
     }
-
-private:
-    struct Switches
-    {
-        quint64 voluntary = 0, other = 0;
-    };
 
     quint64 since(const QString &task, quint64 Switches::*kind) const
     {
@@ -101,6 +106,9 @@ private:
             else if (line.startsWith("nonvoluntary_ctxt_switches"))
                 switches.other = value;
         }
+        QFile schedstat(taskDir + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            switches.runNs = schedstat.readAll().split(' ').value(0).toULongLong();
         return switches;
     }
 

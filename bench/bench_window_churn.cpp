@@ -8,7 +8,10 @@
 // once. Each with the application's main window open, then closed; each at the machine's own load
 // and with busy loops on every core started by the bench. Both processes watch the same churn at
 // once, interleaved, so the ratio holds under any load. Runs on the tests' private X session (Xvfb
-// with openbox). Target: each figure <= 1.5x the bare client's.
+// with openbox). Target: each figure <= 1.5x the bare client's. With --app
+// bench_floor_listening_client in the application's place it measures the least that keeping the
+// window list current in the background costs (a connection and a thread of its own, one wait per
+// burst, one round trip, one update to the main thread).
 //
 //   bench_window_churn [--seconds N] [--rounds N] [--busy N] [--app PROGRAM]
 //   (paced rounds of 10 s, 1 round per case, a busy loop per core, the built program)
@@ -58,7 +61,7 @@ struct Round
     double ourWakeups = 0, peerWakeups = 0;         // all threads, per window change
     double load = 0;
     int changes = 0;
-    QByteArray ourThreads, peerThreads;
+    QByteArray ourThreads, peerThreads, ourThreadsCpu, peerThreadsCpu;
 };
 
 // The churn `run` makes (it returns how many windows came or went) with both processes watched over
@@ -87,6 +90,8 @@ Round measure(qint64 ours, qint64 peer, const std::function<int(const std::funct
     round.load = loadAverage();
     round.ourThreads = ourUsage.byThread();
     round.peerThreads = peerUsage.byThread();
+    round.ourThreadsCpu = ourUsage.cpuByThread();
+    round.peerThreadsCpu = peerUsage.cpuByThread();
     return round;
 }
 
@@ -318,12 +323,14 @@ int main(int argc, char **argv)
                             "  main thread per change: ours %.2f, bare Qt client %.2f wake-ups, ratio %.2f\n"
                             "  cpu per change: ours %.2f ms, bare Qt client %.2f ms, ratio %.2f  (target <= 1.50) %s\n"
                             "  all threads per change: ours %.2f, bare Qt client %.2f wake-ups\n"
-                            "  wake-ups by thread: ours %s; bare Qt client %s\n",
+                            "  wake-ups by thread: ours %s; bare Qt client %s\n"
+                            "  cpu ms by thread: ours %s; bare Qt client %s\n",
                             burst ? "burst" : "paced", mainOpen ? "open" : "closed", loops ? "high" : "low",
                             median(loads), last.changes, median(ourMain), median(peerMain), mainRatio,
                             median(ourCpu) * 1000, median(peerCpu) * 1000, cpuRatio, ok ? "OK" : "FAIL",
                             last.ourWakeups, last.peerWakeups, last.ourThreads.constData(),
-                            last.peerThreads.constData());
+                            last.peerThreads.constData(), last.ourThreadsCpu.constData(),
+                            last.peerThreadsCpu.constData());
                 std::fflush(stdout);
             }
         }
