@@ -73,6 +73,7 @@ std::unique_ptr<X11DesktopState> X11DesktopState::open(QString *why, const QByte
     state->m_x = &state->m_list->connection();
     state->m_atoms = &state->m_list->atoms();
     state->m_wmName = state->m_list->windowManagerName();
+    state->m_idMask = xcb_get_setup(state->m_x->get())->resource_id_mask;
     return state;
 }
 
@@ -264,7 +265,12 @@ void X11DesktopState::handleEvent(const void *raw) const
         if (e->override_redirect)
             return;
         m_burst = true;
-        // Perhaps a client soon (or a frame): asked for with the next read's root requests.
+        // The window manager's own windows (its frames) are made on its connection, so their
+        // ids share its check window's: never a client, not asked for whole ahead.
+        const quint32 manager = m_list->windowManagerCheck();
+        if (manager != 0 && ((e->window ^ manager) & ~m_idMask) == 0)
+            return;
+        // Perhaps a client soon: asked for with the next read's root requests.
         if (m_created.size() < maxExpectedNew)
             m_created.insert(e->window);
         return;

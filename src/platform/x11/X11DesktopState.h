@@ -177,6 +177,7 @@ private:
     mutable QSet<quint32> m_heardSinceRead;
     mutable QSet<quint32> m_changedClients; // clients whose read properties changed since
     mutable QSet<quint32> m_created; // windows created since the last read, not override-redirect
+    quint32 m_idMask = 0;            // the bits of an id its maker chooses (the rest name the connection)
     // Clients the reads found destroyed, until withdrawn() is asked of them or their ids are
     // listed again (this object's thread only).
     mutable QSet<quint32> m_destroyed;

@@ -238,6 +238,7 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     for (const auto &[id, k] : requests) {
         if (clients.contains(id))
             continue;
+        m_propertyReads += k.propertiesAsked ? 1 : 0;
         // A client of the last read gone from the list: its place's answer says whether the
         // window is still there, which spares the listeners a round trip of their own.
         if (m_known.contains(id)) {

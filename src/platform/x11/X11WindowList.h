@@ -85,7 +85,8 @@ public:
     State read(const QList<quint32> &expected = {}, const QSet<quint32> &unchanged = {});
     // How many times read() ran (what a burst of changes costs).
     int readCount() const { return m_reads; }
-    // How many times a read asked a client for its properties (the others only for their place).
+    // How many times a read asked a window for its properties: a client (the others only for
+    // their place), or a window asked ahead that turned out not to be one.
     int propertyReads() const { return m_propertyReads; }
     // Whether a batch's answers are read after one sleep for about the time the server takes to
     // make them (one wake-up, for a reader in the background) or as they come (for a print whose

@@ -806,6 +806,8 @@ TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
 // to another window's retitle, the new window is asked for its properties once and the retitled
 // one once (more only when the window manager sets something of theirs late); asking for the
 // changes after the first read made every new window's next read ask it whole a second time.
+// The frame the window manager makes for it is its own window, never a client: it was asked
+// whole too, as if it might be one, and its answers thrown away.
 TEST_P(X11DesktopEveryWM, ANewWindowIsAskedForItsPropertiesOnce)
 {
     // IceWM marks the focused window in its state: the old window, losing the focus to the new
@@ -831,7 +833,7 @@ TEST_P(X11DesktopEveryWM, ANewWindowIsAskedForItsPropertiesOnce)
         if (asked == expected)
             break;
     }
-    EXPECT_EQ(asked, expected) << "the new window once, and the retitled one";
+    EXPECT_EQ(asked, expected) << "the new window once, and the retitled one (its frame never)";
 }
 
 TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
