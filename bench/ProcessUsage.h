@@ -1,7 +1,8 @@
 #pragma once
 // CPU time, wake-ups and preemptions of a process measured from outside:
 // /proc/<pid>/task/*/status (voluntary context switches, each a thread that slept and was woken;
-// the other switches, a running thread made to wait) and the process's CPU clock.
+// the other switches, a running thread made to wait), each thread's time on a processor
+// (/proc/<pid>/task/*/schedstat) and the process's CPU clock.
 
 #include <QByteArray>
 #include <QDir>
@@ -66,11 +67,11 @@ private:
 
     QByteArray byName(quint64 Switches::*kind, quint64 unit) const
     {
-        QHash<QByteArray, quint64> byName;
+        QHash<QByteArray, quint64> totals;
         for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
-            byName[m_names.value(it.key())] += since(it.key(), kind);
+            totals[m_names.value(it.key())] += since(it.key(), kind);
         std::vector<std::pair<quint64, QByteArray>> sorted;
-        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it)
             if (it.value() / unit > 0)
                 sorted.emplace_back(it.value() / unit, it.key());
         std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
