@@ -81,17 +81,27 @@ QSet<quint32> HotKeys::registerHotKeys(QList<Request> requests)
             refused.insert(wanted[0].id.id);
         return refused;
     }
-    if (wanted.isEmpty())
-        return refused;
-    const QList<std::pair<int, HotKeyRegistrar::Ref>> results = m_registrar.registerHotKeys(wanted);
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const quint32 id = wanted[i].id.id;
-        if (i < results.size() && results[i].first == HotKeyRegistrar::noErr && results[i].second != 0)
-            m_refs[id] = results[i].second;
-        else
-            refused.insert(id);
-    }
+    const QList<quint32> taken = registerAll(wanted);
+    for (const HotKeyRegistrar::Wanted &w : std::as_const(wanted))
+        if (!taken.contains(w.id.id))
+            refused.insert(w.id.id);
     return refused;
+}
+
+QList<quint32> HotKeys::registerAll(const QList<HotKeyRegistrar::Wanted> &wanted)
+{
+    // All at once: one answer from the system for every key asked for.
+    QList<quint32> taken;
+    if (wanted.isEmpty())
+        return taken;
+    const QList<std::pair<int, HotKeyRegistrar::Ref>> results = m_registrar.registerHotKeys(wanted);
+    for (qsizetype i = 0; i < wanted.size() && i < results.size(); ++i) {
+        if (results[i].first == HotKeyRegistrar::noErr && results[i].second != 0) {
+            m_refs[wanted[i].id.id] = results[i].second;
+            taken << wanted[i].id.id;
+        }
+    }
+    return taken;
 }
 
 void HotKeys::unregister(quint32 id)
@@ -132,21 +142,7 @@ QList<HotKeyRegistrar::Wanted> HotKeys::refusedCombinations() const
 
 QList<quint32> HotKeys::retryRefused()
 {
-    QList<quint32> taken;
-    if (m_paused)
-        return taken;
-    // All at once: one answer from the system for every key asked for.
-    const QList<HotKeyRegistrar::Wanted> wanted = refusedCombinations();
-    if (wanted.isEmpty())
-        return taken;
-    const QList<std::pair<int, HotKeyRegistrar::Ref>> results = m_registrar.registerHotKeys(wanted);
-    for (qsizetype i = 0; i < wanted.size() && i < results.size(); ++i) {
-        if (results[i].first == HotKeyRegistrar::noErr && results[i].second != 0) {
-            m_refs[wanted[i].id.id] = results[i].second;
-            taken << wanted[i].id.id;
-        }
-    }
-    return taken;
+    return m_paused ? QList<quint32>() : registerAll(refusedCombinations());
 }
 
 void HotKeys::retryRefusedThen(std::function<void(const QList<quint32> &taken)> done)

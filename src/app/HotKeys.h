@@ -60,6 +60,8 @@ public:
 
 private:
     bool registerWithSystem(quint32 id, quint32 keyCode, quint32 modifiers);
+    // Asks the system for all of them at once and keeps those it gave; their ids.
+    QList<quint32> registerAll(const QList<HotKeyRegistrar::Wanted> &wanted);
     // The refused combinations, as asked of the system.
     QList<HotKeyRegistrar::Wanted> refusedCombinations() const;
     void installIfNeeded();
