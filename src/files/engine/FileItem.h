@@ -118,14 +118,18 @@ inline size_t qHash(const FileItem &item, size_t seed = 0)
     return qHash(item.path(), seed);
 }
 
+class ApplicationsFolder;
+
 namespace DirectoryReader {
 
 using Result = std::variant<QList<FileItemPtr>, FileError>;
 using Completion = std::function<void(const Result &result)>;
 
-// Lists the folder on a background queue; `completion` runs exactly once on the main queue.
-void read(const QUrl &folder, Completion completion);
+// Lists the folder on a background queue; `completion` runs exactly once on the main queue. An
+// applications folder among `applications` shows its programs as the desktop's menu does.
+void read(const QUrl &folder, Completion completion,
+          std::shared_ptr<const ApplicationsFolder> applications = nullptr);
 // The same work, synchronously on the calling thread.
-Result readNow(const QUrl &folder);
+Result readNow(const QUrl &folder, const ApplicationsFolder *applications = nullptr);
 
 } // namespace DirectoryReader

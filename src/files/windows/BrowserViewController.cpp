@@ -1,5 +1,6 @@
 #include "files/windows/BrowserViewController.h"
 
+#include "files/engine/ApplicationsFolder.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FolderWatcher.h"
@@ -130,7 +131,8 @@ void BrowserViewController::readFolderAt(const QUrl &folder,
     if (g_browserReader)
         g_browserReader(folder, std::move(completion));
     else
-        DirectoryReader::read(folder, std::move(completion));
+        DirectoryReader::read(folder, std::move(completion),
+                              std::make_shared<const ApplicationsFolder>(XdgDirs::current()));
 }
 
 BrowserViewController::BrowserViewController(const FilesServices &services, QObject *parent)
