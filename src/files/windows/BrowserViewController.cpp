@@ -216,19 +216,21 @@ void BrowserViewController::buildView()
     const QByteArray saved = m_services.settings.read(FilesPrefs::Settings::columnsState);
     if (!saved.isEmpty())
         header->restoreState(saved);
-    // The name column takes whatever width the others leave (a saved layout brings back its
-    // resize modes, so this comes after it).
-    header->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     // The location column belongs to search results, whatever the saved layout says.
     m_table->setColumnHidden(locationColumn, true);
+    // The name column takes whatever width the others leave (a saved layout brings back its
+    // resize modes, so this comes after it).
+    m_table->setColumnLimits(nameColumn, {140, 80, 100, 70, 60});
     header->setSortIndicator(int(m_services.settings.sortKey()) == 0              ? nameColumn
                              : m_services.settings.sortKey() == FileSortKey::date ? dateColumn
                              : m_services.settings.sortKey() == FileSortKey::kind ? kindColumn
                                                                                   : sizeColumn,
                              m_services.settings.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     auto saveColumns = [this] {
-        m_services.settings.write(FilesPrefs::Settings::columnsState,
-                                  m_table->horizontalHeader()->saveState());
+        // The widths the user gave, not those a narrow window squeezed them to.
+        if (!m_table->isFitting() && !m_table->isSqueezed())
+            m_services.settings.write(FilesPrefs::Settings::columnsState,
+                                      m_table->horizontalHeader()->saveState());
     };
     connect(header, &QHeaderView::sectionResized, this, saveColumns);
     connect(header, &QHeaderView::sectionMoved, this, saveColumns);
