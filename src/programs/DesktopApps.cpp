@@ -230,7 +230,7 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
         // is not on PATH) is no program of its own to remove. A Flatpak's export is there while
         // the Flatpak is: its program is in the deploy, started by the "flatpak" every Flatpak shares.
         const bool flatpak = appsFlatpakExportIsUser(entry.path, roots).has_value();
-        if (!entry.shownInMenu(roots.desktops, [&](const QString &program) {
+        if (!entry.shownInMenu(roots.desktops, [&](const QString &program) -> QString {
                 return flatpak ? program : appsFindProgram(program, roots);
             }))
             continue;

@@ -183,7 +183,7 @@ TEST_F(DesktopEntryTest, TheMenuListsUsableEntriesMeantForThisDesktop)
     // A caller that finds programs elsewhere (another system's root) is asked for the Exec's and
     // the TryExec's program.
     QStringList asked;
-    EXPECT_TRUE(missing->shownInMenu({}, [&](const QString &program) {
+    EXPECT_TRUE(missing->shownInMenu({}, [&](const QString &program) -> QString {
         asked.append(program);
         return QStringLiteral("/root/usr/bin/") + program;
     }));

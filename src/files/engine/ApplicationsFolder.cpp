@@ -61,7 +61,7 @@ bool ApplicationsFolder::showPrograms(QList<FileItemPtr> &items) const
             item->isHidden = true;
             continue;
         }
-        item->launcher = std::make_shared<const FileItem::Launcher>(FileItem::Launcher{entry->name});
+        item->launcher = QExplicitlySharedDataPointer<const FileItem::Launcher>(new FileItem::Launcher(entry->name));
         item->kind = QStringLiteral("Uygulama");
         named = true;
     }

@@ -355,7 +355,7 @@ FileItem::FileItem(const FolderPtr &folder, const QString &itemName, const QUrl 
     isAlias = v.isAliasFile.value_or(false) && !isSymlink;
     size = v.fileSize.value_or(0);
     modified = v.contentModificationDate.value_or(distantPast());
-    created = v.creationDate;
+    created = v.creationDate.value_or(QDateTime());
     contentType = v.contentType;
     kind = rawFolder && !isPackage ? QStringLiteral("Klasör") : v.localizedTypeDescription.value_or(QStringLiteral("Belge"));
 }

@@ -394,6 +394,7 @@ DetailsTableView::DetailsTableView(QWidget *parent) : QTableView(parent)
 
 void DetailsTableView::setColumnLimits(int nameColumn, const QList<int> &minimums)
 {
+    Q_ASSERT(m_nameColumn < 0); // set once, as the table is built
     m_nameColumn = nameColumn;
     m_minimums = minimums;
     m_preferred.clear();
@@ -410,7 +411,7 @@ void DetailsTableView::setColumnLimits(int nameColumn, const QList<int> &minimum
         if (width > 0 && !horizontalHeader()->isSectionHidden(column))
             m_preferred.insert(column, width);
         fitColumns();
-    }, Qt::UniqueConnection);
+    });
     fitColumns();
 }
 
