@@ -435,7 +435,7 @@ void DetailsTableView::fitColumns()
     // What the others must give so that the name has its least width, shared by the room each
     // has above its own least.
     const int room = viewport()->width();
-    const int short_ = std::clamp(least + wanted - room, 0, slack);
+    const int shortfall = std::clamp(least + wanted - room, 0, slack);
     m_fitting = true;
     int given = 0;
     int taken = 0;
@@ -445,14 +445,14 @@ void DetailsTableView::fitColumns()
         const int above = std::max(0, width - m_minimums.value(column, 0));
         given += above;
         // Rounded so that the cuts add up to the whole.
-        const int cut = slack == 0 ? 0 : int(qint64(short_) * given / slack) - taken;
+        const int cut = slack == 0 ? 0 : int(qint64(shortfall) * given / slack) - taken;
         taken += cut;
         header->resizeSection(column, width - cut);
         used += width - cut;
     }
     header->resizeSection(m_nameColumn, std::max(least, room - used));
     m_fitting = false;
-    m_squeezed = short_ > 0;
+    m_squeezed = shortfall > 0;
 }
 
 bool DetailsTableView::viewportEvent(QEvent *event)

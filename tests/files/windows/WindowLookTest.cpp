@@ -198,6 +198,7 @@ TEST_F(FilesWindowsTest, DocumentPagesStandOutOfTheLightGrid)
     flush();
 
     const QImage shot = grid->grab().toImage();
+    EXPECT_TRUE(shot.save(WindowShots::path(QStringLiteral("files-grid-pages.png"))));
     const QPoint offset = grid->viewport()->pos();
     const QList<FileItemPtr> &items = w->browser()->shown();
     const QColor ground = shot.pixelColor(offset + QPoint(4, 4));
