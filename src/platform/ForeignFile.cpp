@@ -453,7 +453,7 @@ FfOutcome ffRemove(const QString &path, const QString &target, SettingsFile::Kin
 // it open where the volume gives us the lease that says so; the old bytes go back when the write
 // fails part way.
 FfOutcome ffWriteInPlace(const QString &path, const QString &target, const SettingsFile::ReadResult &read,
-                         const QByteArray &bytes, qint64 limit, const std::function<void()> &beforeReplace)
+                         QByteArray bytes, qint64 limit, bool lastTry, const std::function<void()> &beforeReplace)
 {
     beforeReplace();
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -470,14 +470,15 @@ FfOutcome ffWriteInPlace(const QString &path, const QString &target, const Setti
     // the last look is right before it, on the file itself.
     const std::optional<QByteArray> now = ffReadAll(fd, limit);
     const bool linkMoved = target != path && QFileInfo(path).canonicalFilePath() != target;
-    if (!now || *now != read.bytes || linkMoved)
+    if (!now || linkMoved || !(*now == read.bytes || (lastTry && now->startsWith(read.bytes))))
         return finish(FfTry::changed);
+    // On the last try, lines appended meanwhile go onto the end of ours.
+    bytes += now->mid(read.bytes.size());
     if (ffWriteAt(fd, bytes, 0) && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0)
         return finish(FfTry::done);
     const int code = errno;
     // Shorter first, which frees what the new text took, then the old bytes over their own blocks.
-    const bool restored =
-        ::ftruncate(fd, read.bytes.size()) == 0 && ffWriteAt(fd, read.bytes, 0) && ::fsync(fd) == 0;
+    const bool restored = ::ftruncate(fd, now->size()) == 0 && ffWriteAt(fd, *now, 0) && ::fsync(fd) == 0;
     if (!restored) {
         Log::error(QStringLiteral("files"), QStringLiteral("%1: the write failed (%2) and the old text could not be put back")
                                                 .arg(target, FileSystem::errorText(code)));
@@ -583,7 +584,8 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
         } else if (inPlace) {
             // Our own descriptor would count as another program's: no lease with it open.
             ::close(std::exchange(like, -1));
-            outcome = ffWriteInPlace(path, target, read, edit.bytes, SettingsFile::limit(kind), beforeReplace);
+            outcome = ffWriteInPlace(path, target, read, edit.bytes, SettingsFile::limit(kind), attempt == attempts - 1,
+                                     beforeReplace);
         } else if (existed) {
             outcome = ffSwapIn(path, target, kind, read, edit.bytes, mode, like, attempt == attempts - 1,
                                beforeReplace);

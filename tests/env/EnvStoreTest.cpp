@@ -451,7 +451,8 @@ TEST_F(EnvStoreTest, ProfileChangedDuringTheRewriteKeepsTheOtherEditorsLine)
     EXPECT_TRUE(store->zshLinked());
     EXPECT_EQ(store->message(), QStringLiteral(".zprofile güncellendi (yedek alındı)."));
 
-    // An editor that saves a new file on every try: after a few, the profile is left as it wrote it.
+    // An editor that saves a new file with a line on top on every try: after a few, the profile is
+    // left as it wrote it.
     QDir(home()).removeRecursively();
     QDir().mkpath(home());
     writeFile(zprofile(), "export A=1\n");
@@ -459,11 +460,13 @@ TEST_F(EnvStoreTest, ProfileChangedDuringTheRewriteKeepsTheOtherEditorsLine)
     edits = 0;
     store->setProfileReplaceHook([&](const QString &path) {
         ++edits;
-        replaceBy(path);
+        const QString fresh = scratch() + QStringLiteral("/editor-save");
+        writeFile(fresh, theirs + envStoreRead(path));
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
     });
     store->linkToShell();
-    EXPECT_GT(edits, 1);
-    EXPECT_EQ(envStoreRead(zprofile()), "export A=1\n" + theirs.repeated(edits));
+    EXPECT_EQ(edits, 5);
+    EXPECT_EQ(envStoreRead(zprofile()), theirs.repeated(edits) + "export A=1\n");
     EXPECT_FALSE(store->zshLinked());
     EXPECT_EQ(store->message(),
               QStringLiteral(

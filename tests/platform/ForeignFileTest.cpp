@@ -249,7 +249,7 @@ struct FfSmallVolume
     // Fills what is left with one file.
     void fill() const
     {
-        const int fd = ::open((point + "/filler").constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int fd = ::open(QByteArray(point + "/filler").constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const QByteArray chunk(4096, 'f');
         while (::write(fd, chunk.constData(), size_t(chunk.size())) > 0) {
         }
@@ -287,6 +287,7 @@ TEST_F(ForeignFileTest, AFailedWriteInPlaceLeavesTheFileAsItWas)
     EXPECT_EQ(ffRead(second), before);
 
     // Our block into a profile with a second name, the same way.
+    ::unlink(QByteArray(volume.point + "/filler").constData());
     const QString profile = writeFile(folder + QStringLiteral("/profile"), "export A=1\n", 0600);
     ASSERT_EQ(::link(QFile::encodeName(profile).constData(), QFile::encodeName(profile + "-2").constData()), 0);
     volume.fill();
