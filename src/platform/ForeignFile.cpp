@@ -204,7 +204,7 @@ public:
         bool unlinked = false;
         for (int round = 0; round < 50; ++round) {
             if (!read) {
-                // Too large or unreadable: left where it is, which the log says.
+                // Too large or unreadable: left under its name (while it has one), which the log says.
                 Log::error(QStringLiteral("files"), QStringLiteral("%1 left its place but could not be read; kept")
                                                         .arg(QFile::decodeName(m_name)));
                 return std::nullopt;
@@ -237,8 +237,6 @@ public:
         }
         return std::nullopt;
     }
-
-    const QByteArray &name() const { return m_name; }
 
 private:
     QByteArray m_name;
