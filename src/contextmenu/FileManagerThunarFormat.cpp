@@ -379,16 +379,24 @@ void ThunarFormat::write(const QList<FmAction> &all, const QString &extension, F
     QStringList refused;
     const QStringList actions = fmThunarActions(all, extension, &refused);
     out.result.errors += refused;
-    QString target;
-    if (const auto failed = fmThunarPut(
+    // Its place in the list of files now; the file itself once the batch is on disk, so that every
+    // file is made before any is flushed.
+    if (!actions.isEmpty())
+        out.result.written.append({format(), fmThunarPath(), int(actions.size())});
+    out.afterCommit.append([actions, &out] {
+        QString target;
+        const auto failed = fmThunarPut(
             actions, QStringLiteral("Thunar'ın özel eylemleri yazılamadı: "),
             QStringLiteral("Thunar'ın özel eylemleri yazıldığı gibi okunamazdı; önceki hâli yerinde bırakıldı: "),
-            nullptr, &target)) {
-        out.result.errors.append(*failed);
-        return;
-    }
-    if (!actions.isEmpty())
-        out.result.written.append({format(), target, int(actions.size())});
+            nullptr, &target);
+        for (WrittenActions &written : out.result.written)
+            if (written.format == FileManagerFormat::thunar)
+                written.path = target;
+        if (failed) {
+            out.result.errors.append(*failed);
+            out.result.written.removeIf([](const WrittenActions &w) { return w.format == FileManagerFormat::thunar; });
+        }
+    });
 }
 
 QStringList ThunarFormat::remove(QStringList &failures) const
