@@ -3,9 +3,9 @@
 #include "app/AppPrefs.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
-#include "app/WindowManagerKeys.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/KnownWindowManager.h"
 #include "platform/Log.h"
 
 #include <QPointer>
@@ -168,11 +168,11 @@ bool ShortcutStore::findHolders()
 {
     QHash<QString, QString> holders;
     if (!m_unavailable.isEmpty()) {
-        if (const auto wm = WindowManagerKeys::running()) {
+        if (const auto wm = KnownWindowManager::runningKeys()) {
             for (const QString &id : std::as_const(m_unavailable)) {
                 const std::optional<Shortcut> key = shortcut(id);
-                if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
-                    holders.insert(id, *name);
+                if (key && wm->keys.contains(KnownWindowManager::Key{key->keyCode, key->modifiers}))
+                    holders.insert(id, wm->title);
             }
         }
     }
