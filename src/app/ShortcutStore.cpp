@@ -5,7 +5,6 @@
 #include "app/ShortcutConflicts.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
-#include "platform/KnownWindowManager.h"
 #include "platform/Log.h"
 
 #include <QPointer>
@@ -168,7 +167,7 @@ bool ShortcutStore::findHolders()
 {
     QHash<QString, QString> holders;
     if (!m_unavailable.isEmpty()) {
-        if (const auto wm = KnownWindowManager::runningKeys()) {
+        if (const auto &wm = windowManagerKeys(true)) {
             for (const QString &id : std::as_const(m_unavailable)) {
                 const std::optional<Shortcut> key = shortcut(id);
                 if (key && wm->keys.contains(KnownWindowManager::Key{key->keyCode, key->modifiers}))
@@ -374,8 +373,28 @@ QStringList ShortcutStore::conflicts(const QString &id) const
     QMap<QString, QString> labels;
     for (auto it = active.cbegin(); it != active.cend(); ++it)
         labels.insert(it.key(), label(it.key()));
-    QStringList texts = ShortcutConflicts::conflicts(id, *own, active, labels);
-    if (m_unavailable.contains(id))
+    const std::optional<QString> desktopHolder = windowManagerHolding(*own);
+    QStringList texts = ShortcutConflicts::conflicts(id, *own, active, labels, desktopHolder);
+    // A refused key the window manager binds is its: named once.
+    if (m_unavailable.contains(id) && !desktopHolder)
         texts << m_holders.value(id, otherApplicationText);
     return texts;
+}
+
+std::optional<QString> ShortcutStore::windowManagerHolding(const Shortcut &shortcut) const
+{
+    const std::optional<KnownWindowManager::Holding> &wm = windowManagerKeys(false);
+    if (wm && wm->keys.contains(KnownWindowManager::Key{shortcut.keyCode, shortcut.modifiers}))
+        return wm->title;
+    return std::nullopt;
+}
+
+const std::optional<KnownWindowManager::Holding> &ShortcutStore::windowManagerKeys(bool afresh) const
+{
+    // Kept for a moment, not by a timer: an idle program is woken for nothing.
+    if (afresh || !m_windowManagerKeys || m_windowManagerKeysRead.elapsed() > windowManagerKeysMs) {
+        m_windowManagerKeys = KnownWindowManager::runningKeys();
+        m_windowManagerKeysRead.start();
+    }
+    return *m_windowManagerKeys;
 }
