@@ -335,6 +335,64 @@ TEST_F(AltTabContentTest, RecordedKeysClashOnlyWithThisDesktopsHolders)
     shotsOfTheShortcuts(QStringLiteral("switcher-clashes"), *all);
 }
 
+// Super+Tab's takeover says who holds the key, as the window manager's files tell, and never
+// promises a panel the key cannot open: switched on while openbox binds Super+Tab, the key is
+// refused and the status names openbox; once openbox lets it go, the key is the panel's.
+TEST_F(AltTabContentTest, SuperTabTakeoverSaysWhoHoldsTheKey)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the window manager of an X session";
+    const XSession::RigConfigBack rigConfigBack;
+    ASSERT_TRUE(XSession::setOpenboxConfig(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <desktops><number>1</number></desktops>
+  <keyboard><keybind key="W-Tab"><action name="NextWindow"/></keybind></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)")) << XSession::failure().toStdString();
+    // As on the display, where openbox's grab refuses ours.
+    const Shortcut superTab(KeyCode::tab, Shortcut::commandMask);
+    registrar.takeByOtherApplication(superTab.keyCode, superTab.modifiers);
+    // The application's apply(): the switcher's keys, the refused ones told to the store.
+    const auto apply = [this] {
+        QSet<QString> unavailable;
+        service->apply(true, unavailable);
+        shortcuts->setUnavailable(unavailable);
+    };
+    service->setApplyAppState(apply);
+    AltTabContent &content = open();
+    apply();
+    SettingRow *row = nullptr;
+    for (SettingRow *each : content.findChildren<SettingRow *>())
+        if (each->title() == QStringLiteral("Super+Tab'ı devral"))
+            row = each;
+    ASSERT_NE(row, nullptr);
+    const QString held = QStringLiteral("Super+Tab'ı Openbox tutuyor: bu panel onun yerine açılamaz. Tuşu Openbox "
+                                        "ayarlarından kaldırınca bu panel onu alır.");
+    EXPECT_EQ(row->detail(), held);
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
+
+    auto *toggle = row->findChild<SwitchToggle *>();
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(service->options().takeOverCommandTab);
+    EXPECT_FALSE(hotKeys->isRegistered(HotKeyID::commandTab));
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Kısayol alınamadı"));
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Super+Tab'ı Openbox tutuyor"));
+    EXPECT_EQ(row->detail(), held);
+    shotsOfTheShortcuts(QStringLiteral("switcher-supertab-held"), *row);
+
+    // Openbox with the rig's configuration binds nothing; the program comes to the front again
+    // and applies its switches: the key is taken.
+    ASSERT_TRUE(XSession::useRigConfig()) << XSession::failure().toStdString();
+    registrar.releaseByOtherApplication(superTab.keyCode, superTab.modifiers);
+    apply();
+    EXPECT_TRUE(hotKeys->isRegistered(HotKeyID::commandTab));
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
+    EXPECT_EQ(row->detail(), QStringLiteral("Super+Tab'a basınca bu panel açılır. Kapatınca ya da Tessaran çıkınca "
+                                            "Super+Tab yeniden boşta kalır."));
+}
+
 // The note under "Masaüstleri" asks for a screen-recording permission only where the desktop has
 // one; an X server reads other windows without one (X11Desktop allows capture always), and its
 // full-screen windows are listed like any other.

@@ -2,6 +2,7 @@
 #include "WindowShots.h"
 #include "X11App.h"
 #include "XSession.h"
+#include "switcher/AltTabPrefs.h"
 
 #include <QFile>
 #include <QImage>
@@ -161,4 +162,50 @@ wm transient .d .
     }
     tk.kill();
     tk.waitForFinished();
+}
+
+// "Super+Tab'ı devral" on where nothing holds Super+Tab (openbox as it ships binds Alt+Tab for
+// itself but not Super+Tab; the rig's configuration binds nothing): a real press of Super+Tab
+// opens the panel, and letting go of Super switches to the window used before.
+TEST(AltTabEndToEndTest, SuperTabOpensThePanelWhereTheKeyIsFree)
+{
+    TESSARAN_REQUIRE_X11();
+    if (!X11App::exists())
+        GTEST_SKIP() << "no application binary at " << X11App::program().toStdString();
+    struct RigConfigBack
+    {
+        ~RigConfigBack() { XSession::useRigConfig(); }
+    } rigConfigBack;
+    AltTabOptions takeover;
+    takeover.takeOverCommandTab = true;
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "openbox as it ships" : "the rig's openbox");
+        if (shipped) {
+            if (!XSession::useOpenboxShippedConfig())
+                continue; // openbox's own rc.xml is not installed
+        } else {
+            ASSERT_TRUE(XSession::useRigConfig()) << XSession::failure().toStdString();
+        }
+        XSession::Client client({.windowClass = QStringLiteral("SuperTab"),
+                                 .titles = {QStringLiteral("Önceki"), QStringLiteral("Öndeki")}});
+        ASSERT_TRUE(client.waitReady());
+        X11App app({QStringLiteral("alttab")});
+        app.setPreference(AltTabPrefs::options.name(), takeover.toJson());
+        ASSERT_TRUE(app.start({QStringLiteral("--print-shortcuts")}));
+        ASSERT_TRUE(app.waitForLog("alttab.app")) << app.log().toStdString();
+        const quint32 main = app.waitMainWindow();
+        ASSERT_NE(main, 0u) << app.log().toStdString();
+        // The window used before, then the one in front.
+        for (const quint32 w : client.windows()) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
+            ASSERT_TRUE(XSession::waitUntil([w] { return XSession::activeWindow() == w; }));
+        }
+
+        xdotool({QStringLiteral("keydown"), QStringLiteral("super"), QStringLiteral("key"), QStringLiteral("Tab")});
+        const bool panel = XSession::waitUntil([&] { return !otherVisibleWindows(app.pid(), main).isEmpty(); });
+        xdotool({QStringLiteral("keyup"), QStringLiteral("super")});
+        EXPECT_TRUE(panel) << app.log().toStdString();
+        EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == client.windows().first(); }))
+            << "active 0x" << std::hex << XSession::activeWindow();
+    }
 }
