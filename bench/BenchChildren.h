@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +24,16 @@ inline std::vector<QByteArray> benchEnvironmentWith(const std::vector<QByteArray
     }
     env.insert(env.end(), own.begin(), own.end());
     return env;
+}
+
+// The environment of a run in `home`: home, XDG folders and runtime folder all under it, on X11.
+inline std::vector<QByteArray> benchEnvironmentIn(const QString &home)
+{
+    const QByteArray h = home.toLocal8Bit();
+    return benchEnvironmentWith({"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/.config",
+                                 "XDG_DATA_HOME=" + h + "/.local/share", "XDG_CACHE_HOME=" + h + "/.cache",
+                                 "XDG_STATE_HOME=" + h + "/.local/state", "XDG_RUNTIME_DIR=" + h + "/run",
+                                 "QT_QPA_PLATFORM=xcb"});
 }
 
 // Starts a program looked up in PATH with `env` as its whole environment, its output and errors

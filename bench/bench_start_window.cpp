@@ -154,16 +154,6 @@ private:
     xcb_atom_t m_clients = 0, m_pid = 0;
 };
 
-// The environment of a run in `home`: home, XDG folders and runtime folder all under it.
-std::vector<QByteArray> environmentIn(const QString &home)
-{
-    const QByteArray h = home.toLocal8Bit();
-    return benchEnvironmentWith({"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/.config",
-                                 "XDG_DATA_HOME=" + h + "/.local/share", "XDG_CACHE_HOME=" + h + "/.cache",
-                                 "XDG_STATE_HOME=" + h + "/.local/state", "XDG_RUNTIME_DIR=" + h + "/run",
-                                 "QT_QPA_PLATFORM=xcb"});
-}
-
 // One start: exec to the first window, then the settle time, then TERM. Milliseconds, or nothing.
 std::optional<double> startOnce(Watch &watch, const QByteArray &program, const QString &home, int settleMs)
 {
@@ -172,7 +162,7 @@ std::optional<double> startOnce(Watch &watch, const QByteArray &program, const Q
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     watch.drain();
     const Clock::time_point start = Clock::now();
-    const pid_t pid = benchSpawnQuiet({program}, environmentIn(home));
+    const pid_t pid = benchSpawnQuiet({program}, benchEnvironmentIn(home));
     if (pid <= 0)
         return std::nullopt;
     const std::optional<double> ms = watch.waitForWindow(pid, start, 30000);

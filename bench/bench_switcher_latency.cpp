@@ -2,8 +2,14 @@
 // client windows, the application started on that display, driven by XTEST only.
 //  - ⌥Tab press → the panel's window is mapped (median, target ≤ 120 ms);
 //  - ⌥ release → _NET_ACTIVE_WINDOW names another window (median, target ≤ 50 ms);
-//  - CPU time of the idle application with every hot key registered over 60 s (target < 0.1 s).
-// Usage: bench_switcher_latency [rounds=15] [idle seconds=60]
+//  - CPU time of the idle application with every hot key registered over 60 s (target < 0.1 s);
+//  - with 110 windows, the first ⌥Tab of a freshly started application → the panel shows the
+//    windows' pictures (median over the starts): the windows are painted in one colour, and the
+//    panel's pixels are read until as many of that colour show as will show. The panel's motion
+//    is made near instant (--alttab-slow), so the figure is the pictures', not the animation's.
+//    With a second program (another build of it, say), the starts of the last figure alternate
+//    between the two, and each one's median is printed with the ratio of the first to the second.
+// Usage: bench_switcher_latency [rounds=15] [idle seconds=60] [first openings=5] [program [other]]
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -113,6 +119,40 @@ double cpuSeconds(pid_t pid)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The colour every client window is painted in, and how many of the panel's pixels show it.
+constexpr quint32 kWindowColour = 0xc8a028; // an ochre no part of the panel is drawn in
+
+// Every tenth row of the panel, asked in one round trip: reading the whole panel every few
+// milliseconds would keep the server from the program's own work.
+int pixelsOfWindowColour(xcb_connection_t *c, xcb_window_t panel)
+{
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, panel), nullptr);
+    if (!g)
+        return -1;
+    const int width = g->width, height = g->height;
+    std::free(g);
+    std::vector<xcb_get_image_cookie_t> rows;
+    for (int y = 0; y < height; y += 10)
+        rows.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, panel, 0, qint16(y), quint16(width), 1, ~0u));
+    const auto near = [](quint32 a, quint32 b, int shift) {
+        return std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) <= 2;
+    };
+    int count = 0;
+    for (const xcb_get_image_cookie_t &row : rows) {
+        xcb_get_image_reply_t *image = xcb_get_image_reply(c, row, nullptr);
+        if (!image)
+            continue;
+        if (xcb_get_image_data_length(image) >= width * 4) {
+            const auto *pixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(image));
+            for (int i = 0; i < width; ++i)
+                count += near(pixels[i], kWindowColour, 16) && near(pixels[i], kWindowColour, 8) &&
+                         near(pixels[i], kWindowColour, 0);
+        }
+        std::free(image);
+    }
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -120,7 +160,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
-    const QString binary = QStringLiteral(TESSARAN_BUNDLE_BINARY);
+    const int firstOpenings = argc > 3 ? std::max(0, atoi(argv[3])) : 5;
+    const QString binary = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral(TESSARAN_BUNDLE_BINARY);
+    const QString other = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
     if (!QFile::exists(binary) || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
         std::fprintf(stderr, "bench_switcher_latency: Xvfb, openbox or %s missing\n", qPrintable(binary));
@@ -157,77 +199,103 @@ int main(int argc, char **argv)
     while (!cardinalProperty(c, root, netCheck, XCB_ATOM_WINDOW) && wait.elapsed() < 20000)
         QThread::msleep(20);
 
-    // 60 client windows of one process, in three classes.
+    // Client windows of one process, in three classes, cascaded; the window manager lists them.
     const quint32 self = quint32(::getpid());
-    for (int i = 0; i < 60; ++i) {
-        const xcb_window_t w = xcb_generate_id(c);
-        const quint32 values[] = {screen->white_pixel};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 20 + 10 * (i % 30), 20 + 8 * (i % 30), 640, 400, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-        const QByteArray title = "Pencere " + QByteArray::number(i);
-        const QByteArray klass = QByteArray("bench") + char('a' + i % 3) + '\0' + "Bench" + char('A' + i % 3) + '\0';
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(), title.constData());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8, title.size(), title.constData());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, klass.size(), klass.constData());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &self);
-        xcb_map_window(c, w);
-    }
-    xcb_flush(c);
-    int clients = 0;
-    while (wait.elapsed() < 30000) {
-        cardinalProperty(c, root, netClients, XCB_ATOM_WINDOW, 0, &clients);
-        if (clients >= 60)
-            break;
-        QThread::msleep(20);
-    }
+    int opened = 0;
+    const auto openWindows = [&](int total) {
+        for (; opened < total; ++opened) {
+            const int i = opened;
+            const xcb_window_t w = xcb_generate_id(c);
+            const quint32 values[] = {kWindowColour};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 20 + 10 * (i % 30), 20 + 8 * (i % 30), 640, 400, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+            const QByteArray title = "Pencere " + QByteArray::number(i);
+            const QByteArray klass =
+                QByteArray("bench") + char('a' + i % 3) + '\0' + "Bench" + char('A' + i % 3) + '\0';
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(),
+                                title.constData());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8, title.size(), title.constData());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, klass.size(),
+                                klass.constData());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &self);
+            xcb_map_window(c, w);
+        }
+        xcb_flush(c);
+        int clients = 0;
+        QElapsedTimer listed;
+        listed.start();
+        while (listed.elapsed() < 30000) {
+            cardinalProperty(c, root, netClients, XCB_ATOM_WINDOW, 0, &clients);
+            if (clients >= total)
+                break;
+            QThread::msleep(20);
+        }
+    };
+    openWindows(60);
 
     {
         // The switcher is off until the user switches it on.
         Defaults prefs(AppIdentity::bundleID(), home.filePath(QStringLiteral("Library/Preferences")));
         prefs.setValue(QStringLiteral("enabledModules"), QVariantMap{{QStringLiteral("alttab"), true}});
     }
-    const pid_t tessaran = spawn({binary.toLocal8Bit()},
-                                 {displayEnv, "HOME=" + home.path().toLocal8Bit(), "QT_QPA_PLATFORM=xcb",
-                                  "XDG_CONFIG_HOME=" + home.filePath(QStringLiteral(".config")).toLocal8Bit()});
-    // Ready when ⌥Tab is taken: our own probe grab is refused.
     const xcb_keycode_t alt = keyFor(c, 0xffe9);  // Alt_L
     const xcb_keycode_t tab = keyFor(c, 0xff09);  // Tab
-    bool ready = false;
-    while (!ready && wait.elapsed() < 60000) {
-        xcb_generic_error_t *error = xcb_request_check(
-            c, xcb_grab_key_checked(c, 1, root, XCB_MOD_MASK_1, tab, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        ready = error && error->error_code == XCB_ACCESS;
-        std::free(error);
-        if (!ready) {
-            xcb_ungrab_key(c, tab, root, XCB_MOD_MASK_1);
-            xcb_flush(c);
-            QThread::msleep(50);
-        }
-    }
-    if (!ready) {
-        std::fprintf(stderr, "bench_switcher_latency: the application never took ⌥Tab\n");
-        benchStop(tessaran);
-        benchStop(wm);
-        benchStop(xvfb);
-        return 1;
-    }
     const quint32 mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, mask);
-    // The start settles first: the main window, the window manager placing the 60 windows. Quiet
-    // on the root for half a second (at most 20 s of waiting) is settled.
-    QElapsedTimer settle;
-    settle.start();
-    QElapsedTimer quiet;
-    quiet.start();
-    while (quiet.elapsed() < 500 && settle.elapsed() < 20000) {
-        if (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-            std::free(e);
-            quiet.restart();
-        } else {
-            QThread::msleep(10);
+    // Started, ready when ⌥Tab is taken (our own probe grab is refused), and settled: the main
+    // window and the window manager placing the windows. Quiet on the root for half a second (at
+    // most 20 s of waiting) is settled. -1 when it never took ⌥Tab.
+    double settledSeconds = 0;
+    const auto startApplication = [&](const std::vector<QByteArray> &arguments, const QString &program) -> pid_t {
+        std::vector<QByteArray> args{program.toLocal8Bit()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        const pid_t pid = spawn(args, {displayEnv, "HOME=" + home.path().toLocal8Bit(), "QT_QPA_PLATFORM=xcb",
+                                       "XDG_CONFIG_HOME=" + home.filePath(QStringLiteral(".config")).toLocal8Bit()});
+        QElapsedTimer started;
+        started.start();
+        bool ready = false;
+        while (!ready && started.elapsed() < 60000) {
+            xcb_generic_error_t *error = xcb_request_check(
+                c, xcb_grab_key_checked(c, 1, root, XCB_MOD_MASK_1, tab, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            ready = error && error->error_code == XCB_ACCESS;
+            std::free(error);
+            if (!ready) {
+                xcb_ungrab_key(c, tab, root, XCB_MOD_MASK_1);
+                xcb_flush(c);
+                QThread::msleep(50);
+            }
         }
+        if (!ready) {
+            benchStop(pid);
+            return -1;
+        }
+        QElapsedTimer settle;
+        settle.start();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 500 && settle.elapsed() < 20000) {
+            if (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+                std::free(e);
+                quiet.restart();
+            } else {
+                QThread::msleep(10);
+            }
+        }
+        settledSeconds = double(settle.elapsed()) / 1000.0;
+        return pid;
+    };
+    const auto stopAll = [&](pid_t tessaran) {
+        benchStop(tessaran);
+        xcb_disconnect(c);
+        benchStop(wm);
+        benchStop(xvfb);
+    };
+    pid_t tessaran = startApplication({}, binary);
+    if (tessaran < 0) {
+        std::fprintf(stderr, "bench_switcher_latency: the application never took ⌥Tab\n");
+        stopAll(-1);
+        return 1;
     }
-    const double settledSeconds = double(settle.elapsed()) / 1000.0;
 
     const auto fake = [c](quint8 type, xcb_keycode_t key) {
         xcb_test_fake_input(c, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -296,10 +364,89 @@ int main(int argc, char **argv)
     std::printf("  idle CPU over %d s:          %.3f s (target < 0.1 s over 60 s)\n", idleSeconds, cpuAfter - cpuBefore);
     if (missed)
         std::printf("  rounds without a panel or a switch: %d\n", missed);
+    std::fflush(stdout);
 
+    // The first ⌥Tab of a fresh start over 110 windows: until the panel shows their pictures.
     benchStop(tessaran);
-    xcb_disconnect(c);
-    benchStop(wm);
-    benchStop(xvfb);
+    tessaran = -1;
+    openWindows(110);
+    const QStringList programs = other.isEmpty() ? QStringList{binary} : QStringList{binary, other};
+    std::vector<std::vector<double>> firstMapped(programs.size()), firstPictures(programs.size());
+    int withoutPictures = 0;
+    for (int run = 0; run < firstOpenings * programs.size(); ++run) {
+        const int which = run % int(programs.size());
+        tessaran = startApplication({"--alttab-slow", "0.01"}, programs[which]);
+        if (tessaran < 0)
+            break;
+        QElapsedTimer t;
+        t.start();
+        fake(XCB_KEY_PRESS, alt);
+        fake(XCB_KEY_PRESS, tab);
+        fake(XCB_KEY_RELEASE, tab);
+        // The program's windows that bypass the window manager: the panel among them (a tool tip
+        // would be one too); those mapped later are read as well.
+        QList<xcb_window_t> floating;
+        const auto mapsFloating = [&](xcb_generic_event_t *e) {
+            if ((e->response_type & 0x7f) != XCB_MAP_NOTIFY)
+                return false;
+            const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(e);
+            if (map->override_redirect)
+                floating.append(map->window);
+            return bool(map->override_redirect);
+        };
+        const double mapped = awaitEvent(t, mapsFloating);
+        // Read for 3 s: the count at the end is what shows. The pictures are shown from the
+        // moment the count stays within 5 % of it (a panel not painted yet shows what lies below).
+        std::vector<std::pair<double, int>> counts;
+        while (mapped >= 0 && t.elapsed() < 3000) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+                mapsFloating(e);
+                std::free(e);
+            }
+            int count = 0;
+            for (xcb_window_t window : std::as_const(floating))
+                count += std::max(0, pixelsOfWindowColour(c, window));
+            counts.emplace_back(double(t.nsecsElapsed()) / 1e6, count);
+            QThread::msleep(10);
+        }
+        fake(XCB_KEY_RELEASE, alt);
+        const int final = counts.empty() ? 0 : counts.back().second;
+        double shown = -1;
+        for (auto it = counts.rbegin(); final > 0 && it != counts.rend(); ++it) {
+            if (std::abs(it->second - final) > final * 0.05)
+                break;
+            shown = it->first;
+        }
+        if (mapped >= 0)
+            firstMapped[which].push_back(mapped);
+        if (shown >= 0)
+            firstPictures[which].push_back(shown);
+        else
+            ++withoutPictures;
+        std::printf("  first ⌥Tab, start %d%s: panel mapped %.1f ms, pictures shown %.1f ms (%d pixels of the "
+                    "windows' colour in every tenth row)\n",
+                    run / int(programs.size()) + 1, programs.size() > 1 ? (which ? " (other)" : " (program)") : "",
+                    mapped, shown, final);
+        std::fflush(stdout);
+        QThread::msleep(300);
+        benchStop(tessaran);
+        tessaran = -1;
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c))
+            std::free(e);
+    }
+    for (qsizetype p = 0; firstOpenings > 0 && p < programs.size(); ++p)
+        std::printf("  first ⌥Tab with 110 windows%s → panel mapped: median %.1f ms, → pictures shown: median %.1f ms "
+                    "over %zu starts\n",
+                    programs.size() > 1 ? (p ? " (other)" : " (program)") : "", median(firstMapped[size_t(p)]),
+                    median(firstPictures[size_t(p)]), firstPictures[size_t(p)].size());
+    if (firstOpenings > 0 && programs.size() > 1)
+        std::printf("  pictures shown, program / other: %.2f (target ≤ 1.00)\n",
+                    median(firstPictures[0]) / median(firstPictures[1]));
+    if (firstOpenings > 0)
+        std::printf("  load average %s\n", loadAverages().c_str());
+    if (withoutPictures)
+        std::printf("  starts whose panel showed no pictures: %d\n", withoutPictures);
+
+    stopAll(tessaran);
     return 0;
 }

@@ -238,6 +238,14 @@ public:
     // A still image of one window, desktop independent; a null image on failure.
     virtual void captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
                                     std::function<void(QImage)> completion) = 0;
+    // Images of these windows are wanted from now until the returned hold is let go. A desktop
+    // that has a window drawn off screen only for its images, so that it draws where it is
+    // covered, does so only meanwhile; a capture holds its window for itself while it runs.
+    virtual std::shared_ptr<void> holdWindowImages(const QList<quint32> &windows)
+    {
+        Q_UNUSED(windows)
+        return {};
+    }
 
     // --- system keys and sounds ---
     // Symbolic hot keys 1 and 2 are the system application switcher's Command-Tab keys. Only

@@ -25,7 +25,7 @@ class TaskModel;
 class Desktop;
 class Workspace;
 class Dialogs;
-class X11CompositorWatch;
+class Compositor;
 
 // The module services the application runs, owned here so that the application state names no
 // module: the shell creates them, and the descriptors of ModuleList reach them through here.
@@ -74,8 +74,8 @@ public:
     FileWindowRegistry *fileWindows() const { return m_fileWindows; }
     void setFileWindows(FileWindowRegistry *windows) { m_fileWindows = windows; }
     // The windowed program's watch of the compositing manager; nullptr where none was given.
-    X11CompositorWatch *compositor() const { return m_compositor; }
-    void setCompositor(X11CompositorWatch *compositor) { m_compositor = compositor; }
+    Compositor *compositor() const { return m_compositor; }
+    void setCompositor(Compositor *compositor) { m_compositor = compositor; }
 
     // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
     static void installModuleShortcuts();
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<MouseService> m_mouse;
     Desktop &m_desktop;
     FileWindowRegistry *m_fileWindows = nullptr;
-    X11CompositorWatch *m_compositor = nullptr;
+    Compositor *m_compositor = nullptr;
     mutable std::unique_ptr<WinKeysService> m_winKeys;
     mutable std::unique_ptr<AltTabPreviews> m_altTabPreviews;
     mutable std::unique_ptr<AltTabPanel> m_altTabPanel;

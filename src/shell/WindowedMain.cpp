@@ -5,6 +5,7 @@
 #include "files/engine/FilesEngine.h"
 #include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
+#include "platform/Compositor.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
@@ -18,7 +19,6 @@
 #include "platform/QuitSignals.h"
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
-#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11KeyboardSources.h"
 #include "shared/AppIdentity.h"
 #include "shell/AppCore.h"
@@ -95,7 +95,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // tips); the kit paints the rest itself.
     // Whether a compositing manager blends translucent windows, followed from its first question
     // (the pop-ups' style, the switcher's panel, the snap preview, the covering of the window).
-    auto *compositor = new X11CompositorWatch(&app);
+    Compositor *compositor = Compositor::create(&app);
     QApplication::setStyle(new KitStyle(compositor));
     Appearance::apply(Appearance::Mode::light);
     // File types, folders and applications take their icons from the same installed theme as the

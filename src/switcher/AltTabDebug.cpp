@@ -161,11 +161,15 @@ std::shared_ptr<AltTabSession> run(const QString &scenario, const AltTabOptions 
         },
         arguments);
     QPointer<AltTabPanel> panelGuard(&panel);
+    QPointer<AltTabPreviews> previewsGuard(&previews);
     schedule(
         AltTabFlags::demoClose,
-        [panelGuard] {
+        [panelGuard, previewsGuard] {
             if (panelGuard)
                 panelGuard->hide(true);
+            // The windows' images are let go as when the switcher closes.
+            if (previewsGuard)
+                previewsGuard->reset();
         },
         arguments);
     const auto number = panel.windowNumber();

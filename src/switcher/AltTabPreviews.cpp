@@ -25,6 +25,13 @@ void AltTabPreviews::requestAccess(Desktop &desktop)
     desktop.openURL(QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")));
 }
 
+bool AltTabPreviews::captured(const AltTabWindow &window) const
+{
+    // Made-up numbers (bit 31 set) belong to windows the window server does not know.
+    return m_desktop.preflightScreenCaptureAccess() && !window.isMinimized && !window.isAppHidden
+           && qint32(window.id) >= 0;
+}
+
 QImage AltTabPreviews::cached(quint32 id) const
 {
     const QImage *image = m_cache.peek(id);
@@ -33,11 +40,10 @@ QImage AltTabPreviews::cached(quint32 id) const
 
 void AltTabPreviews::request(const AltTabWindow &window, double maxWidth, double maxHeight, Completion completion)
 {
-    // Made-up numbers (bit 31 set) belong to windows the window server does not know.
-    if (!m_desktop.preflightScreenCaptureAccess() || window.isMinimized || window.isAppHidden
-        || qint32(window.id) < 0 || m_inflight.contains(window.id))
+    if (!captured(window) || m_inflight.contains(window.id))
         return;
     m_inflight.insert(window.id);
+    m_held.push_back(m_desktop.holdWindowImages({window.id}));
     if (m_content) {
         capture(window, maxWidth, maxHeight, completion, m_content);
         return;
@@ -45,6 +51,17 @@ void AltTabPreviews::request(const AltTabWindow &window, double maxWidth, double
     m_contentWaiters.push_back([this, window, maxWidth, maxHeight, completion](const auto &content) {
         capture(window, maxWidth, maxHeight, completion, content);
     });
+    loadContent();
+}
+
+void AltTabPreviews::prepare()
+{
+    if (m_desktop.preflightScreenCaptureAccess() && !m_content)
+        loadContent();
+}
+
+void AltTabPreviews::loadContent()
+{
     if (m_loadingContent)
         return;
     m_loadingContent = true;
@@ -126,4 +143,5 @@ void AltTabPreviews::reset()
     m_contentWaiters.clear();
     m_loadingContent = false;
     m_inflight.clear();
+    m_held.clear();
 }

@@ -253,6 +253,9 @@ void AltTabService::open(AltTabMode mode, const Shortcut &shortcut, bool reverse
     }
     m_tap->setScheduled(true);
     m_tap->enable(true);
+    // What the cards' pictures need is read while the panel is still to come.
+    if (!m_options.iconsOnly)
+        m_previews.prepare();
     auto cancelled = std::make_shared<bool>(false);
     m_showWork = cancelled;
     Dispatch::mainAfter(0.07, [self, cancelled] {

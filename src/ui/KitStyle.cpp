@@ -1,6 +1,6 @@
 #include "ui/KitStyle.h"
 
-#include "platform/x11/X11CompositorWatch.h"
+#include "platform/Compositor.h"
 #include "ui/ShapedWindow.h"
 
 #include <QEvent>
@@ -49,7 +49,7 @@ void ksPanel(QPainter *painter, const QRect &rect, const QColor &fill, const QCo
 
 } // namespace
 
-KitStyle::KitStyle(X11CompositorWatch *compositor)
+KitStyle::KitStyle(Compositor *compositor)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_compositor(compositor)
 {
 }

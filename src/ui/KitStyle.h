@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 
-class X11CompositorWatch;
+class Compositor;
 
 // The application's style: the desktop style's controls, with pop-up menus, tool tips and the
 // lists of pop-up buttons rounded, as the kit's own panels are (the desktop style's are square).
@@ -12,7 +12,7 @@ class KitStyle final : public QProxyStyle
 public:
     // `compositor` tells whether rounded pop-ups can be see-through at their corners; without one
     // the display is asked afresh.
-    explicit KitStyle(X11CompositorWatch *compositor = nullptr);
+    explicit KitStyle(Compositor *compositor = nullptr);
 
     static constexpr int menuRadius = 7;
     static constexpr int tipRadius = 5;
@@ -31,5 +31,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<X11CompositorWatch> m_compositor;
+    QPointer<Compositor> m_compositor;
 };

@@ -1,7 +1,6 @@
 #include "ui/ShapedWindow.h"
 
-#include "platform/x11/X11CompositorWatch.h"
-#include "platform/x11/X11WindowManager.h"
+#include "platform/Compositor.h"
 
 #include <QGuiApplication>
 #include <QPainterPath>
@@ -12,22 +11,22 @@
 
 namespace ShapedWindow {
 
-bool translucencyBlended(X11CompositorWatch *compositor)
+bool translucencyBlended(Compositor *compositor)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
-    return (compositor ? compositor->running() : X11WindowManager::compositorRunning()).value_or(true);
+    return (compositor ? compositor->running() : Compositor::runningNow()).value_or(true);
 }
 
-void onCompositorChange(X11CompositorWatch *compositor, QObject *context, std::function<void()> changed)
+void onCompositorChange(Compositor *compositor, QObject *context, std::function<void()> changed)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !compositor)
         return;
-    QObject::connect(compositor, &X11CompositorWatch::changed, context, [changed = std::move(changed)] { changed(); });
+    QObject::connect(compositor, &Compositor::changed, context, [changed = std::move(changed)] { changed(); });
     compositor->follows();
 }
 
-bool applyBackground(QWidget *window, X11CompositorWatch *compositor)
+bool applyBackground(QWidget *window, Compositor *compositor)
 {
     const bool opaque = !translucencyBlended(compositor);
     const bool wasOpaque = !window->testAttribute(Qt::WA_TranslucentBackground);
@@ -44,7 +43,7 @@ bool applyBackground(QWidget *window, X11CompositorWatch *compositor)
     return opaque;
 }
 
-void setBlurBehind(X11CompositorWatch *compositor, QWidget *window, const QRect &rect, double radius, bool on)
+void setBlurBehind(Compositor *compositor, QWidget *window, const QRect &rect, double radius, bool on)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->testAttribute(Qt::WA_WState_Created) ||
         !compositor)

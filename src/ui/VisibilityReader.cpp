@@ -1,7 +1,7 @@
 #include "ui/VisibilityReader.h"
 
-#include "platform/x11/X11CompositorWatch.h"
-#include "platform/x11/X11CoverWatch.h"
+#include "platform/Compositor.h"
+#include "platform/CoverWatch.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,7 +20,7 @@ std::vector<QPointer<VisibilityReader>> &visReaders()
 
 } // namespace
 
-VisibilityReader::VisibilityReader(QWidget *observed, Callback onChange, X11CompositorWatch *compositor)
+VisibilityReader::VisibilityReader(QWidget *observed, Callback onChange, Compositor *compositor)
     : QObject(observed), m_observed(observed), m_compositor(compositor), m_onChange(std::move(onChange))
 {
     observed->installEventFilter(this);
@@ -108,9 +108,9 @@ void VisibilityReader::followCovering(QWindow *handle)
     // the connection is not opened before the window maps.
     if (!m_cover && !handle->isExposed())
         return;
-    m_cover = X11CoverWatch::watch(id, m_compositor);
+    m_cover = CoverWatch::watch(id, m_compositor);
     if (m_cover)
-        connect(m_cover.get(), &X11CoverWatch::changed, this, [this] { report(); });
+        connect(m_cover.get(), &CoverWatch::changed, this, [this] { report(); });
 }
 
 bool VisibilityReader::eventFilter(QObject *watched, QEvent *event)

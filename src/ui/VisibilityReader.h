@@ -7,8 +7,8 @@
 
 class QWidget;
 class QWindow;
-class X11CompositorWatch;
-class X11CoverWatch;
+class Compositor;
+class CoverWatch;
 
 // Reports whether the window that hosts a widget is visible (shown, not minimised, exposed, not
 // wholly covered by other windows and the application not hidden) and whether it is the key
@@ -24,9 +24,9 @@ class VisibilityReader : public QObject
 public:
     using Callback = std::function<void(bool visible, bool key)>;
 
-    // On X11 `compositor` tells whether other windows' covering is to be read from their stacking
+    // `compositor` tells whether other windows' covering is to be read from their stacking
     // (with a compositing manager) or from the server; without one that is asked afresh.
-    VisibilityReader(QWidget *observed, Callback onChange, X11CompositorWatch *compositor = nullptr);
+    VisibilityReader(QWidget *observed, Callback onChange, Compositor *compositor = nullptr);
     ~VisibilityReader() override;
 
     // The window currently observed (nullptr when none).
@@ -43,14 +43,14 @@ protected:
 
 private:
     void attach();
-    // On X11, follows the covering of the native window the observed window has now.
+    // Follows the covering of the native window the observed window has now.
     void followCovering(QWindow *handle);
 
     QPointer<QWidget> m_observed;
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_handle; // exposure is reported to the native window, not the widget
-    std::unique_ptr<X11CoverWatch> m_cover;
-    QPointer<X11CompositorWatch> m_compositor;
+    std::unique_ptr<CoverWatch> m_cover;
+    QPointer<Compositor> m_compositor;
     Callback m_onChange;
     bool m_hasReported = false;
     bool m_lastVisible = false;

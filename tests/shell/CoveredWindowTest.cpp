@@ -1,16 +1,20 @@
 // The main window covered by another application's window counts as not visible: the task page
-// stops sampling while a full-screen window lies over it and starts again once it is uncovered.
-// On the X11 run only (a real window manager stacks a real client over our window).
+// stops sampling while a full-screen terminal lies over it and starts again once it is uncovered.
+// On the X11 run only, in the program as it runs: its desktop connection open and its compositor
+// watch handed to the main window, a real terminal stacked over the window by a real window
+// manager, with and without a compositing manager.
 #include "../support/PageAudit.h"
+#include "../support/TempHome.h"
 #include "../ui/UiFixture.h"
-#include "platform/x11/X11CompositorWatch.h"
+#include "platform/Compositor.h"
+#include "platform/DesktopChoice.h"
 #include "shell/ContentView.h"
 #include "shell/ModuleServices.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
 
 #include <QGuiApplication>
-#include <QStandardPaths>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,18 +27,28 @@ protected:
     {
         ModuleServices::shared().tasks().setRunning(false);
         ModuleServices::shared().setCompositor(nullptr);
+        if (m_terminal.state() != QProcess::NotRunning) {
+            m_terminal.kill();
+            m_terminal.waitForFinished();
+        }
         UiTest::TearDown();
     }
+
+    QProcess m_terminal;
 };
 
-TEST_F(CoveredWindowTest, AFullScreenWindowOverTheTaskPageStopsSampling)
+TEST_F(CoveredWindowTest, AFullScreenTerminalOverTheTaskPageStopsSampling)
 {
     TESSARAN_PAGE_PLATFORM();
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "covering is judged on the X11 run";
-    // The windowed program's watch, as it hands it to the main window.
-    X11CompositorWatch compositor;
-    ModuleServices::shared().setCompositor(&compositor);
+    const QString xterm = TestSupport::hostProgram(QStringLiteral("xterm"));
+    if (xterm.isEmpty())
+        GTEST_SKIP() << "xterm (its Debian package) is not installed";
+    // The desktop and the watch as the windowed program makes them before its first window.
+    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::real);
+    Compositor *compositor = Compositor::create(qApp);
+    ModuleServices::shared().setCompositor(compositor);
     AppState &s = makeState();
     TaskModel &tasks = ModuleServices::shared().tasks();
     ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
@@ -46,9 +60,17 @@ TEST_F(CoveredWindowTest, AFullScreenWindowOverTheTaskPageStopsSampling)
     s.setSelected(QStringLiteral("taskmgr"));
     ASSERT_TRUE(XSession::waitUntil([&] { return tasks.running(); }));
 
-    XSession::Client cover({QStringLiteral("TessaranCover"), {QStringLiteral("Örtü")}});
-    ASSERT_TRUE(cover.waitReady());
-    const QString id = QString::number(cover.windows().first());
+    m_terminal.start(xterm, {QStringLiteral("-title"), QStringLiteral("ortu-xterm"),
+                                               QStringLiteral("-geometry"), QStringLiteral("60x10+0+0")});
+    ASSERT_TRUE(m_terminal.waitForStarted());
+    quint32 cover = 0;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.title == QStringLiteral("ortu-xterm"))
+                cover = w.id;
+        return cover != 0;
+    }));
+    const QString id = QString::number(cover);
     auto fullScreen = [&](bool on) {
         XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
                                                  on ? QStringLiteral("add,fullscreen") : QStringLiteral("remove,fullscreen")});
@@ -57,7 +79,7 @@ TEST_F(CoveredWindowTest, AFullScreenWindowOverTheTaskPageStopsSampling)
     auto coverAndUncover = [&](const char *how) {
         // A small window over a corner leaves the page on the screen.
         XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-        ASSERT_TRUE(XSession::waitUntil([&] { return XSession::stackingFrontToBack().value(0) == id.toUInt(); })) << how;
+        ASSERT_TRUE(XSession::waitUntil([&] { return XSession::stackingFrontToBack().value(0) == cover; })) << how;
         EXPECT_TRUE(tasks.running()) << how;
         fullScreen(true);
         EXPECT_TRUE(XSession::waitUntil([&] { return !tasks.running(); })) << how;

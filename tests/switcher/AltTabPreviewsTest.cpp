@@ -196,6 +196,27 @@ TEST_F(AltTabPreviewsTest, FailuresAndWindowsNeverCaptured)
     EXPECT_TRUE(previews.inflight().isEmpty());
 }
 
+// Each window asked for is held at the desktop from the ask, before the content comes, to the
+// reset; windows whose images are never taken are not held.
+TEST_F(AltTabPreviewsTest, WindowsAskedForAreHeldFromTheAskToTheReset)
+{
+    AltTabWindow minimized = window(1);
+    minimized.isMinimized = true;
+    previews.request(minimized, 416, 260, [](const QImage &) {});
+    previews.request(window(0x8001F402), 416, 260, [](const QImage &) {});
+    EXPECT_TRUE(sim.heldWindowImages().isEmpty());
+    request(2, "b");
+    request(3, "c");
+    EXPECT_EQ(sim.heldWindowImages(), (QList<quint32>{2, 3}));
+    sim.completeContentRequest();
+    clock.runPending();
+    sim.completeCapture();
+    clock.runPending();
+    EXPECT_EQ(sim.heldWindowImages(), (QList<quint32>{2, 3}));
+    previews.reset();
+    EXPECT_TRUE(sim.heldWindowImages().isEmpty());
+}
+
 TEST_F(AltTabPreviewsTest, CaptureSizeHasAFloor)
 {
     sim.window(*sim.handleOfNumber(1))->frame = QRectF(0, 0, 10, 10);

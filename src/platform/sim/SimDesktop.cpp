@@ -729,6 +729,17 @@ void SimDesktop::completeCapture(int index, bool fail)
     completion(drawWindow(*handle, QSize(configuration.width, configuration.height)));
 }
 
+std::shared_ptr<void> SimDesktop::holdWindowImages(const QList<quint32> &windows)
+{
+    m_imageHolds->append(windows);
+    // Taken off when let go, also after this desktop is gone.
+    return std::shared_ptr<void>(new int(0), [holds = m_imageHolds, windows](int *token) {
+        for (quint32 id : windows)
+            holds->removeOne(id);
+        delete token;
+    });
+}
+
 QList<quint32> SimDesktop::pendingCaptureWindows() const
 {
     QList<quint32> ids;

@@ -132,6 +132,8 @@ public:
     void completeContentRequest(int index = 0, bool fail = false);
     void completeCapture(int index = 0, bool fail = false);
     QList<quint32> pendingCaptureWindows() const;
+    // The windows whose images are held now, once for each hold not let go yet.
+    QList<quint32> heldWindowImages() const { return *m_imageHolds; }
 
     // --- what the program did ---
     QStringList actionLog() const { return m_log; }
@@ -171,6 +173,7 @@ public:
                                  std::function<void(std::optional<ShareableContent>)> completion) override;
     void captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
                             std::function<void(QImage)> completion) override;
+    std::shared_ptr<void> holdWindowImages(const QList<quint32> &windows) override;
     void setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
     void beep() override { ++m_beeps; }
 
@@ -224,4 +227,5 @@ private:
     int m_captureAccessRequests = 0;
     QList<QPair<quint32, CaptureConfiguration>> m_captureRequests;
     QList<QUrl> m_openedURLs;
+    std::shared_ptr<QList<quint32>> m_imageHolds = std::make_shared<QList<quint32>>();
 };

@@ -11,7 +11,7 @@
 #include <vector>
 
 X11CompositorWatch::X11CompositorWatch(QObject *parent)
-    : QObject(parent)
+    : Compositor(parent)
 {
 }
 

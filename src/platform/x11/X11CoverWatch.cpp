@@ -1,6 +1,6 @@
 #include "platform/x11/X11CoverWatch.h"
 
-#include "platform/x11/X11CompositorWatch.h"
+#include "platform/Compositor.h"
 #include "platform/x11/X11InputXcb.h"
 #include "platform/x11/X11WindowManager.h"
 #include "platform/x11/XcbConnection.h"
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-std::unique_ptr<X11CoverWatch> X11CoverWatch::watch(quint32 window, X11CompositorWatch *compositor)
+std::unique_ptr<X11CoverWatch> X11CoverWatch::watch(quint32 window, Compositor *compositor)
 {
     if (window == 0 || qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
@@ -21,7 +21,7 @@ std::unique_ptr<X11CoverWatch> X11CoverWatch::watch(quint32 window, X11Composito
     return made;
 }
 
-X11CoverWatch::X11CoverWatch(quint32 window, X11CompositorWatch *compositor)
+X11CoverWatch::X11CoverWatch(quint32 window, Compositor *compositor)
     : m_conn(std::make_unique<XcbConnection>()), m_compositor(compositor), m_window(window)
 {
     if (!m_conn->isValid())
@@ -36,7 +36,7 @@ X11CoverWatch::X11CoverWatch(quint32 window, X11CompositorWatch *compositor)
     if (m_compositor) {
         const bool follows = m_compositor->follows();
         followStacking(!follows || m_compositor->running().value_or(true));
-        connect(m_compositor, &X11CompositorWatch::changed, this, [this](bool running) {
+        connect(m_compositor, &Compositor::changed, this, [this](bool running) {
             followStacking(running);
             update();
             // The stacking's replies may have queued a change of the covering behind them.

@@ -358,6 +358,16 @@ bool X11Desktop::openURL(const QUrl &url)
 
 // --- window pictures ---
 
+std::shared_ptr<void> X11Desktop::holdWindowImages(const QList<quint32> &windows)
+{
+    return m_capture->hold(windows);
+}
+
+bool X11Desktop::drawsOffScreen(quint32 window) const
+{
+    return m_capture->redirecting(window);
+}
+
 QImage X11Desktop::grabWindow(quint32 id, QSize size) const
 {
     return m_capture->grabWindow(id, size);
@@ -385,14 +395,5 @@ void X11Desktop::requestShareableContent(bool excludeDesktopWindows, bool onScre
 void X11Desktop::captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
                                     std::function<void(QImage)> completion)
 {
-    QPointer<X11Desktop> self(this);
-    QTimer::singleShot(0, this, [self, windowID, configuration, completion = std::move(completion)]() {
-        const QSize size(configuration.width, configuration.height);
-        QImage image = self ? self->grabWindow(windowID, size) : QImage();
-        if (!image.isNull() && configuration.width > 0 && configuration.height > 0 &&
-            image.size() != QSize(configuration.width, configuration.height))
-            image = image.scaled(configuration.width, configuration.height, Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
-        completion(image);
-    });
+    m_capture->capture(windowID, QSize(configuration.width, configuration.height), std::move(completion));
 }

@@ -55,6 +55,8 @@ public:
     // A picture of the window with its frame, scaled by the server to at most `size` when given;
     // null when it cannot be taken (minimised, gone).
     QImage grabWindow(quint32 id, QSize size = {}) const;
+    // Whether the window is drawn off screen for our images now (for inspection).
+    bool drawsOffScreen(quint32 window) const;
     // Reads the connection until the condition holds or the time is up.
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The next read asks the server again (for measurements).
@@ -117,6 +119,8 @@ public:
                                  std::function<void(std::optional<ShareableContent>)> completion) override;
     void captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
                             std::function<void(QImage)> completion) override;
+    // Without a compositing manager the windows' frames are drawn off screen while held.
+    std::shared_ptr<void> holdWindowImages(const QList<quint32> &windows) override;
     void beep() override;
 
 private:

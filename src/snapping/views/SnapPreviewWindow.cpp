@@ -1,6 +1,6 @@
 #include "snapping/views/SnapPreviewWindow.h"
 
-#include "platform/x11/X11CompositorWatch.h"
+#include "platform/Compositor.h"
 #include "ui/Appearance.h"
 #include "ui/ShapedWindow.h"
 #include "ui/SystemColor.h"
@@ -52,7 +52,7 @@ void SnapPreviewShape::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(bounds.adjusted(2.5, 2.5, -2.5, -2.5), 10.5, 10.5);
 }
 
-SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop, X11CompositorWatch *compositor)
+SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop, Compositor *compositor)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
                            Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint),
@@ -88,7 +88,7 @@ SnapPreviewWindow::~SnapPreviewWindow()
     stopAnimations();
 }
 
-void SnapPreviewWindow::install(Desktop &desktop, X11CompositorWatch *compositor)
+void SnapPreviewWindow::install(Desktop &desktop, Compositor *compositor)
 {
     SnapPreview::setSharedSurfaceFactory(
         [&desktop, compositor] { return std::make_unique<SnapPreviewWindow>(desktop, compositor); });

@@ -8,7 +8,7 @@
 
 class QParallelAnimationGroup;
 class QPropertyAnimation;
-class X11CompositorWatch;
+class Compositor;
 
 // What the preview draws: a rounded pane of the accent colour with a bright inner edge.
 class SnapPreviewShape : public QWidget
@@ -37,11 +37,11 @@ class SnapPreviewWindow : public QWidget, public SnapPreviewSurface
 public:
     // `compositor` tells whether a compositing manager blends the window's transparent pixels;
     // without one the display is asked afresh.
-    explicit SnapPreviewWindow(Desktop &desktop, X11CompositorWatch *compositor = nullptr);
+    explicit SnapPreviewWindow(Desktop &desktop, Compositor *compositor = nullptr);
     ~SnapPreviewWindow() override;
 
     // Makes this, on `desktop`, the window of every preview.
-    static void install(Desktop &desktop, X11CompositorWatch *compositor);
+    static void install(Desktop &desktop, Compositor *compositor);
 
     void animateIn(const QRectF &start, const QRectF &frame, double seconds) override;
     void fadeOut(double seconds) override;
@@ -61,7 +61,7 @@ private:
     void stopAnimations();
 
     Desktop &m_desktop;
-    QPointer<X11CompositorWatch> m_compositor;
+    QPointer<Compositor> m_compositor;
     SnapPreviewShape *m_shape;
     QRectF m_frame;
     bool m_opaque = false;

@@ -1,15 +1,15 @@
 #include "switcher/views/AltTabPanelWindow.h"
 
+#include "platform/Compositor.h"
 #include "switcher/views/AltTabPanelView.h"
 #include "ui/Appearance.h"
-#include "platform/x11/X11CompositorWatch.h"
 #include "ui/ShapedWindow.h"
 
 #include <QGuiApplication>
 
 #include <cmath>
 
-AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop, X11CompositorWatch *compositor)
+AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop, Compositor *compositor)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                            | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint)
     , m_desktop(desktop)
@@ -44,7 +44,7 @@ void AltTabPanelWindow::updateShape()
         m_view->setOpaque(m_opaque);
 }
 
-void AltTabPanelWindow::install(Desktop &desktop, X11CompositorWatch *compositor)
+void AltTabPanelWindow::install(Desktop &desktop, Compositor *compositor)
 {
     AltTabPanel::setSharedSurfaceFactory(
         [&desktop, compositor] { return std::make_unique<AltTabPanelWindow>(desktop, compositor); });

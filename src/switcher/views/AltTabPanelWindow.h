@@ -7,7 +7,7 @@
 
 #include "switcher/views/AltTabPanelView.h"
 
-class X11CompositorWatch;
+class Compositor;
 
 // The switcher's floating window: frameless, transparent around the panel view, above all other
 // windows, never focused and never activating the program. Without a compositing manager it is
@@ -20,10 +20,10 @@ class AltTabPanelWindow final : public QWidget, public AltTabPanelSurface
 public:
     // `compositor` tells whether a compositing manager blends the window's transparent pixels, and
     // when one comes or goes; without one the display is asked afresh and no change is heard.
-    explicit AltTabPanelWindow(Desktop &desktop, X11CompositorWatch *compositor = nullptr);
+    explicit AltTabPanelWindow(Desktop &desktop, Compositor *compositor = nullptr);
 
     // Makes this, on `desktop`, the window of the shared panel.
-    static void install(Desktop &desktop, X11CompositorWatch *compositor);
+    static void install(Desktop &desktop, Compositor *compositor);
 
     void setContent(std::shared_ptr<AltTabSession> session, std::shared_ptr<AltTabMotionState> motion,
                     const QSizeF &panelSize) override;
@@ -43,7 +43,7 @@ private:
     void updateShape();
 
     Desktop &m_desktop;
-    QPointer<X11CompositorWatch> m_compositor;
+    QPointer<Compositor> m_compositor;
     QPointer<AltTabPanelView> m_view;
     bool m_opaque = false;
     std::function<void()> m_outdatedHandler;

@@ -1,4 +1,5 @@
 // The real desktop of an X11 session, judged by wmctrl, xdotool, xwininfo and xprop.
+#include "X11VisibilityListener.h"
 #include "XSession.h"
 
 #include "platform/DesktopEntry.h"
@@ -19,10 +20,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -1088,6 +1091,136 @@ TEST_P(X11DesktopEveryWM, CoveredWindowsAreCapturedAndTheVisibleFrameLeavesOutDo
     })) << screens.value(0).visibleFrame.height();
     // A dock is no application and not a standard window.
     EXPECT_FALSE(desktop->runningApplication(qint32(dock.pid())).has_value());
+}
+
+// Other programs' windows are drawn off screen only while their images are wanted, and only the
+// windows named. With the desktop open, a covered window is told it is covered (its program may
+// stop drawing it); while its image is held it draws whole and the image shows its own colour
+// under the other window; let go, it is told it is covered again. A capture asked alone holds
+// its window for itself while it runs.
+TEST_P(X11DesktopEveryWM, WindowsAreDrawnOffScreenOnlyWhileImagesAreHeld)
+{
+    Client painted({.titles = {QStringLiteral("Örtülen")},
+                    .extra = {QStringLiteral("--color"), QStringLiteral("2a7fd4"), QStringLiteral("--geometry"),
+                              QStringLiteral("400x300+100+100")}});
+    ASSERT_TRUE(painted.waitReady());
+    const quint32 id = painted.windows()[0];
+    ASSERT_TRUE(listed(id));
+    X11VisibilityListener other(id);
+    Client cover({.titles = {QStringLiteral("Örten")},
+                  .extra = {QStringLiteral("--color"), QStringLiteral("d42a2a"), QStringLiteral("--geometry"),
+                            QStringLiteral("600x500+50+50")}});
+    ASSERT_TRUE(cover.waitReady());
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_FULLY_OBSCURED));
+
+    const auto captureColour = [&] {
+        QImage captured;
+        bool done = false;
+        desktop->captureWindowImage(id, CaptureConfiguration{.width = 201, .height = 163}, [&](QImage image) {
+            captured = image;
+            done = true;
+        });
+        EXPECT_TRUE(XSession::waitUntil([&] { return done; }));
+        return captured.isNull() ? QStringLiteral("yok") : QColor(captured.pixel(100, 100)).name();
+    };
+    qsizetype since = other.count();
+    std::shared_ptr<void> held = desktop->holdWindowImages({id});
+    EXPECT_TRUE(desktop->drawsOffScreen(id));
+    EXPECT_FALSE(desktop->drawsOffScreen(cover.windows()[0]));
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_UNOBSCURED, since));
+    EXPECT_EQ(captureColour(), QStringLiteral("#2a7fd4"));
+    since = other.count();
+    held.reset();
+    EXPECT_FALSE(desktop->drawsOffScreen(id));
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_FULLY_OBSCURED, since));
+
+    since = other.count();
+    EXPECT_EQ(captureColour(), QStringLiteral("#2a7fd4"));
+    EXPECT_FALSE(desktop->drawsOffScreen(id));
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_FULLY_OBSCURED, since + 1)) << "told " << other.count() - since;
+}
+
+// Under a compositing manager every window is off screen already: its pictures serve and nothing
+// is redirected for us. One that leaves a window to the screen (here a stand-in that owns the
+// manager's selection and redirects nothing) has that window drawn off screen for us from the
+// capture to the end of the hold.
+TEST_F(X11DesktopTest, ACompositingManagersPicturesServeAndWhatItLeavesIsDrawnForUs)
+{
+    Client painted({.titles = {QStringLiteral("Örtülen")},
+                    .extra = {QStringLiteral("--color"), QStringLiteral("2a7fd4"), QStringLiteral("--geometry"),
+                              QStringLiteral("400x300+100+100")}});
+    ASSERT_TRUE(painted.waitReady());
+    Client cover({.titles = {QStringLiteral("Örten")},
+                  .extra = {QStringLiteral("--color"), QStringLiteral("d42a2a"), QStringLiteral("--geometry"),
+                            QStringLiteral("600x500+50+50")}});
+    ASSERT_TRUE(cover.waitReady());
+    const quint32 id = painted.windows()[0];
+    ASSERT_TRUE(listed(id));
+    const auto captureColour = [&] {
+        QImage captured;
+        bool done = false;
+        desktop->captureWindowImage(id, CaptureConfiguration{.width = 201, .height = 163}, [&](QImage image) {
+            captured = image;
+            done = true;
+        });
+        EXPECT_TRUE(XSession::waitUntil([&] { return done; }));
+        return captured.isNull() ? QStringLiteral("yok") : QColor(captured.pixel(100, 100)).name();
+    };
+    // Whether the window's frame is drawn off screen now (a picture of it can be named), judged
+    // on a connection of the test's own.
+    xcb_connection_t *c = xcb_connect(XSession::display().toLatin1().constData(), nullptr);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    const auto offScreenForAnother = [c](xcb_window_t window) {
+        for (;;) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+            const bool top = !tree || tree->parent == tree->root;
+            const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+            std::free(tree);
+            if (top)
+                break;
+            window = parent;
+        }
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        xcb_generic_error_t *error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, pixmap));
+        if (!error)
+            xcb_free_pixmap(c, pixmap);
+        std::free(error);
+        return !error;
+    };
+    const bool compared = XSession::acrossACompositor([&](const char *state) {
+        const bool compositing = QByteArray(state) == "compositor-started";
+        // The manager owns its selection a moment before it has redirected the windows.
+        if (compositing) {
+            ASSERT_TRUE(XSession::waitUntil([&] { return offScreenForAnother(id); })) << state;
+        }
+        std::shared_ptr<void> held = desktop->holdWindowImages({id});
+        EXPECT_EQ(desktop->drawsOffScreen(id), !compositing) << state;
+        EXPECT_EQ(captureColour(), QStringLiteral("#2a7fd4")) << state;
+        EXPECT_EQ(desktop->drawsOffScreen(id), !compositing) << state;
+        held.reset();
+        EXPECT_FALSE(desktop->drawsOffScreen(id)) << state;
+    });
+    if (!compared)
+        GTEST_SKIP() << XSession::noCompositorProgram;
+
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t owner = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char *name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t *selection =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
+    ASSERT_TRUE(selection);
+    xcb_set_selection_owner(c, owner, selection->atom, XCB_CURRENT_TIME);
+    std::free(selection);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    std::shared_ptr<void> held = desktop->holdWindowImages({id});
+    EXPECT_FALSE(desktop->drawsOffScreen(id));
+    EXPECT_EQ(captureColour(), QStringLiteral("#2a7fd4"));
+    EXPECT_TRUE(desktop->drawsOffScreen(id));
+    held.reset();
+    EXPECT_FALSE(desktop->drawsOffScreen(id));
 }
 
 // The typed calls answer from the cached state what the element tree answers by name: each is

@@ -1,10 +1,12 @@
 // The switcher in the running application, driven by XTEST (xdotool) and judged by xdotool.
 #include "WindowShots.h"
 #include "X11App.h"
+#include "X11VisibilityListener.h"
 #include "XSession.h"
 #include "switcher/AltTabPrefs.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,6 +39,18 @@ QList<quint32> otherVisibleWindows(qint64 pid, quint32 except)
             ids.append(id);
     }
     return ids;
+}
+
+// Pixels of the colour `rgb` on the screen.
+int pixelsOf(const QImage &image, QRgb rgb)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += (line[x] & 0xffffff) == (rgb & 0xffffff);
+    }
+    return count;
 }
 
 // The whole screen as the server shows it.
@@ -163,6 +177,85 @@ wm transient .d .
     tk.kill();
     tk.waitForFinished();
 }
+
+// Other programs hear that their windows are covered while the program runs, the switcher on: the
+// server draws no window off screen for it until the switcher opens. The open panel shows a
+// wholly covered window's picture in its own colour, and once the panel is gone the server tells
+// the covering again.
+TEST(AltTabEndToEndTest, OtherProgramsHearTheirWindowsCoveredAroundThePanelShowingTheirPictures)
+{
+    TESSARAN_REQUIRE_X11();
+    if (!X11App::exists())
+        GTEST_SKIP() << "no application binary at " << X11App::program().toStdString();
+    X11App app({QStringLiteral("alttab")});
+    ASSERT_TRUE(app.start());
+    const quint32 main = app.waitMainWindow();
+    ASSERT_NE(main, 0u) << app.log().toStdString();
+
+    XSession::Client painted({.windowClass = QStringLiteral("Boyali"),
+                              .titles = {QStringLiteral("Örtülen")},
+                              .extra = {QStringLiteral("--color"), QStringLiteral("7a3fa0"), QStringLiteral("--geometry"),
+                                        QStringLiteral("400x300+100+100")}});
+    ASSERT_TRUE(painted.waitReady());
+    const quint32 id = painted.windows()[0];
+    X11VisibilityListener other(id);
+    XSession::Client cover({.windowClass = QStringLiteral("Orten"),
+                            .titles = {QStringLiteral("Örten")},
+                            .extra = {QStringLiteral("--color"), QStringLiteral("d42a2a"), QStringLiteral("--geometry"),
+                                      QStringLiteral("600x500+50+50")}});
+    ASSERT_TRUE(cover.waitReady());
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_FULLY_OBSCURED)) << "the covered window was never told";
+
+    // ⌥Tab is the program's once a grab of our own is refused.
+    xcb_connection_t *c = xcb_connect(XSession::display().toLatin1().constData(), nullptr);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const int keys = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, quint8(keys)), nullptr);
+    ASSERT_TRUE(map);
+    xcb_keycode_t tab = 0;
+    for (int k = 0; k < keys * map->keysyms_per_keycode && !tab; ++k)
+        if (xcb_get_keyboard_mapping_keysyms(map)[k] == 0xff09)
+            tab = xcb_keycode_t(setup->min_keycode + k / map->keysyms_per_keycode);
+    std::free(map);
+    const auto altTabTaken = [&] {
+        xcb_generic_error_t *error = xcb_request_check(
+            c, xcb_grab_key_checked(c, 1, root, XCB_MOD_MASK_1, tab, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const bool taken = error && error->error_code == XCB_ACCESS;
+        std::free(error);
+        if (!taken)
+            xcb_ungrab_key(c, tab, root, XCB_MOD_MASK_1);
+        xcb_flush(c);
+        return taken;
+    };
+    ASSERT_TRUE(XSession::waitUntil(altTabTaken, 30000)) << app.log().toStdString();
+
+    const QRgb own = qRgb(0x7a, 0x3f, 0xa0);
+    ASSERT_EQ(pixelsOf(screenshot(), own), 0) << "the covered window shows on the screen";
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    const bool panel = XSession::waitUntil([&] { return !otherVisibleWindows(app.pid(), main).isEmpty(); });
+    // Its picture: a good part of a card in the covered window's own colour.
+    const bool picture = XSession::waitUntil([&] { return pixelsOf(screenshot(), own) > 2000; }, 10000);
+    const qsizetype since = other.count();
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    EXPECT_TRUE(panel) << app.log().toStdString();
+    EXPECT_TRUE(picture) << pixelsOf(screenshot(), own) << " pixels of its colour";
+    ASSERT_TRUE(XSession::waitUntil([&] { return otherVisibleWindows(app.pid(), main).isEmpty(); }));
+
+    // After the panel, whichever window the switch brought to the front, the covering is told again.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(cover.windows()[0])});
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_FULLY_OBSCURED, since));
+    const qsizetype uncovered = other.count();
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_UNOBSCURED, uncovered));
+    const qsizetype covered = other.count();
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(cover.windows()[0])});
+    EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_FULLY_OBSCURED, covered));
+}
+
 
 // "Super+Tab'ı devral" on, pressed for real. Where nothing holds Super+Tab (openbox as it ships binds
 // Alt+Tab for itself but not Super+Tab; the rig's configuration binds nothing) the panel opens and
