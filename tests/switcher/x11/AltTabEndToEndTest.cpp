@@ -256,7 +256,6 @@ TEST(AltTabEndToEndTest, OtherProgramsHearTheirWindowsCoveredAroundThePanelShowi
     EXPECT_TRUE(other.waitFor(XCB_VISIBILITY_FULLY_OBSCURED, covered));
 }
 
-
 // "Super+Tab'ı devral" on, pressed for real. Where nothing holds Super+Tab (openbox as it ships binds
 // Alt+Tab for itself but not Super+Tab; the rig's configuration binds nothing) the panel opens and
 // letting go of Super switches to the window used before. Where openbox's own file binds it, the
