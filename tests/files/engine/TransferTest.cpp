@@ -616,8 +616,8 @@ TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolic
     // The windowed run's dialog, box off: the file inside is asked again.
     writeFile(dir + "/src/B/x.txt", "new x");
     writeFile(dir + "/dst/B/x.txt", "old");
-    dialogs.queueAlertAnswer(0); // "Birleştir", box off
-    dialogs.queueAlertAnswer(1); // "Atla" for the file inside
+    dialogs.queueAlertAnswer(ConflictChoice::replace); // "Birleştir", box off
+    dialogs.queueAlertAnswer(ConflictChoice::skip); // "Atla" for the file inside
     auto again = std::make_shared<TransferJob>(QList<QUrl>{url("src/B")}, url("dst"), TransferKind::copy);
     center().add(again);
     waitForJobs();
