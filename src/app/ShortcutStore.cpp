@@ -3,7 +3,6 @@
 #include "app/AppPrefs.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
-#include "app/WindowManagerKeys.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -168,11 +167,11 @@ bool ShortcutStore::findHolders()
 {
     QHash<QString, QString> holders;
     if (!m_unavailable.isEmpty()) {
-        if (const auto wm = WindowManagerKeys::running()) {
+        if (const auto &wm = windowManagerKeys(true)) {
             for (const QString &id : std::as_const(m_unavailable)) {
                 const std::optional<Shortcut> key = shortcut(id);
-                if (const auto name = key ? WindowManagerKeys::holder(*key, *wm) : std::nullopt)
-                    holders.insert(id, *name);
+                if (key && wm->keys.contains(KnownWindowManager::Key{key->keyCode, key->modifiers}))
+                    holders.insert(id, wm->title);
             }
         }
     }
@@ -374,8 +373,28 @@ QStringList ShortcutStore::conflicts(const QString &id) const
     QMap<QString, QString> labels;
     for (auto it = active.cbegin(); it != active.cend(); ++it)
         labels.insert(it.key(), label(it.key()));
-    QStringList texts = ShortcutConflicts::conflicts(id, *own, active, labels);
-    if (m_unavailable.contains(id))
+    const std::optional<QString> desktopHolder = windowManagerHolding(*own);
+    QStringList texts = ShortcutConflicts::conflicts(id, *own, active, labels, desktopHolder);
+    // A refused key the window manager binds is its: named once.
+    if (m_unavailable.contains(id) && !desktopHolder)
         texts << m_holders.value(id, otherApplicationText);
     return texts;
+}
+
+std::optional<QString> ShortcutStore::windowManagerHolding(const Shortcut &shortcut) const
+{
+    const std::optional<KnownWindowManager::Holding> &wm = windowManagerKeys(false);
+    if (wm && wm->keys.contains(KnownWindowManager::Key{shortcut.keyCode, shortcut.modifiers}))
+        return wm->title;
+    return std::nullopt;
+}
+
+const std::optional<KnownWindowManager::Holding> &ShortcutStore::windowManagerKeys(bool afresh) const
+{
+    // Kept for a moment, not by a timer: an idle program is woken for nothing.
+    if (afresh || !m_windowManagerKeys || m_windowManagerKeysRead.elapsed() > windowManagerKeysMs) {
+        m_windowManagerKeys = KnownWindowManager::runningKeys();
+        m_windowManagerKeysRead.start();
+    }
+    return *m_windowManagerKeys;
 }

@@ -4,7 +4,9 @@
 #include "app/HotKeys.h"
 #include "app/Shortcut.h"
 #include "platform/Dispatch.h"
+#include "platform/KnownWindowManager.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -96,9 +98,12 @@ public:
 
     // Every default id whose module is on and that has a shortcut.
     QMap<QString, Shortcut> activeShortcuts() const;
-    // What else uses the id's shortcut, sorted, with the holder (else "başka bir uygulama") last
-    // when refused.
+    // What else uses the id's shortcut: the program's other active shortcuts and the window
+    // manager whose own files bind it, sorted; when the key was refused and no window manager
+    // binds it, who holds it (else "başka bir uygulama") last.
     QStringList conflicts(const QString &id) const;
+    // The running window manager, as the user knows it, when its own files bind the combination.
+    std::optional<QString> windowManagerHolding(const Shortcut &shortcut) const;
 
 Q_SIGNALS:
     void customChanged();
@@ -125,6 +130,12 @@ private:
     bool m_quietRetry = false;
     // Asks the running window manager's files who holds each refused key; true when that changed.
     bool findHolders();
+    // The running window manager's keys as its files bind them, read afresh when asked or when
+    // older than a moment (a page asks for each of its rows at once).
+    const std::optional<KnownWindowManager::Holding> &windowManagerKeys(bool afresh) const;
+    static constexpr int windowManagerKeysMs = 500;
+    mutable std::optional<std::optional<KnownWindowManager::Holding>> m_windowManagerKeys;
+    mutable QElapsedTimer m_windowManagerKeysRead;
     QMap<QString, quint32> m_hotKeyNumbers;
     Dispatch::MainTimer m_retry;
     bool m_retryOut = false; // a retry's answers are on their way

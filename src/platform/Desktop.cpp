@@ -305,6 +305,14 @@ bool Desktop::setWindowHeldStates(const AXElement &window, const WindowHeldState
     return !states.any();
 }
 
+WindowHeldStates Desktop::releaseWindowHeldStates(const AXElement &window)
+{
+    const WindowHeldStates held = windowHeldStates(window);
+    if (held.any())
+        setWindowHeldStates(window, WindowHeldStates{});
+    return held;
+}
+
 void Desktop::makeMainWindow(const AXElement &window)
 {
     window.setAttributeValue(AXAttribute::main, true);

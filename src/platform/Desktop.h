@@ -195,6 +195,10 @@ public:
     // Asks for exactly these states and waits until the window manager has applied them; false
     // when it does not offer them or did not apply them.
     virtual bool setWindowHeldStates(const AXElement &window, const WindowHeldStates &states);
+    // Takes the window out of every such state and gives those it was in, a state the window
+    // manager kept under another too (openbox keeps a maximized state under full screen and gives
+    // it back when the full screen ends): asked for again, they put the window back as it was.
+    virtual WindowHeldStates releaseWindowHeldStates(const AXElement &window);
     // The application's main window, the one its activation brings forward.
     virtual void makeMainWindow(const AXElement &window);
     virtual void raiseWindow(const AXElement &window);

@@ -11,5 +11,11 @@ struct WindowHeldStates
     bool shaded = false; // rolled up to its title bar
 
     bool any() const { return maximizedVertically || maximizedHorizontally || fullScreen || shaded; }
+    // Every state of either.
+    WindowHeldStates operator|(const WindowHeldStates &other) const
+    {
+        return {maximizedVertically || other.maximizedVertically, maximizedHorizontally || other.maximizedHorizontally,
+                fullScreen || other.fullScreen, shaded || other.shaded};
+    }
     bool operator==(const WindowHeldStates &) const = default;
 };

@@ -192,7 +192,7 @@ void SnapService::perform(SnapAction action)
 
     // A maximized, full-screen or shaded window keeps the frame its state gives it: it leaves the
     // state first, as the window manager's own tiling does, and its own frame is the one placed.
-    const WindowHeldStates held = release(*window);
+    const WindowHeldStates held = d.releaseWindowHeldStates(*window);
     const QRectF own = held.any() ? frame(*window).value_or(*current) : *current;
 
     if (action == SnapAction::restore) {
@@ -229,15 +229,6 @@ void SnapService::perform(SnapAction action)
     if (displayAction || action == SnapAction::center)
         m_cycle.lastAction.reset();
     setLastMessage(std::nullopt);
-}
-
-WindowHeldStates SnapService::release(const AXElement &window)
-{
-    Desktop &d = desktop();
-    const WindowHeldStates held = d.windowHeldStates(window);
-    if (held.any())
-        d.setWindowHeldStates(window, WindowHeldStates{});
-    return held;
 }
 
 void SnapService::showPreviewDemo()
@@ -316,7 +307,7 @@ void SnapService::handleDrag(const SessionEvent &event)
         // After the event has been handled, as the window server expects.
         Dispatch::mainAsync(this, [this, window, target, zone, key, saved] {
             // A window manager that lets a maximized or shaded window be dragged keeps it so.
-            const WindowHeldStates held = release(window);
+            const WindowHeldStates held = desktop().releaseWindowHeldStates(window);
             if (saved && held.any() && m_previous.contains(key))
                 m_previousStates.insert(key, held);
             setFrame(target, window);

@@ -98,9 +98,6 @@ private:
     double primaryMaxY() const;
     void setLastMessage(std::optional<QString> message);
     void onActivated(const RunningApplication &app);
-    // Takes the window out of the states that hold its frame (maximized, full screen, shaded)
-    // before it is placed; gives the states it was held in.
-    WindowHeldStates release(const AXElement &window);
 
     Desktop &m_desktop;
     SessionEventStream &m_events;

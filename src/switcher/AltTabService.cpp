@@ -122,6 +122,8 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
             m_hotKeys.unregister(reverse);
     }
 
+    const bool wasRefused = commandTabRefused();
+    bool refused = false;
     QPointer<AltTabService> self(this);
     m_shortcuts.registerShortcut(kServiceAllID, HotKeyID::altTabAll, trusted, unavailable, [self] {
         if (!self)
@@ -156,7 +158,8 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
         if (takeover != m_commandTabDisabled)
             setCommandTabDisabled(takeover);
         if (takeover) {
-            m_hotKeys.registerHotKey(HotKeyID::commandTab, KeyCode::tab, Shortcut::commandMask, [self] {
+            // A key another program holds is not ours: the page says who holds it.
+            refused = !m_hotKeys.registerHotKey(HotKeyID::commandTab, KeyCode::tab, Shortcut::commandMask, [self] {
                 if (self)
                     self->open(AltTabMode::allWindows, kServiceCommandTab, false);
             });
@@ -177,6 +180,10 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
         m_hotKeys.unregister(HotKeyID::commandTab);
         m_hotKeys.unregister(HotKeyID::shiftCommandTab);
     }
+
+    m_commandTabRefused = refused;
+    if (commandTabRefused() != wasRefused)
+        Q_EMIT commandTabRefusedChanged();
 
     m_tracker.setRunning(trusted);
     if (!trusted) {
@@ -298,6 +305,13 @@ void AltTabService::stop(bool commit)
     m_previews.reset();
     m_session.reset();
     m_machine.reset();
+}
+
+bool AltTabService::commandTabRefused() const
+{
+    // A later retry of the refused keys may have taken it since.
+    return m_running && m_options.takeOverCommandTab && m_commandTabRefused
+           && !m_hotKeys.isRegistered(HotKeyID::commandTab);
 }
 
 quint32 AltTabService::carbonModifiers(quint64 flags)

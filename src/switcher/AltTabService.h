@@ -76,10 +76,14 @@ public:
     bool hasTap() const { return bool(m_tap); }
     bool showPending() const { return bool(m_showWork); }
     bool commandTabDisabled() const { return m_commandTabDisabled; }
+    // Whether the takeover is on and running but the system refused the key (another program,
+    // mostly the window manager, holds Super+Tab): the panel does not open on it.
+    bool commandTabRefused() const;
 
 Q_SIGNALS:
     void optionsChanged();
     void runningChanged(bool running);
+    void commandTabRefusedChanged();
 
 private:
     void optionsDidChange(const AltTabOptions &previous);
@@ -106,4 +110,5 @@ private:
     std::shared_ptr<EventTap> m_tap;
     std::shared_ptr<bool> m_showWork; // setting the flag cancels the delayed show
     bool m_commandTabDisabled = false;
+    bool m_commandTabRefused = false; // at the last registration
 };

@@ -58,7 +58,6 @@ TEST_F(ShortcutStoreTest, DefaultsTableHas27EntriesAndNoCombinationTwice)
     for (const auto &[id, shortcut] : defaults) {
         EXPECT_FALSE(ids.contains(id)) << id.toStdString();
         EXPECT_FALSE(combinations.contains(shortcut)) << id.toStdString();
-        EXPECT_FALSE(ShortcutConflicts::systemName(shortcut)) << id.toStdString();
         EXPECT_TRUE(shortcut.isRecordable()) << id.toStdString();
         ids << id;
         combinations << shortcut;
@@ -175,16 +174,16 @@ TEST_F(ShortcutStoreTest, ConflictTextsAreSortedWithTheOtherApplicationLast)
     EXPECT_THAT(store->conflicts(QStringLiteral("snap.leftHalf")), ElementsAre("Dosya Yöneticisi"));
     EXPECT_THAT(store->conflicts(QStringLiteral("files.open")), ElementsAre("Yaslama: Sol yarı"));
 
-    store->set(Shortcut(49, 256), QStringLiteral("snap.center")); // ⌘Space
-    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")), ElementsAre("Sistem: Arama"));
+    // Super+Space: nothing on this desktop holds it (no window manager here binds it).
+    store->set(Shortcut(49, 256), QStringLiteral("snap.center"));
+    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")), IsEmpty());
 
-    // Several at once: labels and the system's name sorted by scalar values, refusal last.
+    // Several at once: labels sorted by scalar values, refusal last.
     store->set(Shortcut(49, 256), QStringLiteral("taskmgr.show"));
     store->set(Shortcut(49, 256), QStringLiteral("snap.restore"));
     store->setUnavailable({QStringLiteral("snap.center")});
-    EXPECT_THAT(
-        store->conflicts(QStringLiteral("snap.center")),
-        ElementsAre("Görev Yöneticisi", "Sistem: Arama", "Yaslama: Önceki boyut", "başka bir uygulama"));
+    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")),
+                ElementsAre("Görev Yöneticisi", "Yaslama: Önceki boyut", "başka bir uygulama"));
 
     EXPECT_THAT(store->conflicts(QStringLiteral("taskmgr.none")), IsEmpty());
 }

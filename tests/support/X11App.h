@@ -29,6 +29,11 @@ public:
             enabled.insert(id, true);
         prefs.setValue(QStringLiteral("enabledModules"), enabled);
     }
+    // A setting of the application's own, stored before it starts.
+    void setPreference(const QString &key, const QVariant &value)
+    {
+        Defaults(AppIdentity::bundleID(), m_home.filePath(QStringLiteral(".config/tessaran"))).setValue(key, value);
+    }
     ~X11App()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -78,6 +83,12 @@ public:
             if (w.pid == m_process.processId() && w.title == title)
                 return w.id;
         return 0;
+    }
+
+    // Waits until its standard error holds `text` (its shortcut listing, say).
+    bool waitForLog(const QByteArray &text, int timeoutMs = 60000)
+    {
+        return XSession::waitUntil([&] { return log().contains(text); }, timeoutMs);
     }
 
     // Standard error so far (kept across calls).

@@ -178,9 +178,8 @@ TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
     EXPECT_EQ(row.detail(), QStringLiteral("Çakışma: Dosya Yöneticisi — yalnız biri çalışır."));
     store->set(std::nullopt, QStringLiteral("files.open"));
     EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
-    EXPECT_EQ(ShortcutSettingRow::detailFor({QStringLiteral("A"), QStringLiteral("Sistem: Arama")},
-                                            QStringLiteral("x")),
-              QStringLiteral("Çakışma: A, Sistem: Arama — yalnız biri çalışır."));
+    EXPECT_EQ(ShortcutSettingRow::detailFor({QStringLiteral("A"), QStringLiteral("Openbox")}, QStringLiteral("x")),
+              QStringLiteral("Çakışma: A, Openbox — yalnız biri çalışır."));
 }
 
 // A key another program held when it was registered: showing it is when the user looks for it,

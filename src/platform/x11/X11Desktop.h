@@ -98,6 +98,7 @@ public:
     void bringBackWindow(const AXElement &window) override;
     WindowHeldStates windowHeldStates(const AXElement &window) override;
     bool setWindowHeldStates(const AXElement &window, const WindowHeldStates &states) override;
+    WindowHeldStates releaseWindowHeldStates(const AXElement &window) override;
     void makeMainWindow(const AXElement &window) override;
     void raiseWindow(const AXElement &window) override;
     bool pressClose(const AXElement &window) override;

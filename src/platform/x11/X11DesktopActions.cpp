@@ -258,23 +258,76 @@ bool cameBack(const WindowHeldStates &before, const WindowHeldStates &now, const
            || came(&WindowHeldStates::fullScreen) || came(&WindowHeldStates::shaded);
 }
 
+// Whether the window shows the states asked for, as a window manager that keeps a maximized
+// state unseen under the full screen (openbox) shows them.
+bool showsAsked(const WindowHeldStates &now, const WindowHeldStates &asked)
+{
+    if (now == asked)
+        return true;
+    WindowHeldStates shown = asked;
+    shown.maximizedVertically = shown.maximizedHorizontally = false;
+    return asked.fullScreen && now == shown;
+}
+
 } // namespace
 
-bool X11DesktopActions::setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states)
+bool X11DesktopActions::setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states,
+                                       WindowHeldStates *seen)
 {
     if (!stillSame(id, pid))
         return false;
     std::optional<WindowHeldStates> now = m_state.find(id)->held;
+    WindowHeldStates found = *now;
     // A window manager may keep a state it does not show while another holds (openbox keeps a
     // full-screen window's maximized state and shows only the full screen): leaving the one then
     // brings back the other, which a second round leaves too.
-    for (int round = 0; round < 2 && now && *now != states; ++round) {
+    for (int round = 0; round < 2 && now && !showsAsked(*now, states); ++round) {
         const WindowHeldStates before = *now;
         now = askHeldStates(id, states);
+        // It gives that state back after it has taken the full screen off (openbox shows none
+        // for a moment, longer on a busy machine): its answer counts once it has settled.
+        if (now && before.fullScreen && !now->fullScreen)
+            now = settledHeldStates(id);
+        if (now)
+            found = found | *now;
         if (!now || !cameBack(before, *now, states))
             break;
     }
-    return now && *now == states;
+    if (seen)
+        *seen = found;
+    return now && showsAsked(*now, states);
+}
+
+std::optional<WindowHeldStates> X11DesktopActions::settledHeldStates(quint32 id)
+{
+    const Window *w = m_state.find(id);
+    if (!w)
+        return std::nullopt;
+    WindowHeldStates held = w->held;
+    QRect frame = w->frame;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    m_state.waitFor(
+        [&] {
+            m_state.ensureCurrent();
+            const Window *now = m_state.find(id);
+            if (!now)
+                return true;
+            if (now->held != held || now->frame != frame) {
+                held = now->held;
+                frame = now->frame;
+                unchanged.start();
+            }
+            return unchanged.elapsed() >= settleMs;
+        },
+        answerMs);
+    // Whatever the server holds now, not only what has been heard of it.
+    m_state.invalidate();
+    m_state.ensureCurrent();
+    const Window *after = m_state.find(id);
+    if (!after)
+        return std::nullopt;
+    return after->held;
 }
 
 std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, const WindowHeldStates &states)
@@ -283,7 +336,7 @@ std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, con
     if (!w)
         return std::nullopt;
     const WindowHeldStates current = w->held;
-    if (current == states)
+    if (showsAsked(current, states))
         return current;
     xcb_ewmh_connection_t *ewmh = &m_state.atoms().ewmh;
     const struct
@@ -306,8 +359,10 @@ std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, con
         xcb_ewmh_request_change_wm_state(ewmh, 0, id, add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE, first,
                                          second, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     };
-    if (changes[0].change)
-        ask(states.fullScreen, ewmh->_NET_WM_STATE_FULLSCREEN, XCB_ATOM_NONE);
+    // Full screen off first and on last: a window manager that keeps the maximized state under
+    // it (openbox) keeps only one it had before the full screen.
+    if (changes[0].change && !states.fullScreen)
+        ask(false, ewmh->_NET_WM_STATE_FULLSCREEN, XCB_ATOM_NONE);
     if (changes[1].change)
         ask(states.shaded, ewmh->_NET_WM_STATE_SHADED, XCB_ATOM_NONE);
     // Both maximized states in one request where they change alike, as a pager asks: a window
@@ -321,11 +376,18 @@ std::optional<WindowHeldStates> X11DesktopActions::askHeldStates(quint32 id, con
         if (horizontal)
             ask(states.maximizedHorizontally, ewmh->_NET_WM_STATE_MAXIMIZED_HORZ, XCB_ATOM_NONE);
     }
+    if (changes[0].change && states.fullScreen)
+        ask(true, ewmh->_NET_WM_STATE_FULLSCREEN, XCB_ATOM_NONE);
     xcb_flush(m_state.connection().get());
     // The state is published before the frame it gives, and some window managers get there in
-    // steps: done when the state is as asked and the frame has settled.
-    awaitAnswer(id, before, configures, [](const Window &) { return false; },
-                [&](const Window &now) { return now.held == states; });
+    // steps: done when the state is as asked and the frame has settled. Leaving the full screen,
+    // the state asked may never show (a state kept under it comes back) or show only for a moment:
+    // the full screen gone is the answer, and setHeldStates sees what it settles in.
+    const bool leavingFullScreen = current.fullScreen && !states.fullScreen;
+    awaitAnswer(id, before, configures, [](const Window &) { return false; }, [&](const Window &now) {
+        return leavingFullScreen ? !now.held.fullScreen && now.held.shaded == states.shaded
+                                 : showsAsked(now.held, states);
+    });
     m_state.ensureCurrent();
     const Window *after = m_state.find(id);
     if (!after)

@@ -38,8 +38,9 @@ public:
     bool moveResize(quint32 id, qint32 pid, std::optional<QPoint> position, std::optional<QSize> size);
     // Asks for exactly these of the states that hold a window's frame (EWMH _NET_WM_STATE) and
     // waits until the window manager has applied them and placed the frame they give. False when
-    // it does not offer one of them, or did not apply them.
-    bool setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states);
+    // it does not offer one of them, or did not apply them. Every state the window was seen in on
+    // the way in *seen (one the window manager kept under another and gave back too).
+    bool setHeldStates(quint32 id, qint32 pid, const WindowHeldStates &states, WindowHeldStates *seen = nullptr);
     // Whether the window manager or the window itself takes a request to close it.
     bool canClose(const Window &w) const;
     bool closeWindow(quint32 id, qint32 pid);
@@ -61,6 +62,9 @@ private:
     // One round of setHeldStates: the states the window holds afterwards, none when the window
     // manager does not offer a change asked or the window went away.
     std::optional<WindowHeldStates> askHeldStates(quint32 id, const WindowHeldStates &states);
+    // The states the window holds once neither they nor its frame have changed for a moment,
+    // read afresh; none when the window went away.
+    std::optional<WindowHeldStates> settledHeldStates(quint32 id);
     // The windows as the server has them now (a copy: actions read the state again).
     QList<Window> currentWindows() const;
 

@@ -266,6 +266,16 @@ bool X11Desktop::setWindowHeldStates(const AXElement &window, const WindowHeldSt
     return w && m_actions->setHeldStates(w->id, w->pid, states);
 }
 
+WindowHeldStates X11Desktop::releaseWindowHeldStates(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    if (!w || !w->held.any())
+        return {};
+    WindowHeldStates seen;
+    m_actions->setHeldStates(w->id, w->pid, WindowHeldStates{}, &seen);
+    return seen;
+}
+
 void X11Desktop::makeMainWindow(const AXElement &window)
 {
     if (const Window *w = windowOf(window))

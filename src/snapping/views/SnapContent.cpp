@@ -8,7 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "shared/ProductName.h"
-#include "snapping/EdgeTiling.h"
+#include "snapping/SnapConflicts.h"
 #include "snapping/SnapService.h"
 #include "snapping/SnapTexts.h"
 #include "snapping/views/SnapTile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "snapping/EdgeTiling.h"
+#include "snapping/SystemTiling.h"
 #include "snapping/SnapAction.h"
 #include "ui/Panel.h"
 

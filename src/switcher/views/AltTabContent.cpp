@@ -176,15 +176,10 @@ QWidget *AltTabContent::buildShortcuts()
                                                 QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş."),
                                                 m_shortcuts));
     m_takeOver = optionSwitch(m_service, &AltTabOptions::takeOverCommandTab, this);
-    return pageSection(
-        QStringLiteral("Kısayollar"),
-        {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
-         new SettingRow(
-             QStringLiteral("Super+Tab'ı devral"),
-             QStringLiteral("Pencere yöneticisinin Super+Tab'ı yerine bu panel açılır. "
-                            "Kapatınca ya da Tessaran çıkınca Super+Tab pencere yöneticisine döner."),
-             m_takeOver),
-         pageDivider(), keyLegend()});
+    m_takeOverRow = new SettingRow(QStringLiteral("Super+Tab'ı devral"), takeOverDetail(), m_takeOver);
+    m_takeOverRow->setObjectName(QStringLiteral("takeOverRow"));
+    return pageSection(QStringLiteral("Kısayollar"), {m_shortcutRows[0], pageDivider(), m_shortcutRows[1],
+                                                      pageDivider(), m_takeOverRow, pageDivider(), keyLegend()});
 }
 
 // Preview size, icons only, and the sample that shows both.
@@ -302,6 +297,7 @@ void AltTabContent::wire()
 
     connect(&m_service, &AltTabService::optionsChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_service, &AltTabService::runningChanged, this, &AltTabContent::refreshFromOptions);
+    connect(&m_service, &AltTabService::commandTabRefusedChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_shortcuts, &ShortcutStore::unavailableChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_health, &PermissionHealth::screenCaptureChanged, this,
             &AltTabContent::rebuildScreenRecordingCard);
@@ -350,12 +346,36 @@ bool AltTabContent::switcherKeysRefused() const
     return m_shortcuts.unavailable().contains(QStringLiteral("alttab.all"));
 }
 
+QString AltTabContent::superTabHolder() const
+{
+    // Taken: the key is the panel's, whatever another program's file says.
+    if (m_service.running() && m_service.options().takeOverCommandTab && !m_service.commandTabRefused())
+        return {};
+    const std::optional<QString> windowManager =
+        m_shortcuts.windowManagerHolding(Shortcut(KeyCode::tab, Shortcut::commandMask));
+    if (windowManager)
+        return *windowManager;
+    return m_service.commandTabRefused() ? ShortcutStore::otherApplicationText : QString();
+}
+
+QString AltTabContent::takeOverDetail() const
+{
+    const QString holder = superTabHolder();
+    if (holder.isEmpty())
+        return QStringLiteral("Super+Tab'a basınca bu panel açılır. Kapatınca ya da Tessaran çıkınca Super+Tab "
+                              "yeniden boşta kalır.");
+    if (holder == ShortcutStore::otherApplicationText)
+        return QStringLiteral("Super+Tab'ı başka bir uygulama tutuyor: bu panel onun yerine açılamaz.");
+    return QStringLiteral("Super+Tab'ı ") + holder + QStringLiteral(" tutuyor: bu panel onun yerine açılamaz. Tuşu ") +
+           holder + QStringLiteral(" ayarlarından kaldırınca bu panel onu alır.");
+}
+
 QString AltTabContent::statusValue() const
 {
     // Without a window manager the panel switches the simulation's windows; no key reaches it.
     if (m_service.running() && DesktopChoice::current().kind == DesktopChoice::Kind::simulated)
         return QStringLiteral("Yalnız simülasyonda");
-    if (m_service.running() && switcherKeysRefused())
+    if (m_service.running() && (switcherKeysRefused() || m_service.commandTabRefused()))
         return QStringLiteral("Kısayol alınamadı");
     if (m_service.running())
         return QStringLiteral("Hazır");
@@ -370,6 +390,8 @@ QString AltTabContent::statusDetail() const
         const QString holder = m_shortcuts.holder(QStringLiteral("alttab.all"));
         return holder.isEmpty() ? QStringLiteral("Başka bir uygulama tutuyor") : holder + QStringLiteral(" tutuyor");
     }
+    if (m_service.running() && m_service.commandTabRefused())
+        return QStringLiteral("Super+Tab'ı ") + superTabHolder() + QStringLiteral(" tutuyor");
     return m_service.running() ? QStringLiteral("Boşta dinleyici yok") : QStringLiteral("Kısayol kayıtlı değil");
 }
 
@@ -405,6 +427,7 @@ void AltTabContent::refreshFromOptions()
     m_excludedTile->setValue(QString::number(options.excluded.size()));
     const QSignalBlocker blockTakeOver(m_takeOver);
     m_takeOver->setChecked(options.takeOverCommandTab);
+    m_takeOverRow->setDetail(takeOverDetail());
     const QSignalBlocker blockIcons(m_iconsOnly);
     m_iconsOnly->setChecked(options.iconsOnly);
     const QSignalBlocker blockMinimized(m_showMinimized);

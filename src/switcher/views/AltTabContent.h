@@ -64,6 +64,10 @@ public:
     bool switcherKeysRefused() const;
     QString statusValue() const;
     QString statusDetail() const;
+    // Who holds Super+Tab where the panel cannot have it: the window manager whose files bind
+    // it, else, when the key was refused, another program; empty while it is free.
+    QString superTabHolder() const;
+    QString takeOverDetail() const;
     QString previewValue() const;
     QString spacesNoteText() const;
     QString previewDetail() const;
@@ -113,6 +117,7 @@ private:
     StatTile *m_excludedTile = nullptr;
     QList<AltTabShortcutRow *> m_shortcutRows;
     SwitchToggle *m_takeOver = nullptr;
+    SettingRow *m_takeOverRow = nullptr;
     QButtonGroup *m_sizeGroup = nullptr;
     QWidget *m_sizePicker = nullptr;
     SwitchToggle *m_iconsOnly = nullptr;

@@ -28,7 +28,7 @@
 #include "shared/AppIdentity.h"
 #include "shell/MainWindow.h"
 #include "shell/PageSwitch.h"
-#include "snapping/EdgeTiling.h"
+#include "snapping/SystemTiling.h"
 #include "snapping/SnapAction.h"
 #include "snapping/SnapService.h"
 #include "snapping/views/SnapContent.h"
@@ -94,12 +94,12 @@ public:
 // What Openbox with its edge warp on (as installed) makes the snapping page say.
 std::optional<SystemTiling::Competitor> openboxWithEdgeWarp()
 {
-    SystemTiling::Sources sources;
-    sources.files.windowManager = QStringLiteral("Openbox");
+    KnownWindowManager::Places sources;
+    sources.name = QStringLiteral("Openbox");
     sources.desktops = 4;
-    sources.files.configHome = QDir::homePath() + QStringLiteral("/.config");
-    QDir().mkpath(sources.files.configHome + QStringLiteral("/openbox"));
-    QFile rc(sources.files.configHome + QStringLiteral("/openbox/rc.xml"));
+    sources.configHome = QDir::homePath() + QStringLiteral("/.config");
+    QDir().mkpath(sources.configHome + QStringLiteral("/openbox"));
+    QFile rc(sources.configHome + QStringLiteral("/openbox/rc.xml"));
     if (!rc.open(QIODevice::WriteOnly))
         return std::nullopt;
     rc.write("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"

@@ -7,7 +7,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11WindowManager.h"
 #include "quitonclose/RedQuitService.h"
-#include "snapping/EdgeTiling.h"
+#include "snapping/SystemTiling.h"
 #include "snapping/SnapService.h"
 
 #include <QCoreApplication>

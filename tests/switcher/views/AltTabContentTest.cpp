@@ -2,10 +2,12 @@
 
 #include "../../shell/LoggedModules.h"
 #include "../../support/ScopedLaunchArgs.h"
+#include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
 #include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
 #include "app/AppState.h"
+#include "app/HotKeyIDs.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "permissions/PermissionHealth.h"
@@ -27,7 +29,9 @@
 #include "switcher/views/AltTabSample.h"
 #include "ui/ConflictNotice.h"
 #include "ui/ShortcutRecorder.h"
+#include "ui/SettingRow.h"
 #include "ui/StatTile.h"
+#include "ui/SwitchToggle.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -38,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -92,6 +97,18 @@ protected:
         return *page;
     }
     StatTile *tile(const char *name) const { return page->findChild<StatTile *>(QLatin1String(name)); }
+    // The shown page with `row` in view, in each look at each window size, for a person to look at.
+    void shotsOfTheShortcuts(const QString &name, QWidget &row)
+    {
+        LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
+            page->resize(size);
+            QCoreApplication::processEvents();
+            page->scrollArea()->ensureWidgetVisible(&row);
+            QCoreApplication::processEvents();
+            page->grab().save(WindowShots::path(
+                QStringLiteral("%1-%2%3.png").arg(name).arg(size.width()).arg(LookShots::suffix(mode))));
+        });
+    }
     // Alt+Tab held by another client: the ids the switcher could not register.
     QSet<QString> refuseAltTab()
     {
@@ -278,6 +295,102 @@ TEST_F(AltTabContentTest, TheOtherWindowManagersHoldingTheKeyAreNamed)
     ASSERT_TRUE(QFile::exists(home() + QStringLiteral("/.fluxbox/keys"))) << "fluxbox copies its keys file home";
     shortcuts->setUnavailable(unavailable);
     EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Fluxbox tutuyor"));
+}
+
+// What a recorded key clashes with is what holds it on this desktop: openbox's own keys (as it
+// ships, Alt+Tab among them) and our own shortcuts. Super+Space, which nothing here holds, clashes
+// with nothing. Recorded by a click on the shown recorder and real key presses.
+TEST_F(AltTabContentTest, RecordedKeysClashOnlyWithThisDesktopsHolders)
+{
+    TESSARAN_UNDER_SHIPPED_OPENBOX();
+    AltTabContent &content = open();
+    auto *all = content.findChild<AltTabShortcutRow *>(QStringLiteral("shortcutRow.alttab.all"));
+    auto *app = content.findChild<AltTabShortcutRow *>(QStringLiteral("shortcutRow.alttab.app"));
+    ASSERT_TRUE(all && app);
+    EXPECT_EQ(all->detail(), QStringLiteral("Çakışma: Openbox — yalnız biri çalışır."));
+    const QString appDetail = QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş.");
+    EXPECT_EQ(app->detail(), appDetail);
+
+    content.activateWindow();
+    ASSERT_TRUE(XSession::waitUntil([&] { return QGuiApplication::focusWindow() == content.windowHandle(); }));
+    auto *recorder = app->findChild<ShortcutRecorder *>();
+    ASSERT_NE(recorder, nullptr);
+    const auto record = [&](const char *keys) {
+        const QPoint at = recorder->field()->mapToGlobal(recorder->field()->rect().center());
+        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        if (!XSession::waitUntil([&] { return recorder->isRecording(); }))
+            return false;
+        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+        return XSession::waitUntil([&] { return !recorder->isRecording(); });
+    };
+    ASSERT_TRUE(record("super+space"));
+    EXPECT_EQ(shortcuts->shortcut(QStringLiteral("alttab.app")), Shortcut(KeyCode::space, Shortcut::commandMask));
+    EXPECT_EQ(app->detail(), appDetail);
+    // Alt+Super+E is our own file manager's.
+    ASSERT_TRUE(record("alt+super+e"));
+    EXPECT_EQ(shortcuts->shortcut(QStringLiteral("alttab.app")),
+              Shortcut(KeyCode::e, Shortcut::optionMask | Shortcut::commandMask));
+    EXPECT_EQ(app->detail(), QStringLiteral("Çakışma: Dosya Yöneticisi — yalnız biri çalışır."));
+    shotsOfTheShortcuts(QStringLiteral("switcher-clashes"), *all);
+}
+
+// Super+Tab's takeover says who holds the key, as the window manager's files tell, and never
+// promises a panel the key cannot open: switched on while openbox binds Super+Tab, the key is
+// refused and the status names openbox; once openbox lets it go, the key is the panel's.
+TEST_F(AltTabContentTest, SuperTabTakeoverSaysWhoHoldsTheKey)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the window manager of an X session";
+    const XSession::RigConfigBack rigConfigBack;
+    ASSERT_TRUE(XSession::setOpenboxConfig(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <desktops><number>1</number></desktops>
+  <keyboard><keybind key="W-Tab"><action name="NextWindow"/></keybind></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)")) << XSession::failure().toStdString();
+    // As on the display, where openbox's grab refuses ours.
+    const Shortcut superTab(KeyCode::tab, Shortcut::commandMask);
+    registrar.takeByOtherApplication(superTab.keyCode, superTab.modifiers);
+    // The application's apply(): the switcher's keys, the refused ones told to the store.
+    const auto apply = [this] {
+        QSet<QString> unavailable;
+        service->apply(true, unavailable);
+        shortcuts->setUnavailable(unavailable);
+    };
+    service->setApplyAppState(apply);
+    AltTabContent &content = open();
+    apply();
+    SettingRow *row = nullptr;
+    for (SettingRow *each : content.findChildren<SettingRow *>())
+        if (each->title() == QStringLiteral("Super+Tab'ı devral"))
+            row = each;
+    ASSERT_NE(row, nullptr);
+    const QString held = QStringLiteral("Super+Tab'ı Openbox tutuyor: bu panel onun yerine açılamaz. Tuşu Openbox "
+                                        "ayarlarından kaldırınca bu panel onu alır.");
+    EXPECT_EQ(row->detail(), held);
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
+
+    auto *toggle = row->findChild<SwitchToggle *>();
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(service->options().takeOverCommandTab);
+    EXPECT_FALSE(hotKeys->isRegistered(HotKeyID::commandTab));
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Kısayol alınamadı"));
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Super+Tab'ı Openbox tutuyor"));
+    EXPECT_EQ(row->detail(), held);
+    shotsOfTheShortcuts(QStringLiteral("switcher-supertab-held"), *row);
+
+    // Openbox with the rig's configuration binds nothing; the program comes to the front again
+    // and applies its switches: the key is taken.
+    ASSERT_TRUE(XSession::useRigConfig()) << XSession::failure().toStdString();
+    registrar.releaseByOtherApplication(superTab.keyCode, superTab.modifiers);
+    apply();
+    EXPECT_TRUE(hotKeys->isRegistered(HotKeyID::commandTab));
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
+    EXPECT_EQ(row->detail(), QStringLiteral("Super+Tab'a basınca bu panel açılır. Kapatınca ya da Tessaran çıkınca "
+                                            "Super+Tab yeniden boşta kalır."));
 }
 
 // The note under "Masaüstleri" asks for a screen-recording permission only where the desktop has

@@ -2,6 +2,7 @@
 #include "WindowShots.h"
 #include "X11App.h"
 #include "XSession.h"
+#include "switcher/AltTabPrefs.h"
 
 #include <QFile>
 #include <QImage>
@@ -161,4 +162,73 @@ wm transient .d .
     }
     tk.kill();
     tk.waitForFinished();
+}
+
+// "Super+Tab'ı devral" on, pressed for real. Where nothing holds Super+Tab (openbox as it ships binds
+// Alt+Tab for itself but not Super+Tab; the rig's configuration binds nothing) the panel opens and
+// letting go of Super switches to the window used before. Where openbox's own file binds it, the
+// key stays openbox's: its action runs and no panel comes up.
+TEST(AltTabEndToEndTest, SuperTabOpensThePanelOnlyWhereTheKeyIsFree)
+{
+    TESSARAN_REQUIRE_X11();
+    if (!X11App::exists())
+        GTEST_SKIP() << "no application binary at " << X11App::program().toStdString();
+    const XSession::RigConfigBack rigConfigBack;
+    QTemporaryDir scratch;
+    const QString pressed = scratch.filePath(QStringLiteral("openbox-super-tab"));
+    const QByteArray holding = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <desktops><number>1</number></desktops>
+  <keyboard>
+    <keybind key="W-Tab"><action name="Execute"><command>touch )" + pressed.toUtf8() + R"(</command></action></keybind>
+  </keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+    AltTabOptions takeover;
+    takeover.takeOverCommandTab = true;
+    enum class Openbox { shipped, rig, holdingSuperTab };
+    for (const Openbox openbox : {Openbox::shipped, Openbox::rig, Openbox::holdingSuperTab}) {
+        SCOPED_TRACE(openbox == Openbox::shipped ? "openbox as it ships"
+                     : openbox == Openbox::rig   ? "the rig's openbox"
+                                                 : "openbox binding Super+Tab");
+        if (openbox == Openbox::shipped) {
+            if (!XSession::useOpenboxShippedConfig())
+                continue; // openbox's own rc.xml is not installed
+        } else {
+            ASSERT_TRUE(openbox == Openbox::rig ? XSession::useRigConfig() : XSession::setOpenboxConfig(holding))
+                << XSession::failure().toStdString();
+        }
+        XSession::Client client({.windowClass = QStringLiteral("SuperTab"),
+                                 .titles = {QStringLiteral("Önceki"), QStringLiteral("Öndeki")}});
+        ASSERT_TRUE(client.waitReady());
+        X11App app({QStringLiteral("alttab")});
+        app.setPreference(AltTabPrefs::options.name(), takeover.toJson());
+        ASSERT_TRUE(app.start({QStringLiteral("--print-shortcuts")}));
+        ASSERT_TRUE(app.waitForLog("alttab.app")) << app.log().toStdString();
+        const quint32 main = app.waitMainWindow();
+        ASSERT_NE(main, 0u) << app.log().toStdString();
+        // The window used before, then the one in front.
+        for (const quint32 w : client.windows()) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
+            ASSERT_TRUE(XSession::waitUntil([w] { return XSession::activeWindow() == w; }));
+        }
+
+        xdotool({QStringLiteral("keydown"), QStringLiteral("super"), QStringLiteral("key"), QStringLiteral("Tab")});
+        if (openbox == Openbox::holdingSuperTab) {
+            EXPECT_TRUE(XSession::waitUntil([&] { return QFile::exists(pressed); }))
+                << "openbox never saw Super+Tab";
+            // On a free key the panel is up well within this.
+            EXPECT_FALSE(XSession::waitUntil([&] { return !otherVisibleWindows(app.pid(), main).isEmpty(); }, 3000))
+                << app.log().toStdString();
+            xdotool({QStringLiteral("keyup"), QStringLiteral("super")});
+            EXPECT_EQ(XSession::activeWindow(), client.windows().last());
+            continue;
+        }
+        const bool panel = XSession::waitUntil([&] { return !otherVisibleWindows(app.pid(), main).isEmpty(); });
+        xdotool({QStringLiteral("keyup"), QStringLiteral("super")});
+        EXPECT_TRUE(panel) << app.log().toStdString();
+        EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == client.windows().first(); }))
+            << "active 0x" << std::hex << XSession::activeWindow();
+    }
 }

@@ -1,95 +1,11 @@
-#include "snapping/EdgeTiling.h"
+#include "snapping/SystemTiling.h"
 
 #include "../support/TempHome.h"
-#include "platform/Defaults.h"
-#include "platform/SystemVersion.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <gtest/gtest.h>
-
-namespace {
-
-TEST(MacTilingTest, ValueAndSystemVersionTable)
-{
-    struct Case
-    {
-        std::optional<QVariant> value;
-        int os;
-        bool on;
-    };
-    const Case cases[] = {
-        {QVariant(true), 14, false},
-        {std::nullopt, 14, false},
-        {std::nullopt, 15, true},
-        {QVariant(), 15, true},
-        {QVariant(false), 15, false},
-        {QVariant(true), 16, true},
-        {QVariant(QStringLiteral("NO")), 15, false},
-        {QVariant(QStringLiteral("False")), 15, false},
-        {QVariant(QStringLiteral("0")), 15, false},
-        {QVariant(QString()), 15, false},
-        {QVariant(QStringLiteral("yes")), 15, true},
-        {QVariant(0), 15, false},
-        {QVariant(1), 15, true},
-        {QVariant(2.5), 15, true},
-        {QVariant(QVariantList{1}), 15, true},
-        {QVariant(QByteArray("x")), 15, true},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(MacTiling::isOn(c.value, c.os), c.on)
-            << (c.value ? c.value->toString().toStdString() : "none") << " " << c.os;
-}
-
-class MacTilingHomeTest : public TempHomeTest
-{
-protected:
-    void TearDown() override
-    {
-        SystemVersion::reset();
-        TempHomeTest::TearDown();
-    }
-};
-
-TEST_F(MacTilingHomeTest, ReadsTheWindowManagersPreferencesAfresh)
-{
-    EXPECT_TRUE(MacTiling::isOn()); // no preferences file on a fresh home
-    // The window manager's own file, not one of the suite's.
-    Defaults windowManager(MacTiling::domain, home() + QStringLiteral("/Library/Preferences"));
-    windowManager.setValue(MacTiling::key, false);
-    EXPECT_FALSE(MacTiling::isOn());
-    Defaults ours(MacTiling::domain);
-    ours.setValue(MacTiling::key, true);
-    EXPECT_FALSE(MacTiling::isOn());
-    windowManager.setValue(MacTiling::key, QStringLiteral("yes"));
-    EXPECT_TRUE(MacTiling::isOn());
-    SystemVersion::setMajor(14);
-    EXPECT_FALSE(MacTiling::isOn());
-}
-
-TEST(SnapConflictsTest, KnownWindowManagers)
-{
-    QMap<QString, QString> byID;
-    QMap<QString, QString> byExecutable;
-    for (const ConflictingProgram &program : SnapConflicts::knownApps()) {
-        for (const QString &id : program.appIDs)
-            byID.insert(id, program.name);
-        for (const QString &executable : program.executables)
-            byExecutable.insert(executable, program.name);
-    }
-    EXPECT_EQ(byID.value(QStringLiteral("com.crowdcafe.windowmagnet")), QStringLiteral("Magnet"));
-    EXPECT_EQ(byID.value(QStringLiteral("com.knollsoft.Rectangle")), QStringLiteral("Rectangle"));
-    EXPECT_EQ(byID.value(QStringLiteral("com.knollsoft.Hookshot")), QStringLiteral("Hookshot"));
-    EXPECT_EQ(byID.value(QStringLiteral("com.sempliva.Tiles")), QStringLiteral("Tiles"));
-    // The X11 tilers by the names their packages install.
-    EXPECT_EQ(byExecutable.value(QStringLiteral("quicktile")), QStringLiteral("QuickTile"));
-    EXPECT_EQ(byExecutable.value(QStringLiteral("x-tile")), QStringLiteral("X Tile"));
-    EXPECT_EQ(byExecutable.value(QStringLiteral("windowshufflerdaemon")), QStringLiteral("Window Shuffler"));
-}
-
-} // namespace
 
 namespace {
 
@@ -105,14 +21,14 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    SystemTiling::Sources sources(const QString &wm, int desktops = 4)
+    KnownWindowManager::Places sources(const QString &wm, int desktops = 4)
     {
-        SystemTiling::Sources s;
-        s.files.windowManager = wm;
+        KnownWindowManager::Places s;
+        s.name = wm;
         s.desktops = desktops;
-        s.files.configHome = home() + QStringLiteral("/.config");
-        s.files.configDirs = {home() + QStringLiteral("/etc-xdg")};
-        s.files.home = home();
+        s.configHome = home() + QStringLiteral("/.config");
+        s.configDirs = {home() + QStringLiteral("/etc-xdg")};
+        s.home = home();
         return s;
     }
     static QByteArray openboxRc(const QByteArray &mouse)
@@ -122,26 +38,6 @@ protected:
                mouse + "</mouse>\n</openbox_config>\n";
     }
 };
-
-TEST_F(SystemTilingTest, SettingsAreReadFromTheirFiles)
-{
-    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("<screenEdgeWarpTime>400</screenEdgeWarpTime>")), 400);
-    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("<screenEdgeWarpTime> 0 </screenEdgeWarpTime>")), 0);
-    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("")), std::nullopt);
-    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime("<openbox_config><mouse><screenEdgeWarpTime>4"), std::nullopt);
-    EXPECT_EQ(SystemTiling::xfwmTileOnMove(R"(<channel name="xfwm4" version="1.0"><property name="general" type="empty">
-      <property name="tile_on_move" type="bool" value="false"/></property></channel>)"),
-              false);
-    EXPECT_EQ(SystemTiling::xfwmTileOnMove(R"(<channel name="xfwm4"><property name="general" type="empty"/></channel>)"),
-              std::nullopt);
-    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Compositing]\nElectricBorderMaximize=false\n[Windows]\n"
-                                                       "ElectricBorderMaximize=true\n"),
-              true);
-    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Windows]\nElectricBorderMaximize = false\n"), false);
-    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Compositing]\nElectricBorderMaximize=false\n"), std::nullopt);
-    EXPECT_EQ(SystemTiling::icewmEdgeSwitch("# EdgeSwitch=1\nEdgeSwitch=\"1\"\n"), true);
-    EXPECT_EQ(SystemTiling::icewmEdgeSwitch("# EdgeSwitch=1\n"), std::nullopt);
-}
 
 TEST_F(SystemTilingTest, OpenboxCompetesOnlyWithAnEdgeWarpAndDesktopsToWarpTo)
 {
@@ -163,7 +59,7 @@ TEST_F(SystemTilingTest, OpenboxCompetesOnlyWithAnEdgeWarpAndDesktopsToWarpTo)
     // The file openbox says it read wins over both; unset is openbox's own 400.
     write(QStringLiteral("chosen.xml"), openboxRc(""));
     auto chosen = sources(QStringLiteral("Openbox"));
-    chosen.files.openboxConfig = home() + QStringLiteral("/chosen.xml");
+    chosen.openboxConfig = home() + QStringLiteral("/chosen.xml");
     ASSERT_TRUE(SystemTiling::competitor(chosen).has_value());
     EXPECT_TRUE(SystemTiling::competitor(chosen)->explanation.contains(QStringLiteral("~/chosen.xml")));
 }
@@ -197,7 +93,7 @@ TEST_F(SystemTilingTest, OtherWindowManagersByTheirDefaultsAndSettings)
 TEST_F(SystemTilingTest, IcewmEdgeSwitchIsReadWhereIcewmReadsIt)
 {
     const QString icewm = QStringLiteral("IceWM 3.3.1 (Linux/x86_64)");
-    auto found = [&](const SystemTiling::Sources &s) { return SystemTiling::competitor(s).has_value(); };
+    auto found = [&](const KnownWindowManager::Places &s) { return SystemTiling::competitor(s).has_value(); };
     writeFile(root() + QStringLiteral("/usr/share/icewm/preferences"), "EdgeSwitch=1\n");
     EXPECT_TRUE(found(sources(icewm)));
     writeFile(root() + QStringLiteral("/etc/X11/icewm/preferences"), "EdgeSwitch=0\n");
@@ -211,7 +107,7 @@ TEST_F(SystemTilingTest, IcewmEdgeSwitchIsReadWhereIcewmReadsIt)
     EXPECT_FALSE(found(sources(icewm)));
     // $ICEWM_PRIVCFG is the private folder then; ~/.icewm is not read.
     auto own = sources(icewm);
-    own.files.icewmOwnFolder = home() + QStringLiteral("/own");
+    own.icewmOwnFolder = home() + QStringLiteral("/own");
     write(QStringLiteral("own/preferences"), "EdgeSwitch=1\n");
     EXPECT_TRUE(found(own));
     EXPECT_EQ(SystemTiling::competitor(own)->settingsFile, home() + QStringLiteral("/own/preferences"));
@@ -230,7 +126,7 @@ TEST_F(SystemTilingTest, SettingsPlaceIsTheProgramWhenInstalledElseTheFile)
     gnome.mutterEdgeTiling = [] { return std::optional<bool>(true); };
     struct Case
     {
-        SystemTiling::Sources sources;
+        KnownWindowManager::Places sources;
         QStringList program;
         QString file;
     };
@@ -244,9 +140,9 @@ TEST_F(SystemTilingTest, SettingsPlaceIsTheProgramWhenInstalledElseTheFile)
     };
     for (const Case &c : before) {
         const auto found = SystemTiling::competitor(c.sources);
-        ASSERT_TRUE(found.has_value()) << c.sources.files.windowManager.toStdString();
-        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.files.windowManager.toStdString();
-        EXPECT_EQ(found->settingsFile, c.file) << c.sources.files.windowManager.toStdString();
+        ASSERT_TRUE(found.has_value()) << c.sources.name.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.name.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.name.toStdString();
     }
     for (const char *program : {"obconf", "xfwm4-tweaks-settings", "systemsettings", "gnome-control-center"}) {
         write(QStringLiteral("bin/") + QLatin1String(program), "#!/bin/sh\n");
@@ -260,9 +156,9 @@ TEST_F(SystemTilingTest, SettingsPlaceIsTheProgramWhenInstalledElseTheFile)
     };
     for (const Case &c : installed) {
         const auto found = SystemTiling::competitor(c.sources);
-        ASSERT_TRUE(found.has_value()) << c.sources.files.windowManager.toStdString();
-        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.files.windowManager.toStdString();
-        EXPECT_EQ(found->settingsFile, c.file) << c.sources.files.windowManager.toStdString();
+        ASSERT_TRUE(found.has_value()) << c.sources.name.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.name.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.name.toStdString();
     }
     qputenv("PATH", path);
 }
