@@ -39,6 +39,9 @@ template <typename Answer, std::size_t N>
 void setButtons(Dialogs::Alert &alert, const AlertChoice<Answer> (&choices)[N], Answer onClose)
 {
     alert.buttons = titles(choices);
+    alert.answers.clear();
+    for (const AlertChoice<Answer> &choice : choices)
+        alert.answers.append(Dialogs::AlertAnswer::of(choice.answer));
     alert.closeButton = indexOf(choices, onClose);
 }
 

@@ -110,8 +110,16 @@ int ScriptedDialogs::runAlert(const Alert &alert)
     if (this == &Dialogs::shared() && !g_dialogs)
         Log::info(QStringLiteral("dialogs"),
                   alert.messageText + QStringLiteral(": ") + alert.informativeText);
-    const int answer = m_alertAnswers.isEmpty() ? 0 : m_alertAnswers.takeFirst();
-    return answer == closedAnswer ? closeAnswer(alert) : answer;
+    if (m_alertAnswers.isEmpty())
+        return 0;
+    const std::optional<AlertAnswer> answer = m_alertAnswers.takeFirst().answer();
+    if (!answer)
+        return closeAnswer(alert);
+    const qsizetype button = alert.answers.indexOf(*answer);
+    if (button < 0)
+        qFatal("ScriptedDialogs: “%s” has no button for the answer queued (%s %d)", qPrintable(alert.messageText),
+               answer->type.name(), answer->value);
+    return int(button);
 }
 
 Dialogs::AlertResult ScriptedDialogs::runAlertWithCheckBox(const Alert &alert)

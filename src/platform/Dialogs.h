@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <typeindex>
 
 class QObject;
 
@@ -20,6 +22,21 @@ public:
         warning,
         informational,
         critical
+    };
+
+    // A button's answer as the asking code names it: a value of the question's own enumeration.
+    struct AlertAnswer
+    {
+        std::type_index type = typeid(void);
+        int value = 0;
+
+        template <typename Answer>
+            requires std::is_enum_v<Answer>
+        static AlertAnswer of(Answer answer)
+        {
+            return {typeid(Answer), int(answer)};
+        }
+        bool operator==(const AlertAnswer &) const = default;
     };
 
     struct Alert
@@ -42,6 +59,9 @@ public:
         int closeButton = -1;
         // A file whose type icon the alert shows (before `icon` and the style's icon).
         QString iconFile;
+        // Each button's answer, in the buttons' order, where the question has typed answers
+        // (AlertChoices sets them): a scripted run presses a button by what it means.
+        QList<AlertAnswer> answers;
 
         bool operator==(const Alert &) const = default;
     };
@@ -101,7 +121,10 @@ public:
     // button at all). Never simply the default or the last button.
     static int closeAnswer(const Alert &alert);
     // Queued in a ScriptedDialogs: the alert is closed without a button.
-    static constexpr int closedAnswer = -2;
+    struct ClosedAlert
+    {
+    };
+    static constexpr ClosedAlert closedAnswer{};
 
     // Runs modally; the index of the button pressed (0 for the first).
     virtual int runAlert(const Alert &alert) = 0;
@@ -152,8 +175,27 @@ public:
     // Check-box states used in order; unchecked when the queue runs dry.
     void queueCheckBoxAnswer(bool checked) { m_checkBoxAnswers.append(checked); }
 
-    // Answers used in order; when a queue runs dry alerts answer 0 and panels cancel.
-    void queueAlertAnswer(int button) { m_alertAnswers.append(button); }
+    // What the next alert is answered: a value of its question's answer enumeration (the button
+    // that gives it is pressed; an alert without that answer is a fault of the script), or
+    // Dialogs::closedAnswer (closed without a button).
+    class AlertReply
+    {
+    public:
+        template <typename Answer>
+            requires std::is_enum_v<Answer>
+        AlertReply(Answer answer) // NOLINT(google-explicit-constructor): a reply is its answer
+            : m_answer(AlertAnswer::of(answer))
+        {
+        }
+        AlertReply(ClosedAlert) {} // NOLINT(google-explicit-constructor)
+        const std::optional<AlertAnswer> &answer() const { return m_answer; }
+
+    private:
+        std::optional<AlertAnswer> m_answer; // none: closed
+    };
+
+    // Replies used in order; when a queue runs dry alerts answer 0 and panels cancel.
+    void queueAlertAnswer(AlertReply reply) { m_alertAnswers.append(std::move(reply)); }
     void queuePanelAnswer(std::optional<QStringList> paths) { m_panelAnswers.append(std::move(paths)); }
     void queueSaveAnswer(std::optional<QString> path) { m_saveAnswers.append(std::move(path)); }
     void queueApplicationAnswer(std::optional<QStringList> entries)
@@ -168,7 +210,7 @@ public:
     void clear();
 
 private:
-    QList<int> m_alertAnswers;
+    QList<AlertReply> m_alertAnswers;
     QList<bool> m_checkBoxAnswers;
     QList<std::optional<QStringList>> m_panelAnswers;
     QList<Alert> m_alerts;

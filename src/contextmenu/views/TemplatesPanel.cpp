@@ -187,11 +187,7 @@ void TemplatesPanel::dropRows()
 
 namespace {
 
-enum class TpDeleteAnswer
-{
-    moveToTrash,
-    cancel,
-};
+using TpDeleteAnswer = TemplatesPanel::DeleteAnswer;
 constexpr AlertChoice<TpDeleteAnswer> tpDeleteButtons[] = {
     {TpDeleteAnswer::moveToTrash, "Çöp Sepeti'ne Taşı"},
     {TpDeleteAnswer::cancel, "Vazgeç"},

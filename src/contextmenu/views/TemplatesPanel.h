@@ -17,6 +17,13 @@ class TemplatesPanel : public Panel
     Q_OBJECT
 
 public:
+    // The answers of the question on deleting a template, by its buttons.
+    enum class DeleteAnswer
+    {
+        moveToTrash,
+        cancel,
+    };
+
     TemplatesPanel(ContextMenuStore &store, Dialogs &dialogs, QWidget *parent = nullptr);
 
     void refresh();

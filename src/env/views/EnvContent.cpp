@@ -300,11 +300,7 @@ void EnvContent::addVariable()
 
 namespace {
 
-enum class EcDeleteAnswer
-{
-    remove,
-    cancel,
-};
+using EcDeleteAnswer = EnvContent::DeleteAnswer;
 constexpr AlertChoice<EcDeleteAnswer> ecDeleteButtons[] = {
     {EcDeleteAnswer::remove, "Sil"},
     {EcDeleteAnswer::cancel, "Vazgeç"},

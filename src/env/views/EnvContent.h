@@ -29,6 +29,13 @@ class EnvContent : public QWidget
     Q_OBJECT
 
 public:
+    // The answers of the question on deleting a variable, by its buttons.
+    enum class DeleteAnswer
+    {
+        remove,
+        cancel,
+    };
+
     // Builds the SDK tab's panel. The SDK module sits above this one (it writes through the
     // environment store), so whoever builds the page hands the panel in; without it the tab is empty.
     using SdkPanelFactory = std::function<QWidget *(EnvStore &)>;

@@ -26,6 +26,21 @@ bool skip(ConflictStep &step);
 bool keepBoth(ConflictStep &step);
 } // namespace ConflictSteps
 
+// A row's step. Made only from a function, so a row can neither leave it out nor give none: a
+// field left out of a row would be only a warning of the compiler's.
+class ConflictStepFunction
+{
+public:
+    constexpr ConflictStepFunction(bool (&step)(ConflictStep &step)) // NOLINT: a row names its function
+        : m_step(&step)
+    {
+    }
+    bool operator()(ConflictStep &step) const { return m_step(step); }
+
+private:
+    bool (*m_step)(ConflictStep &step);
+};
+
 // The one list of the answers, in the order of the enumeration: the question's buttons, the
 // command line's words and each answer's step are all read from it.
 struct ConflictChoiceRow
@@ -34,7 +49,7 @@ struct ConflictChoiceRow
     const char *word;         // the command line's, the self-test's and the tests'
     const char *button;       // UTF-8
     const char *folderButton; // the button when both items are folders
-    bool (*step)(ConflictStep &step);
+    ConflictStepFunction step;
 };
 
 inline constexpr ConflictChoiceRow conflictChoiceRows[] = {
@@ -47,8 +62,7 @@ namespace ConflictChoices {
 
 inline constexpr int count = int(std::size(conflictChoiceRows));
 
-// Each row in the enumeration's order, with its word and both buttons (a row without its step
-// fails the build as a missing field).
+// Each row in the enumeration's order, with its word and both buttons (its step, see above).
 constexpr bool rowsComplete()
 {
     for (int i = 0; i < count; ++i) {

@@ -132,11 +132,7 @@ void FileOps::trash(const QList<QUrl> &urls, QObject *window)
 
 namespace {
 
-enum class FoDeleteAnswer
-{
-    cancel,
-    deletePermanently,
-};
+using FoDeleteAnswer = FileOps::DeleteAnswer;
 constexpr AlertChoice<FoDeleteAnswer> foDeleteButtons[] = {
     {FoDeleteAnswer::cancel, "Vazgeç"},
     {FoDeleteAnswer::deletePermanently, "Kalıcı Olarak Sil"},

@@ -27,6 +27,13 @@ class TransferCenter;
 class FileOps
 {
 public:
+    // The answers of the question on deleting where there is no Trash, by its buttons.
+    enum class DeleteAnswer
+    {
+        cancel,
+        deletePermanently,
+    };
+
     FileOps(Dialogs &dialogs, TransferCenter &transfers, FilesUndo &undo, NotificationCenter &notifications);
 
     enum class NewKind

@@ -171,11 +171,7 @@ void PermissionsContent::setServiceSel(const std::optional<QString> &service)
 
 namespace {
 
-enum class PcResetAnswer
-{
-    reset,
-    cancel,
-};
+using PcResetAnswer = PermissionsContent::ResetAnswer;
 constexpr AlertChoice<PcResetAnswer> pcResetButtons[] = {
     {PcResetAnswer::reset, "İzni Sıfırla"},
     {PcResetAnswer::cancel, "Vazgeç"},

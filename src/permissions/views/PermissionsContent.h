@@ -29,6 +29,13 @@ class PermissionsContent : public QWidget
     Q_OBJECT
 
 public:
+    // The answers of the question on resetting permissions, by its buttons.
+    enum class ResetAnswer
+    {
+        reset,
+        cancel,
+    };
+
     PermissionsContent(PermissionsStore &store, PermissionHealth &health, Dialogs &dialogs,
                        Pasteboard &pasteboard, QWidget *parent = nullptr);
 

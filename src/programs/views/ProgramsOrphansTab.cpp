@@ -269,11 +269,7 @@ void ProgramsOrphansTab::refreshBar()
 
 namespace {
 
-enum class PoMoveAnswer
-{
-    moveToTrash,
-    cancel,
-};
+using PoMoveAnswer = ProgramsOrphansTab::MoveAnswer;
 constexpr AlertChoice<PoMoveAnswer> poMoveButtons[] = {
     {PoMoveAnswer::moveToTrash, "Çöp Sepeti'ne Taşı"},
     {PoMoveAnswer::cancel, "Vazgeç"},

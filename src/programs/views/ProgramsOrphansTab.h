@@ -50,6 +50,13 @@ class ProgramsOrphansTab : public Panel
     Q_OBJECT
 
 public:
+    // The answers of the question on moving leftovers to the Trash, by its buttons.
+    enum class MoveAnswer
+    {
+        moveToTrash,
+        cancel,
+    };
+
     ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace, Dialogs &dialogs,
                        QWidget *parent = nullptr);
 

@@ -160,11 +160,7 @@ QString SdkPanel::shortVersion(const QString &text)
 
 namespace {
 
-enum class SpOverwriteAnswer
-{
-    overwrite,
-    cancel,
-};
+using SpOverwriteAnswer = SdkPanel::OverwriteAnswer;
 constexpr AlertChoice<SpOverwriteAnswer> spOverwriteButtons[] = {
     {SpOverwriteAnswer::overwrite, "Üzerine Yaz"},
     {SpOverwriteAnswer::cancel, "Vazgeç"},

@@ -23,6 +23,13 @@ class SdkPanel : public QWidget
     Q_OBJECT
 
 public:
+    // The answers of the question on overwriting a version file, by its buttons.
+    enum class OverwriteAnswer
+    {
+        overwrite,
+        cancel,
+    };
+
     SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs &dialogs, Pasteboard &pasteboard,
              QWidget *parent = nullptr);
 

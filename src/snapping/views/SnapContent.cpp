@@ -293,11 +293,7 @@ void SnapContent::refreshMessage()
 
 namespace {
 
-enum class ScResetAnswer
-{
-    cancel,
-    reset,
-};
+using ScResetAnswer = SnapContent::ResetAnswer;
 constexpr AlertChoice<ScResetAnswer> scResetButtons[] = {
     {ScResetAnswer::cancel, "Vazgeç"},
     {ScResetAnswer::reset, "Sıfırla"},

@@ -60,6 +60,13 @@ class SnapContent : public QWidget
     Q_OBJECT
 
 public:
+    // The answers of the question on resetting the shortcuts, by its buttons.
+    enum class ResetAnswer
+    {
+        cancel,
+        reset,
+    };
+
     static inline const QString conflictWhat =
         QStringLiteral("Pencere yaslama kısayolları ve kenara sürükleme");
 

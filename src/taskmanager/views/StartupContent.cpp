@@ -693,11 +693,7 @@ void StartupContent::requestDisable(const StartupItem &item)
 
 namespace {
 
-enum class ScDisableAnswer
-{
-    disable,
-    cancel,
-};
+using ScDisableAnswer = StartupContent::DisableAnswer;
 constexpr AlertChoice<ScDisableAnswer> scDisableButtons[] = {
     {ScDisableAnswer::disable, "Devre Dışı Bırak"},
     {ScDisableAnswer::cancel, "Vazgeç"},

@@ -32,6 +32,13 @@ class StartupContent : public QWidget
     Q_OBJECT
 
 public:
+    // The answers of the question on disabling a startup item, by its buttons.
+    enum class DisableAnswer
+    {
+        disable,
+        cancel,
+    };
+
     StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, const Desktop &desktop,
                    Pasteboard &pasteboard, QWidget *parent = nullptr);
     ~StartupContent() override;

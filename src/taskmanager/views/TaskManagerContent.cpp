@@ -432,11 +432,7 @@ void TaskManagerContent::requestTree(const ProcNode &node)
 
 namespace {
 
-enum class TmTreeAnswer
-{
-    endTree,
-    cancel,
-};
+using TmTreeAnswer = TaskManagerContent::TreeAnswer;
 constexpr AlertChoice<TmTreeAnswer> tmTreeButtons[] = {
     {TmTreeAnswer::endTree, "Süreç Ağacını Sonlandır"},
     {TmTreeAnswer::cancel, "Vazgeç"},

@@ -28,6 +28,13 @@ class TaskManagerContent : public QWidget
     Q_OBJECT
 
 public:
+    // The answers of the question on ending a process tree, by its buttons.
+    enum class TreeAnswer
+    {
+        endTree,
+        cancel,
+    };
+
     TaskManagerContent(TaskModel &tasks, Workspace &workspace, Dialogs &dialogs, Pasteboard &pasteboard,
                        Defaults &defaults, QWidget *parent = nullptr);
     ~TaskManagerContent() override;

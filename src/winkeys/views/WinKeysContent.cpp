@@ -582,11 +582,7 @@ void WinKeysContent::addException(const QString &bundleID)
 
 namespace {
 
-enum class WkUninstallAnswer
-{
-    moveToTrash,
-    cancel,
-};
+using WkUninstallAnswer = WinKeysContent::UninstallAnswer;
 constexpr AlertChoice<WkUninstallAnswer> wkUninstallButtons[] = {
     {WkUninstallAnswer::moveToTrash, "Çöp Sepeti'ne Taşı"},
     {WkUninstallAnswer::cancel, "Vazgeç"},

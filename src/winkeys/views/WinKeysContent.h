@@ -36,6 +36,13 @@ class WinKeysContent : public QWidget
     Q_OBJECT
 
 public:
+    // The answers of the question on removing the layouts, by its buttons.
+    enum class UninstallAnswer
+    {
+        moveToTrash,
+        cancel,
+    };
+
     WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, Dialogs &dialogs,
                    PermissionHealth &health, Desktop &desktop, QWidget *parent = nullptr);
     ~WinKeysContent() override;

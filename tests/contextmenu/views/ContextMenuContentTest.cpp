@@ -422,7 +422,7 @@ TEST_F(ContextMenuContentTest, TemplateRenameInPlaceAndTrashAfterConfirmation)
     EXPECT_TRUE(QFile::exists(templates + QStringLiteral("/Teklif.docx")));
     EXPECT_FALSE(panel->renaming());
 
-    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    dialogs.queueAlertAnswer(TemplatesPanel::DeleteAnswer::cancel);
     panel->confirmDelete(UserTemplate{QStringLiteral("Teklif.docx")});
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts().first().messageText,

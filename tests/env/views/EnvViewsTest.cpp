@@ -246,11 +246,11 @@ TEST_F(EnvViewsTest, PageListsEditsDeletesAndAppliesInDryRun)
     page.setHideValues(false);
 
     // Delete: cancelled, then confirmed; the selection stays on the gone id.
-    dialogs.queueAlertAnswer(1);
+    dialogs.queueAlertAnswer(EnvContent::DeleteAnswer::cancel);
     tab->button(QStringLiteral("envDelete"))->click();
     EXPECT_EQ(dialogs.alerts().last().messageText, QStringLiteral("“EDITOR” silinsin mi?"));
     EXPECT_EQ(store.config().vars.size(), 1);
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(EnvContent::DeleteAnswer::remove);
     tab->button(QStringLiteral("envDelete"))->click();
     EXPECT_TRUE(store.config().vars.isEmpty());
     EXPECT_TRUE(tab->button(QStringLiteral("envEdit"))->isEnabled());

@@ -222,7 +222,7 @@ TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
         }
         return FileSystem::moveToTrash(path);
     });
-    dialogs.queueAlertAnswer(0); // Vazgeç
+    dialogs.queueAlertAnswer(FileOps::DeleteAnswer::cancel);
     ops().trash({url("keep.txt"), url("go.txt")});
     settle();
     ASSERT_EQ(dialogs.alerts().size(), 1);
@@ -234,7 +234,7 @@ TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
     EXPECT_FALSE(has("go.txt"));
     EXPECT_EQ(undo().undoActionName(), "Çöp Sepeti'ne Taşıma");
 
-    dialogs.queueAlertAnswer(1); // Kalıcı Olarak Sil
+    dialogs.queueAlertAnswer(FileOps::DeleteAnswer::deletePermanently);
     ops().trash({url("keep.txt"), url("del.txt")});
     settle();
     settle();

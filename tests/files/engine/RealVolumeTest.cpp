@@ -431,7 +431,7 @@ TEST_F(RealVolumeTest, EscapeOnThePermanentDeletionQuestionKeepsTheFile)
     EXPECT_TRUE(rvExists(file));
 
     dialogs.clear();
-    dialogs.queueAlertAnswer(1); // "Kalıcı Olarak Sil" itself
+    dialogs.queueAlertAnswer(FileOps::DeleteAnswer::deletePermanently); // "Kalıcı Olarak Sil" itself
     trashAndWait();
     EXPECT_TRUE(waitUntil([&] { QCoreApplication::processEvents(); return !rvExists(file); }, 10000));
 }

@@ -15,13 +15,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <future>
@@ -616,8 +620,8 @@ TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolic
     // The windowed run's dialog, box off: the file inside is asked again.
     writeFile(dir + "/src/B/x.txt", "new x");
     writeFile(dir + "/dst/B/x.txt", "old");
-    dialogs.queueAlertAnswer(0); // "Birleştir", box off
-    dialogs.queueAlertAnswer(1); // "Atla" for the file inside
+    dialogs.queueAlertAnswer(ConflictChoice::replace); // "Birleştir", box off
+    dialogs.queueAlertAnswer(ConflictChoice::skip); // "Atla" for the file inside
     auto again = std::make_shared<TransferJob>(QList<QUrl>{url("src/B")}, url("dst"), TransferKind::copy);
     center().add(again);
     waitForJobs();
@@ -719,6 +723,62 @@ TEST_F(TransferTest, ConflictChoiceTexts)
         EXPECT_EQ(ConflictChoices::fromRawValue(ConflictChoices::rawValue(choice)), choice);
     for (const char *wrong : {"", "Replace", "keep-both", "ask"})
         EXPECT_EQ(ConflictChoices::fromRawValue(QString::fromLatin1(wrong)), std::nullopt) << wrong;
+
+    // The README gives the flag the row list's words, wherever it lists them.
+    QFile readme(QStringLiteral(TESSARAN_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QRegularExpression listed(QStringLiteral("--files-conflict ([A-Za-z]+(?:\\|[A-Za-z]+)+)"));
+    int lists = 0;
+    for (auto found = listed.globalMatch(text); found.hasNext(); ++lists)
+        EXPECT_EQ(found.next().captured(1), ConflictChoices::rawValues().join(QLatin1Char('|')));
+    EXPECT_GT(lists, 0) << "the README lists the flag's words";
+}
+
+// Each row's own step, as a job takes it, for a file and for a folder met by one of the same name.
+TEST_F(TransferTest, EveryConflictRowsStepRuns)
+{
+    struct Case
+    {
+        ConflictChoice choice;
+        QMap<QString, QByteArray> file;   // what "to" holds after a.txt arrived
+        QMap<QString, QByteArray> folder; // after F arrived
+    };
+    const Case cases[] = {
+        {ConflictChoice::replace, {{"a.txt", "new"}}, {{"F/x.txt", "new"}, {"F/y.txt", "kept"}}},
+        {ConflictChoice::skip, {{"a.txt", "old"}}, {{"F/x.txt", "old"}, {"F/y.txt", "kept"}}},
+        {ConflictChoice::keepBoth, {{"a.txt", "old"}, {"a (2).txt", "new"}},
+         {{"F/x.txt", "old"}, {"F/y.txt", "kept"}, {"F (2)/x.txt", "new"}}},
+    };
+    const auto held = [](const QString &root) {
+        QMap<QString, QByteArray> files;
+        for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            files.insert(QDir(root).relativeFilePath(path), readFile(path));
+        }
+        return files;
+    };
+    for (const ConflictChoiceRow &row : conflictChoiceRows) {
+        SCOPED_TRACE(row.word);
+        const Case *c = std::find_if(std::begin(cases), std::end(cases), [&](const Case &k) { return k.choice == row.choice; });
+        ASSERT_NE(c, std::end(cases)) << "a row without its case here";
+        const QString at = dir + "/" + row.word;
+        writeFile(at + "/a.txt", "new");
+        writeFile(at + "/to/a.txt", "old");
+        writeFile(at + "/F/x.txt", "new");
+        writeFile(at + "/to/F/x.txt", "old");
+        writeFile(at + "/to/F/y.txt", "kept");
+        for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("F")}) {
+            TransferJob job({QUrl::fromLocalFile(at + "/" + name)}, QUrl::fromLocalFile(at + "/to"), TransferKind::copy);
+            job.setConflicts(std::make_shared<PresetConflictAnswer>(row.choice));
+            job.run();
+            EXPECT_TRUE(job.errors().isEmpty()) << job.errors().join('\n').toStdString();
+        }
+        QMap<QString, QByteArray> expected = c->file;
+        expected.insert(c->folder);
+        EXPECT_EQ(held(at + "/to"), expected);
+        EXPECT_EQ(readFile(at + "/a.txt"), "new"); // a copy leaves its sources
+    }
 }
 
 // Quitting cancels the running jobs, answers a question still waiting "skip" without asking, and

@@ -337,7 +337,7 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
     EXPECT_EQ(dialogs.alerts().first().buttons, (QStringList{"Vazgeç", "Güven ve Başlat"}));
     EXPECT_TRUE(workspace.opened.isEmpty());
     EXPECT_FALSE(QFileInfo(untrusted).isExecutable());
-    dialogs.queueAlertAnswer(1);
+    dialogs.queueAlertAnswer(ItemLauncher::LauncherAnswer::trustAndStart);
     open(untrusted);
     EXPECT_EQ(workspace.opened, QList<QStringList>{QStringList{untrusted}});
     EXPECT_EQ(QFileInfo(untrusted).permissions() & (QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther),
@@ -350,26 +350,32 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
     EXPECT_TRUE(dialogs.alerts().isEmpty());
 
     // A script asks: run, run in a terminal, show, or nothing.
+    using Script = ItemLauncher::ScriptAnswer;
     struct Answer
     {
-        int button;
+        const char *name;
+        ScriptedDialogs::AlertReply reply;
         QStringList ran;
         QList<QStringList> opened;
     };
-    for (const Answer &answer : {Answer{0, {script}, {}}, Answer{1, {script + QStringLiteral(" (uçbirimde)")}, {}},
-                                 Answer{2, {}, {QStringList{script, editor}}}, Answer{Dialogs::closedAnswer, {}, {}}}) {
+    for (const Answer &answer :
+         {Answer{"run", Script::run, {script}, {}},
+          Answer{"runInTerminal", Script::runInTerminal, {script + QStringLiteral(" (uçbirimde)")}, {}},
+          Answer{"show", Script::show, {}, {QStringList{script, editor}}},
+          Answer{"closed", Dialogs::closedAnswer, {}, {}}}) {
+        SCOPED_TRACE(answer.name);
         reset();
-        dialogs.queueAlertAnswer(answer.button);
+        dialogs.queueAlertAnswer(answer.reply);
         open(script);
         ASSERT_EQ(dialogs.alerts().size(), 1);
         EXPECT_EQ(dialogs.alerts().first().buttons,
                   (QStringList{"Çalıştır", "Uçbirimde Çalıştır", "Görüntüle", "Vazgeç"}));
-        EXPECT_EQ(workspace.ran, answer.ran) << answer.button;
-        EXPECT_EQ(workspace.opened, answer.opened) << answer.button;
+        EXPECT_EQ(workspace.ran, answer.ran);
+        EXPECT_EQ(workspace.opened, answer.opened);
     }
 
     reset();
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(ItemLauncher::ScriptAnswer::run);
     open(dataScript);
     EXPECT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(workspace.ran, QStringList{dataScript});
@@ -446,7 +452,7 @@ TEST_F(FilesWindowsTest, ALauncherWhoseTrustTheBitCannotRecordAsksEachTime)
         EXPECT_TRUE(workspace.opened.isEmpty());
         // "Güven ve Başlat" starts it, this time: the next opening asks again.
         dialogs.clear();
-        dialogs.queueAlertAnswer(1);
+        dialogs.queueAlertAnswer(ItemLauncher::LauncherAnswer::trustAndStart);
         doubleClick(c.folder, c.name);
         EXPECT_EQ(dialogs.alerts().size(), 1);
         EXPECT_EQ(workspace.opened, QList<QStringList>{QStringList{c.path}});

@@ -251,7 +251,7 @@ TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
     ASSERT_NE(camera, nullptr);
 
     // Cancelled: nothing happens.
-    dialogs.queueAlertAnswer(1);
+    dialogs.queueAlertAnswer(PermissionsContent::ResetAnswer::cancel);
     menuAction(camera, "İzni Sıfırla…")->trigger();
     settle();
     ASSERT_EQ(dialogs.alerts().size(), 1);
@@ -264,7 +264,7 @@ TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
 
     // Confirmed: a dry run reports the command.
     camera = rowOf(*page, "kTCCServiceCamera");
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(PermissionsContent::ResetAnswer::reset);
     menuAction(camera, "İzni Sıfırla…")->trigger();
     settle();
     EXPECT_EQ(
@@ -275,7 +275,7 @@ TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
     EXPECT_EQ(page->messageBar()->text(), *store->message());
 
     // Reset all, from the header.
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(PermissionsContent::ResetAnswer::reset);
     page->detailPane()->findChild<QPushButton *>("resetAllButton")->click();
     settle();
     EXPECT_EQ(dialogs.alerts().last().messageText, "“com.example.zoom” için bütün izinler sıfırlansın mı?");

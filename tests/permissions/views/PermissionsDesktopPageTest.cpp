@@ -113,7 +113,7 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     auto *resetAll = page->detailPane()->findChild<QPushButton *>("resetAllButton");
     ASSERT_NE(resetAll, nullptr);
     EXPECT_EQ(resetAll->toolTip(), "Bütün izinleri sıfırla: flatpak permission-reset org.example.Cam");
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(PermissionsContent::ResetAnswer::reset);
     resetAll->click();
     settle();
     ASSERT_EQ(dialogs.alerts().size(), 1);

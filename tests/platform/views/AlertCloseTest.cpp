@@ -1,6 +1,7 @@
 // Escape and closing an alert never choose a destructive answer: the alerts the program builds,
 // read from its sources, and the real message box under Escape and its window's close.
 #include "AlertAnswer.h"
+#include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
@@ -159,6 +160,26 @@ TEST(AlertCloseTest, CloseAnswerTable)
         scripted.queueAlertAnswer(Dialogs::closedAnswer);
         EXPECT_EQ(scripted.runAlert(alert), c.expected);
     }
+}
+
+// A scripted reply presses the button that gives its answer, wherever the question puts it.
+TEST(AlertCloseTest, AScriptedReplyPressesTheButtonOfItsAnswer)
+{
+    enum class Answer
+    {
+        remove,
+        cancel,
+    };
+    static constexpr AlertChoice<Answer> choices[] = {{Answer::cancel, "Vazgeç"}, {Answer::remove, "Sil"}};
+    ScriptedDialogs scripted;
+    scripted.queueAlertAnswer(Answer::remove);
+    scripted.queueAlertAnswer(Dialogs::closedAnswer);
+    scripted.queueAlertAnswer(Answer::cancel);
+    EXPECT_EQ(AlertChoices::ask(scripted, {}, choices, Answer::cancel), Answer::remove);
+    EXPECT_EQ(AlertChoices::ask(scripted, {}, choices, Answer::cancel), Answer::cancel);
+    EXPECT_EQ(AlertChoices::ask(scripted, {}, choices, Answer::cancel), Answer::cancel);
+    ASSERT_EQ(scripted.alerts().size(), 3);
+    EXPECT_EQ(scripted.alerts().first().buttons, (QStringList{"Vazgeç", "Sil"}));
 }
 
 TEST(AlertCloseTest, EscapeAndTheWindowCloseOfTheRealAlertAnswerCancel)

@@ -914,7 +914,7 @@ TEST_F(ProgramsPageTest, OrphansTabScansTicksExpandsAndMoves)
     QFile::remove(layout.uncertainOrphanItems[0]); // a changed list ticks the certain groups again
     settle();
     EXPECT_EQ(page->orphanSelection().size(), 2);
-    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    dialogs.queueAlertAnswer(ProgramsOrphansTab::MoveAnswer::cancel);
     tab->moveButton()->click();
     settle();
     EXPECT_FALSE(store->message());

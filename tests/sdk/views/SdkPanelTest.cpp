@@ -483,7 +483,7 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
     writeFile(project + QStringLiteral("/.nvmrc"), "18\n");
     store.setMessage(std::nullopt);
     dialogs.queuePanelAnswer(QStringList{project});
-    dialogs.queueAlertAnswer(1);
+    dialogs.queueAlertAnswer(SdkPanel::OverwriteAnswer::cancel);
     panel.pickFolder(node);
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts().first().messageText, QStringLiteral(".nvmrc zaten var; üzerine yazılsın mı?"));
@@ -498,7 +498,7 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
 
     // "Üzerine Yaz": replaced, and the last line names it with "~".
     dialogs.queuePanelAnswer(QStringList{project});
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(SdkPanel::OverwriteAnswer::overwrite);
     panel.pickFolder(node);
     QFile replaced(project + QStringLiteral("/.nvmrc"));
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
@@ -552,7 +552,7 @@ TEST_F(SdkPanelTest, DanglingVersionFileIsAskedAbout)
     QDir().mkpath(project);
     ASSERT_TRUE(QFile::link(project + QStringLiteral("/nowhere"), project + QStringLiteral("/.nvmrc")));
     dialogs.queuePanelAnswer(QStringList{project});
-    dialogs.queueAlertAnswer(1);
+    dialogs.queueAlertAnswer(SdkPanel::OverwriteAnswer::cancel);
     panel.pickFolder(node);
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts().first().messageText, QStringLiteral(".nvmrc zaten var; üzerine yazılsın mı?"));

@@ -374,7 +374,7 @@ TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
     EXPECT_TRUE(page.resetButton()->isEnabled());
     shortcuts->set(Shortcut(KeyCode::a, kSnapPagesCtrlOpt), QStringLiteral("snap.leftHalf"));
 
-    dialogs.queueAlertAnswer(0); // "Vazgeç"
+    dialogs.queueAlertAnswer(SnapContent::ResetAnswer::cancel);
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts()[0].messageText, QStringLiteral("Yaslama kısayolları varsayılana dönsün mü?"));
@@ -385,7 +385,7 @@ TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
               QStringList({QStringLiteral("Vazgeç"), QStringLiteral("Sıfırla")}));
     EXPECT_EQ(shortcuts->custom().size(), 2);
 
-    dialogs.queueAlertAnswer(1); // "Sıfırla"
+    dialogs.queueAlertAnswer(SnapContent::ResetAnswer::reset);
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
     EXPECT_TRUE(shortcuts->custom().isEmpty());
     EXPECT_FALSE(page.resetButton()->isEnabled());

@@ -477,7 +477,7 @@ TEST_F(StartupContentTest, SwitchingOffAsksFirstAndOnDoesNot)
     auto *action = tab.detailBar()->findChild<QPushButton *>("detailAction");
     ASSERT_EQ(action->text(), "Devre Dışı Bırak…");
 
-    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    dialogs.queueAlertAnswer(StartupContent::DisableAnswer::cancel);
     action->click();
     ASSERT_TRUE(tab.pending());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.pending(); }));
@@ -491,7 +491,7 @@ TEST_F(StartupContentTest, SwitchingOffAsksFirstAndOnDoesNot)
     EXPECT_EQ(alert.buttons, (QStringList{"Devre Dışı Bırak", "Vazgeç"}));
     EXPECT_TRUE(launchctlCalls().isEmpty());
 
-    dialogs.queueAlertAnswer(0); // "Devre Dışı Bırak"
+    dialogs.queueAlertAnswer(StartupContent::DisableAnswer::disable);
     action->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.pending(); }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return store->message().has_value(); }, 20000));

@@ -270,7 +270,7 @@ TEST_F(TaskManagerContentTest, TreeConfirmationEndsOnlyTheTreeItNamed)
     const ProcNode editor = *model->node(100);
     EXPECT_EQ(TaskManagerContent::treeTitle(editor), "“Editör” ve 2 alt süreci sonlandırılsın mı?");
 
-    dialogs.queueAlertAnswer(1); // Vazgeç
+    dialogs.queueAlertAnswer(TaskManagerContent::TreeAnswer::cancel);
     content->requestTree(editor);
     EXPECT_TRUE(dialogs.alerts().isEmpty()); // asked on the next turn
     clock.runPending();
@@ -283,7 +283,7 @@ TEST_F(TaskManagerContentTest, TreeConfirmationEndsOnlyTheTreeItNamed)
 
     // The worker's pid is taken by another process while the question is open.
     const ProcNode worker = *model->node(412);
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(TaskManagerContent::TreeAnswer::endTree);
     content->requestTree(worker);
     Proc reused = viewProc(412, 1, "/Users/me/bin/newcomer", 5);
     reused.start = 999999;
@@ -292,7 +292,7 @@ TEST_F(TaskManagerContentTest, TreeConfirmationEndsOnlyTheTreeItNamed)
     clock.runPending();
     EXPECT_TRUE(table.terminated().isEmpty());
 
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(TaskManagerContent::TreeAnswer::endTree);
     content->requestTree(*model->node(100));
     clock.runPending();
     EXPECT_EQ(table.terminated(), (QList<qint32>{102, 101}));

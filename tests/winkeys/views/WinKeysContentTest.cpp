@@ -146,7 +146,7 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     EXPECT_FALSE(error->isVisible());
     EXPECT_FALSE(install->isVisible());
 
-    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    dialogs.queueAlertAnswer(WinKeysContent::UninstallAnswer::cancel);
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_TRUE(service->installed());
     ASSERT_EQ(dialogs.alerts().size(), 1);
@@ -154,7 +154,7 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Çöp Sepeti'ne Taşı", "Vazgeç"}));
     EXPECT_TRUE(dialogs.alerts().at(0).informativeText.contains("symbols/tessaran Çöp Sepeti'ne taşınır"))
         << dialogs.alerts().at(0).informativeText.toStdString();
-    dialogs.queueAlertAnswer(0);
+    dialogs.queueAlertAnswer(WinKeysContent::UninstallAnswer::moveToTrash);
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_FALSE(service->installed());
 }

@@ -53,8 +53,10 @@ Dialogs::Alert ConflictPrompt::alert(const ConflictQuestion &question)
         + QStringLiteral("\n\n") + cpUnbroken(question.source, QStringLiteral("Kaynak")) + QLatin1Char('\n')
         + cpUnbroken(question.destination, QStringLiteral("Hedef"));
     // One button for each answer, in the list's order: a button's index is its answer.
-    for (const ConflictChoiceRow &row : conflictChoiceRows)
+    for (const ConflictChoiceRow &row : conflictChoiceRows) {
         alert.buttons.append(QString::fromUtf8(question.bothFolders ? row.folderButton : row.button));
+        alert.answers.append(Dialogs::AlertAnswer::of(row.choice));
+    }
     alert.style = Dialogs::AlertStyle::informational;
     alert.checkBoxTitle = QStringLiteral("Kalan çakışmalara da uygula");
     // Closed without a button (Escape, the quit): never a replace. The rows stand in the
