@@ -215,7 +215,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                             });
         }
     }
-    browserMenuItem(menu, QStringLiteral("Terminal'de aç"), QStringLiteral("terminal"), {}, [weak] {
+    browserMenuItem(menu, FilesWindowController::openTerminalTitle(m_services.workspace), QStringLiteral("terminal"), {}, [weak] {
         if (!weak)
             return;
         const QList<FileItemPtr> items = weak->selectedItems();
