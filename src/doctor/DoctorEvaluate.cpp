@@ -578,7 +578,7 @@ void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitiv
     if (!caseSensitive) {
         check.summary = QStringLiteral("Okunamadı");
     } else if (*caseSensitive) {
-        check.summary = QStringLiteral("Duyarlı (Linux gibi)");
+        check.summary = QStringLiteral("Duyarlı");
     } else if (macSystem) {
         check.summary = QStringLiteral("Duyarsız (APFS varsayılanı)");
         check.details << QStringLiteral(

@@ -245,7 +245,7 @@ ModuleDescriptor redQuit()
 {
     ModuleDescriptor m;
     m.id = ModuleIds::redQuit;
-    m.title = QStringLiteral("Kırmızı Tuşla Çık");
+    m.title = QStringLiteral("Kapat Tuşuyla Çık");
     m.symbol = QStringLiteral("xmark");
     m.summary = QStringLiteral("Son pencere kapanınca uygulama çıksın (Windows gibi)");
     m.description = QStringLiteral("Son penceresi kapanan uygulama tamamen çıkar (Windows gibi).");
