@@ -264,9 +264,9 @@ ModuleDescriptor contextMenu()
     m.id = ModuleIds::contextMenu;
     m.title = QStringLiteral("Sağ Tık Menüsü");
     m.symbol = QStringLiteral("contextualmenu.and.cursorarrow");
-    m.summary = QStringLiteral("Dosya yöneticisinde Yeni ▸, Birlikte Aç, Terminal'de Aç, Kes/Taşı");
+    m.summary = QStringLiteral("Dosya yöneticisinde Yeni ▸, Birlikte Aç, Terminalde Aç, Kes/Taşı");
     m.description = QStringLiteral(
-        "Dosya yöneticisinde Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminal'de Aç, Kes/Taşı.");
+        "Dosya yöneticisinde Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminalde Aç, Kes/Taşı.");
     m.tint = ModuleTint::cyan;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
