@@ -14,8 +14,8 @@ namespace LayoutAudit {
 // One line per fault, naming the widget ("KitLabel 'Bellek': text cut (needs 120 px, has 80)").
 QStringList problems(const QWidget *page);
 
-// Marks a widget that draws its own text and ends it with "…" when it runs out of room, so a
-// narrow width is not a fault.
+// Marks a widget that draws its own text and ends it with "…" when it runs out of room, or a label
+// of names the user or the machine chose (an application's id), so a narrow width is not a fault.
 void markElides(QWidget *widget);
 
 } // namespace LayoutAudit

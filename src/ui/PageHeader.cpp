@@ -52,7 +52,8 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *i
     texts->addLayout(titleRow);
     m_subtitle = new KitLabel(subtitle);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    m_subtitle->points(12.5).tone(KitLabel::Tone::secondary).singleLine();
+    // Two lines where the window is narrow: the page says what it is for in full.
+    m_subtitle->points(12.5).tone(KitLabel::Tone::secondary).maxLines(2);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     row->addSpacing(16);

@@ -7,7 +7,7 @@ class KitLabel;
 class QHBoxLayout;
 
 // The header row of the module pages and the overview: icon, large title with a row of chips
-// beside it, a one-line subtitle, and a control at the trailing edge. The chips vanish together
+// beside it, a subtitle of one or two lines, and a control at the trailing edge. The chips vanish together
 // when they do not fit beside the title; the title never shrinks.
 class PageHeader : public QWidget
 {

@@ -51,7 +51,7 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.55);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_detail = new KitLabel;
-    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine();
+    m_detail->points(11).tone(KitLabel::Tone::secondary).maxLines(2);
     m_detail->setObjectName(QStringLiteral("statDetail"));
     m_bar = new QProgressBar;
     m_bar->setObjectName(QStringLiteral("statBar"));

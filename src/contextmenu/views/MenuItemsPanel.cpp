@@ -92,7 +92,7 @@ public:
         texts->addLayout(titleLine);
         auto *subtitle = new KitLabel(ContextMenuItemKinds::subtitle(entry.kind));
         subtitle->setObjectName(QStringLiteral("subtitle"));
-        subtitle->points(10.5).tone(KitLabel::Tone::secondary).singleLine();
+        subtitle->points(10.5).tone(KitLabel::Tone::secondary).maxLines(2);
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
         row->addSpacing(Spacing::s);

@@ -40,7 +40,7 @@ QWidget *newTypeRow(ContextMenuStore &store, const DetectedType &item)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto *title = new KitLabel(item.type.title);
-    title->points(12.5).tone(look.dimmed ? KitLabel::Tone::secondary : KitLabel::Tone::primary).singleLine();
+    title->points(12.5).tone(look.dimmed ? KitLabel::Tone::secondary : KitLabel::Tone::primary).maxLines(2);
     auto *file = new KitLabel(item.type.fileName());
     file->points(10.5).tone(KitLabel::Tone::secondary).cutInMiddle();
     file->setToolTip(item.type.fileName());

@@ -201,9 +201,9 @@ QWidget *FilesPageContent::buildKeys()
         auto *cap = new KeyCaps({rows[i].first}, true);
         caps.append(cap);
         row->addWidget(cap, 0, Qt::AlignLeft);
-        // One line: cut with "…" where the column runs out.
+        // Two lines where the column runs out: the key's words are whole.
         auto *text = new KitLabel(rows[i].second);
-        text->points(12).tone(KitLabel::Tone::secondary).singleLine();
+        text->points(12).tone(KitLabel::Tone::secondary).maxLines(2);
         row->addWidget(text, 1);
         grid->addWidget(entry, i / 2, i % 2);
     }

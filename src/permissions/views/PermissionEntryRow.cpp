@@ -9,6 +9,7 @@
 #include "permissions/views/AppIcon.h"
 #include "permissions/views/AuthChip.h"
 #include "permissions/views/PermissionsContent.h"
+#include "ui/LayoutAudit.h"
 #include "permissions/views/ServiceIcon.h"
 #include "permissions/views/StalePermissionCard.h"
 #include "platform/Pasteboard.h"
@@ -61,7 +62,14 @@ PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry 
     title->setObjectName(QStringLiteral("entryTitle"));
     texts->addWidget(title);
     auto *detail = new KitLabel(detailText(page, entry, info, showsApp));
-    detail->points(11).tone(KitLabel::Tone::secondary).singleLine();
+    detail->points(11).tone(KitLabel::Tone::secondary);
+    // Under a service its reason is ours and shown whole; under an application its id may give way.
+    if (showsApp) {
+        detail->singleLine();
+        LayoutAudit::markElides(detail);
+    } else {
+        detail->maxLines(2);
+    }
     detail->setToolTip(detailHelp(entry, info));
     detail->setObjectName(QStringLiteral("entryDetail"));
     texts->addWidget(detail);

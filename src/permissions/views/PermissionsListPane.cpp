@@ -100,7 +100,7 @@ QWidget *PermissionsListPane::serviceRow(const QString &serviceID, bool showCoun
     h->setSpacing(8);
     h->addWidget(new ServiceIcon(info, 20));
     auto *title = new KitLabel(info.title);
-    title->singleLine();
+    title->maxLines(2);
     title->setObjectName(QStringLiteral("rowTitle"));
     h->addWidget(title, 1);
     h->addSpacing(4);

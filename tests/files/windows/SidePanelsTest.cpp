@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 #include <functional>
 #include <optional>
 
@@ -536,12 +537,38 @@ TEST_F(FilesWindowsTest, SidebarRightClickOpensTheMenuWithoutMoving)
                 return *it;
         return nullptr;
     };
+    // Where the X server put the pointer, as the window heard it.
+    struct PointerSeen : QObject {
+        std::optional<QPointF> at;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+                at = static_cast<QSinglePointEvent *>(event)->position();
+            return false;
+        }
+    } seen;
+    window->windowHandle()->installEventFilter(&seen);
     const auto rightClick = [&](QTreeWidgetItem *row) {
-        // Relative to the window itself: where the window manager put it may not have reached Qt yet.
-        const QPoint at = outline->viewport()->mapTo(window, outline->visualItemRect(row).center());
-        XSession::run(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-                       QString::number(window->winId()), QString::number(at.x()), QString::number(at.y())});
+        // Relative to the window itself: where the window manager put it may not have reached Qt
+        // yet. A busy machine may still be laying the window out, so the click waits until the
+        // window has heard the pointer arrive over the row.
+        bool over = false;
+        for (int attempt = 0; attempt < 5 && !over; ++attempt) {
+            flush();
+            const QPoint at = outline->viewport()->mapTo(window, outline->visualItemRect(row).center());
+            seen.at.reset();
+            XSession::run(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                           QString::number(window->winId()), QString::number(at.x() + attempt % 2),
+                           QString::number(at.y())});
+            over = waitUntil([&] {
+                if (!seen.at)
+                    return false;
+                const QPoint inView = outline->viewport()->mapFrom(window, seen.at->toPoint());
+                return outline->itemAt(inView) == row;
+            }, 2000);
+        }
+        ASSERT_TRUE(over);
         XSession::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
     };
     for (const QString &title : {QStringLiteral("Ev"), QStringLiteral("Masaüstü"), QStringLiteral("Dosya Sistemi")}) {

@@ -1,0 +1,194 @@
+// Every page of the main window, in each of its tabs, at the usual and the smallest window size:
+// the words the system writes (titles, subtitles, column heads, tiles, placeholders) are shown
+// whole. Names the user or the machine chose (a file, a program, a path) may give way to "…";
+// those give way in the middle, keeping both ends, or are marked (LayoutAudit::markElides).
+#include "../support/LookShots.h"
+#include "../support/PageAudit.h"
+#include "../support/ScopedLaunchArgs.h"
+#include "../support/WindowShots.h"
+#include "../ui/UiFixture.h"
+#include "permissions/PermissionHealth.h"
+#include "permissions/PermissionsStore.h"
+#include "permissions/views/PermissionsContent.h"
+#include "platform/Desktop.h"
+#include "platform/EventTaps.h"
+#include "shell/MainWindow.h"
+#include "shell/ModuleList.h"
+#include "ui/KitLabel.h"
+#include "ui/Segmented.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+bool showsData(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->property("layoutAuditElides").toBool())
+            return true;
+    return false;
+}
+
+// The words of `root` that are not shown whole, each as "what: the text".
+QStringList cutWords(const QWidget &root)
+{
+    QStringList out;
+    for (const KitLabel *label : root.findChildren<KitLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty() || showsData(label) ||
+            label->textFormat() == Qt::RichText)
+            continue;
+        const QString shown = label->shownText();
+        // A name cut in its middle keeps both its ends: a file's, a program's, never ours.
+        if (shown.contains(QChar(0x2026)) && !shown.endsWith(QChar(0x2026)) && !label->text().contains(QChar(0x2026)))
+            continue;
+        bool cut = shown != label->text();
+        if (!cut && label->cutsWithEllipsis() && label->wordWrap()) {
+            const QRect room = label->contentsRect();
+            cut = label->fontMetrics()
+                      .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text())
+                      .height() > room.height() + 1;
+        }
+        if (cut)
+            out << QStringLiteral("label '%1' shows '%2'").arg(label->text(), shown);
+    }
+    for (const QHeaderView *header : root.findChildren<QHeaderView *>()) {
+        if (!header->isVisible() || !header->model() || header->orientation() != Qt::Horizontal ||
+            showsData(header))
+            continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section) || header->sectionSize(section) <= 0)
+                continue;
+            const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (title.isEmpty())
+                continue;
+            int needs = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+            if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+                needs += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+            if (needs > header->sectionSize(section) + 1)
+                out << QStringLiteral("column head '%1' needs %2 px, has %3")
+                           .arg(title)
+                           .arg(needs)
+                           .arg(header->sectionSize(section));
+        }
+    }
+    for (const QLineEdit *field : root.findChildren<QLineEdit *>()) {
+        if (!field->isVisible() || field->placeholderText().isEmpty() || !field->text().isEmpty())
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.rect = field->contentsRect();
+        option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+        const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                               .marginsRemoved(field->textMargins());
+        // Qt leaves two pixels each side of the text.
+        const int needs = field->fontMetrics().horizontalAdvance(field->placeholderText()) + 4;
+        if (needs > text.width() + 1)
+            out << QStringLiteral("placeholder '%1' needs %2 px, has %3")
+                       .arg(field->placeholderText())
+                       .arg(needs)
+                       .arg(text.width());
+    }
+    return out;
+}
+
+class PageWords : public UiTest
+{
+protected:
+    QString privacyDatabase()
+    {
+        const QString path = scratch() + QStringLiteral("/words-tcc.db");
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE access (service TEXT NOT NULL, client TEXT NOT NULL, client_type INTEGER NOT "
+                     "NULL, auth_value INTEGER NOT NULL, indirect_object_identifier TEXT NOT NULL DEFAULT "
+                     "'UNUSED', last_modified INTEGER);"
+                     "INSERT INTO access VALUES ('kTCCServiceCamera', 'com.example.zoom', 0, 2, 'UNUSED', 1700000000);"
+                     "INSERT INTO access VALUES ('kTCCServiceAccessibility', '/usr/local/bin/node', 1, 2, 'UNUSED', NULL);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return path;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            scheduler.runPending();
+            QApplication::processEvents();
+        }
+    }
+
+    // Each state a page shows by its own pickers: the first, then each further segment chosen.
+    void eachTab(QWidget &window, const std::function<void(const QString &)> &audit)
+    {
+        audit(QString());
+        QList<QPointer<QAbstractButton>> segments;
+        for (const Segmented *picker : window.findChildren<Segmented *>())
+            if (picker->isVisible())
+                for (QAbstractButton *button : picker->findChildren<QAbstractButton *>())
+                    segments << button;
+        for (const QPointer<QAbstractButton> &segment : segments) {
+            if (!segment || !segment->isVisible() || segment->isChecked())
+                continue;
+            segment->click();
+            settle();
+            audit(segment->text());
+        }
+    }
+};
+
+TEST_F(PageWords, EveryPageShowsTheSystemsWordsWholeInEveryTabAtBothSizes)
+{
+    TESSARAN_PAGE_PLATFORM();
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
+    const auto inline_ = [](std::function<void()> fn) { fn(); };
+    PermissionsStore permissions(Desktop::shared());
+    permissions.setUtilityQueue(inline_);
+    permissions.setUserInitiatedQueue(inline_);
+    PermissionHealth health(Desktop::shared(), SessionEventStream::shared());
+    health.setUtilityQueue(inline_);
+    health.setExitHandler([](int) {});
+    PageSwitch::registerPage(QStringLiteral("permissions"), [&](const ModuleDescriptor &, PageContext &context) {
+        return new PermissionsContent(permissions, health, context.dialogs, context.pasteboard);
+    });
+    const auto restore = qScopeGuard([] { PageSwitch::resetPages(); });
+
+    AppState &s = makeState();
+    QStringList pages{QStringLiteral("overview")};
+    for (const ModuleDescriptor &module : ModuleList::all()) {
+        s.setModuleEnabled(module.id, true);
+        pages << module.id;
+    }
+    QStringList faults;
+    for (const QSize size : LookShots::windowSizes) {
+        for (const QString &page : pages) {
+            s.setSelected(page);
+            MainWindow window(&s);
+            WindowShots::showSettled(window, size, [this] { settle(); });
+            eachTab(window, [&](const QString &tab) {
+                const QString where = QStringLiteral("%1%2 at %3×%4")
+                                          .arg(page, tab.isEmpty() ? QString() : QStringLiteral(" / ") + tab)
+                                          .arg(size.width())
+                                          .arg(size.height());
+                for (const QString &fault : cutWords(window))
+                    faults << where + QStringLiteral(": ") + fault;
+            });
+            window.close();
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
