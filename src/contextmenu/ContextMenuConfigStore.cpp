@@ -237,11 +237,23 @@ void ContextMenuConfigStore::refreshDetection(HiddenRead hiddenRead)
         std::any_of(m_terminals.cbegin(), m_terminals.cend(),
                     [&copy](const TerminalApp &t) { return t.bundleID == copy.terminalBundleID; });
     if (!terminalInstalled) {
-        // The first terminal that is there, so the picker names the one that opens; the system's
-        // default name only when none is found.
-        if (!m_terminals.isEmpty()) {
+        // The user's own terminal, the one the file windows and the desktop open, so that every
+        // text names the same one; the picker names the one that opens, so the first one it
+        // offers when the user's is not among them, and the user's by its program's name when
+        // none is offered.
+        const std::optional<TerminalApp> own = TerminalApp::userTerminal(m_apps);
+        const bool ownListed =
+            own && std::any_of(m_terminals.cbegin(), m_terminals.cend(),
+                               [&own](const TerminalApp &t) { return t.bundleID == own->bundleID; });
+        if (ownListed) {
+            copy.terminalBundleID = own->bundleID;
+            copy.terminalName = own->name;
+        } else if (!m_terminals.isEmpty()) {
             copy.terminalBundleID = m_terminals.first().bundleID;
             copy.terminalName = m_terminals.first().name;
+        } else if (own) {
+            copy.terminalBundleID = fallbackTerminalID;
+            copy.terminalName = own->name;
         } else {
             copy.terminalBundleID = fallbackTerminalID;
             copy.terminalName = kDefaultTerminalName;

@@ -78,7 +78,7 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
         card.detail =
             menuEnabled
                 ? QStringLiteral("Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak "
-                                 "yazar; her eylem seçilen öğelerle TessaranFinder'ı başlatır. Sonraki her "
+                                 "yazar; her eylem seçilen öğeleri Tessaran'a iletir. Sonraki her "
                                  "değişiklik eylemleri hemen yeniden yazar.")
                 : QStringLiteral("Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca "
                                  "kaydedilenlere yeniden yazılır.");
@@ -116,7 +116,7 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
 QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind)
 {
     if (kind == ContextMenuItemKind::terminal)
-        return ProductName::locative(config.terminalName) + QStringLiteral(" Aç");
+        return ContextMenuItemKinds::terminalTitle(config.terminalName);
     return ContextMenuItemKinds::title(kind);
 }
 

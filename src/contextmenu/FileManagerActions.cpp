@@ -8,7 +8,6 @@
 #include "platform/FileSystem.h"
 #include "platform/FinderSyncHost.h"
 #include "platform/MimeApps.h"
-#include "shared/ProductName.h"
 #include "shared/UserTemplates.h"
 
 #include <QDir>
@@ -226,7 +225,7 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
         case K::terminal:
             both({QStringLiteral("terminal"),
                   0,
-                  ProductName::locative(config.terminalName) + QStringLiteral(" Aç"),
+                  ContextMenuItemKinds::terminalTitle(config.terminalName),
                   fmKindIcon(entry.kind),
                   {},
                   {},

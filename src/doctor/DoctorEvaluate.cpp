@@ -215,7 +215,7 @@ void shell(DoctorCheck &check, const std::optional<QString> &loginShell,
            const std::optional<double> &startup, const std::optional<QString> &version, bool macSystem)
 {
     check.why = QStringLiteral(
-        "Terminal'de yazdığın her komut bu kabukta çalışır; açılışı yavaşsa her yeni sekme bekletir.");
+        "Terminalde yazdığın her komut bu kabukta çalışır; açılışı yavaşsa her yeni sekme bekletir.");
     const QString shell = !drMissing(loginShell)   ? *loginShell
                           : !drMissing(probeShell) ? *probeShell
                                                    : QStringLiteral("?");
@@ -465,7 +465,7 @@ void containers(DoctorCheck &check, const QStringList &installed, const QStringL
 
 void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries, bool macSystem)
 {
-    check.why = QStringLiteral("Terminal'de hangi sürümün çalıştığı; proje beklediğinden farklıysa derleme "
+    check.why = QStringLiteral("Terminalde hangi sürümün çalıştığı; proje beklediğinden farklıysa derleme "
                                "ya da bağımlılıklar bozulur.");
     check.link = DoctorLink::sdk;
     QList<DoctorLanguage> found = entries;
@@ -578,7 +578,7 @@ void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitiv
     if (!caseSensitive) {
         check.summary = QStringLiteral("Okunamadı");
     } else if (*caseSensitive) {
-        check.summary = QStringLiteral("Duyarlı (Linux gibi)");
+        check.summary = QStringLiteral("Duyarlı");
     } else if (macSystem) {
         check.summary = QStringLiteral("Duyarsız (APFS varsayılanı)");
         check.details << QStringLiteral(

@@ -1,6 +1,5 @@
 #include "FinderSync.h"
 
-#include "shared/ProductName.h"
 #include "platform/CommandChannel.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -264,7 +263,7 @@ FinderSync::Menu FinderSync::buildMenu(int kindNumber)
             break;
         case K::terminal:
             if (folder)
-                menu.items.append(makeItem(ProductName::locative(config.terminalName) + QStringLiteral(" Aç"), kindImage(entry.kind),
+                menu.items.append(makeItem(ContextMenuItemKinds::terminalTitle(config.terminalName), kindImage(entry.kind),
                                            ContextCommand::terminal(*folder)));
             break;
         case K::filesOpen:

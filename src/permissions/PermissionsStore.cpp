@@ -130,7 +130,7 @@ void PermissionsStore::refreshOwn()
         {QStringLiteral("kTCCServiceAccessibility"),
          AccessibilityTrust::permissionExists() ? storeGrantedOrDenied(AccessibilityTrust::isTrusted())
                                                 : OwnStatus::notNeeded,
-         QStringLiteral("Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları")},
+         QStringLiteral("Pencere Yaslama, Alt-Tab, Kapat Tuşuyla Çık, Windows Klavyesi kısayolları")},
         {QStringLiteral("kTCCServiceScreenCapture"),
          m_desktop.screenCapturePermissionExists() ? storeGrantedOrDenied(m_desktop.preflightScreenCaptureAccess())
                                                    : OwnStatus::notNeeded,

@@ -264,7 +264,7 @@ XdgDirs XdgDirs::fromEnvironment()
     dirs.configHome = AppPaths::configHome(home);
     dirs.configDirs = deEnvList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
     for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        dirs.desktops.append(name.toLower());
+        dirs.desktops.append(name);
     return dirs;
 }
 
@@ -532,7 +532,7 @@ bool DesktopEntry::showsIn(const QStringList &desktops) const
 {
     auto named = [&desktops](const QStringList &list) {
         for (const QString &name : list)
-            if (desktops.contains(name.toLower()))
+            if (desktops.contains(name))
                 return true;
         return false;
     };

@@ -16,7 +16,9 @@ struct XdgDirs
     QStringList dataDirs;
     QString configHome;
     QStringList configDirs;
-    QStringList desktops; // lower-case names of the current desktop, in order
+    // The current desktop's names as XDG_CURRENT_DESKTOP gives them, in order. OnlyShowIn and
+    // NotShowIn match them exactly, as GIO and systemd do; mimeapps.list files take them in lower case.
+    QStringList desktops;
 
     static XdgDirs fromEnvironment();
     // The folders in force: the override when one is set (tests keep the machine's own
@@ -52,8 +54,8 @@ public:
     bool hidden = false;
     bool autostartDisabled = false; // "X-GNOME-Autostart-enabled=false": an autostart entry switched off
 
-    // Whether the entry is meant for a desktop whose lower-case names are `desktops`
-    // (OnlyShowIn/NotShowIn, compared without case).
+    // Whether the entry is meant for the desktop named `desktops` (OnlyShowIn/NotShowIn, compared
+    // with case: "lxqt" is not "LXQt").
     bool showsIn(const QStringList &desktops) const;
 
     // Reads one file (bounded, regular files only); nullopt when it is unreadable or has no

@@ -240,7 +240,7 @@ std::optional<DesktopEntry> Resolver::defaultApplication(const QString &mimeType
         for (const MaLevel &level : maLevels(m_dirs)) {
             QStringList names;
             for (const QString &desktop : m_dirs.desktops)
-                names.append(desktop + QStringLiteral("-mimeapps.list"));
+                names.append(desktop.toLower() + QStringLiteral("-mimeapps.list"));
             names.append(QStringLiteral("mimeapps.list"));
             for (const QString &name : std::as_const(names)) {
                 const MaGroups &groups = list(level.folder + QLatin1Char('/') + name);

@@ -19,7 +19,7 @@ struct ProgramsRoots
     QString systemRoot;
     QString dataHome;       // the user's entries: dataHome/applications
     QStringList dataDirs;   // each dataDir/applications, in precedence order
-    QStringList desktops;   // lower-case names of the current desktop (OnlyShowIn, NotShowIn)
+    QStringList desktops;   // the current desktop's names, as XdgDirs::desktops
     QString dpkgDir;        // "status" and "info/<package>.list"
     QString aptListsDir;    // the archives' Release files
     QString flatpakUserDir; // installation folders: exports/, app/<id>/, repo/

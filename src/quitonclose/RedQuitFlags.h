@@ -7,6 +7,6 @@ namespace RedQuitFlags {
 
 inline constexpr LaunchFlag dryRun{
     .name = "--redquit-dry-run",
-    .help = "kırmızı tuşla çık hiçbir uygulamayı kapatmaz, her kararı standart hataya yazar"};
+    .help = "kapat tuşuyla çık hiçbir uygulamayı kapatmaz, her kararı standart hataya yazar"};
 
 } // namespace RedQuitFlags

@@ -1,5 +1,7 @@
 #include "shared/ContextMenuItemKind.h"
 
+#include "shared/ProductName.h"
+
 namespace {
 
 struct ContextMenuKindRow
@@ -63,6 +65,11 @@ std::optional<ContextMenuItemKind> fromString(const QString &raw)
 QString title(ContextMenuItemKind kind)
 {
     return QString::fromUtf8(contextMenuKindRow(kind).title);
+}
+
+QString terminalTitle(const QString &terminalName)
+{
+    return ProductName::locative(terminalName) + QStringLiteral(" Aç");
 }
 
 QString subtitle(ContextMenuItemKind kind)

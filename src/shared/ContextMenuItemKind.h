@@ -18,6 +18,9 @@ QString toString(ContextMenuItemKind kind); // the raw text, also the kind's id
 std::optional<ContextMenuItemKind> fromString(const QString &raw);
 
 QString title(ContextMenuItemKind kind);
+// The terminal item's title in the menus and on the page: the terminal's own name with the
+// locative ending ("QTerminal'de Aç", "Foot'ta Aç").
+QString terminalTitle(const QString &terminalName);
 QString subtitle(ContextMenuItemKind kind);
 QString symbol(ContextMenuItemKind kind);
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class InstalledApps;
 
@@ -19,9 +20,12 @@ struct TerminalApp
     // The installed terminals' desktop entries (category TerminalEmulator), by name; the ID is
     // the desktop file ID.
     static QList<TerminalApp> installedEntries(const InstalledApps &apps);
-    // The name of the terminal a user gets when he opens one (the workspace's terminal command:
-    // $TERMINAL, else the system's x-terminal-emulator …), as its desktop entry names it;
-    // "Terminal" when it has none, or no terminal is found.
+    // The terminal that opening one starts when none is chosen (Workspace::openTerminal's order:
+    // $TERMINAL, the system's x-terminal-emulator, the first common terminal in PATH): the ID and
+    // name of its desktop entry among installedEntries(), else an empty ID and its program's file
+    // name; nullopt when no terminal is found.
+    static std::optional<TerminalApp> userTerminal(const InstalledApps &apps);
+    // Its name, which every text that names the user's terminal uses; "Terminal" when none is found.
     static QString defaultName(const InstalledApps &apps);
     static QString defaultName();
 };

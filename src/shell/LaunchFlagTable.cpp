@@ -41,7 +41,7 @@ const std::vector<LaunchFlagGroup> &groups()
         {"Pencere Yaslama", {&AppFlags::snapPreviewDemo}},
         {"Windows Klavyesi",
          {&WinKeysFlags::folder, &WinKeysFlags::autoInstall, &WinKeysFlags::preview, &WinKeysFlags::altGr}},
-        {"Kırmızı Tuşla Çık", {&RedQuitFlags::dryRun}},
+        {"Kapat Tuşuyla Çık", {&RedQuitFlags::dryRun}},
         {"Programlar",
          {&ProgramsFlags::root, &ProgramsFlags::selfTest, &ProgramsFlags::orphansPrint, &ProgramsFlags::print,
           &ProgramsFlags::tab, &ProgramsFlags::uninstall}},

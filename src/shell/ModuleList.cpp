@@ -245,7 +245,7 @@ ModuleDescriptor redQuit()
 {
     ModuleDescriptor m;
     m.id = ModuleIds::redQuit;
-    m.title = QStringLiteral("Kırmızı Tuşla Çık");
+    m.title = QStringLiteral("Kapat Tuşuyla Çık");
     m.symbol = QStringLiteral("xmark");
     m.summary = QStringLiteral("Son pencere kapanınca uygulama çıksın (Windows gibi)");
     m.description = QStringLiteral("Son penceresi kapanan uygulama tamamen çıkar (Windows gibi).");
@@ -264,9 +264,9 @@ ModuleDescriptor contextMenu()
     m.id = ModuleIds::contextMenu;
     m.title = QStringLiteral("Sağ Tık Menüsü");
     m.symbol = QStringLiteral("contextualmenu.and.cursorarrow");
-    m.summary = QStringLiteral("Dosya yöneticisinde Yeni ▸, Birlikte Aç, Terminal'de Aç, Kes/Taşı");
+    m.summary = QStringLiteral("Dosya yöneticisinde Yeni ▸, Birlikte Aç, Terminalde Aç, Kes/Taşı");
     m.description = QStringLiteral(
-        "Dosya yöneticisinde Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminal'de Aç, Kes/Taşı.");
+        "Dosya yöneticisinde Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminalde Aç, Kes/Taşı.");
     m.tint = ModuleTint::cyan;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {

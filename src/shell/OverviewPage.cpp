@@ -234,7 +234,7 @@ QWidget *OverviewPage::buildSettings()
     panel->addWidget(overviewRow(
         QStringLiteral("Erişilebilirlik izni"),
         AccessibilityTrust::permissionExists()
-            ? QStringLiteral("Pencere yaslama, Alt-Tab ve Kırmızı Tuşla Çık için gerekli.")
+            ? QStringLiteral("Pencere yaslama, Alt-Tab ve Kapat Tuşuyla Çık için gerekli.")
             : QStringLiteral("Bu masaüstü (X11) pencere denetimi ve tuş gönderme için ayrıca izin istemez."),
         accessControl));
     refreshAccessibility();

@@ -153,7 +153,7 @@ QString StartupAutostartSource::otherDesktop(const DesktopEntry &entry, const QS
         return {};
     QStringList ours;
     for (const QString &name : entry.notShowIn) {
-        if (desktops.contains(name.toLower()))
+        if (desktops.contains(name))
             ours << name;
     }
     if (!ours.isEmpty())

@@ -26,7 +26,7 @@ struct StartupRoots
     QStringList userUnits;
     QString userUnitsOwn;
     QStringList systemUnits;
-    QStringList desktops; // lower-case names of the current desktop (OnlyShowIn, NotShowIn)
+    QStringList desktops; // the current desktop's names, as XdgDirs::desktops
 
     // The user's agent folder under `home`; the system folders and "/Applications" under the
     // system root; then "Applications" in the home folder. The autostart folders of the XDG

@@ -521,8 +521,11 @@ void WinKeysService::restoreMacLayout()
 
 QString WinKeysService::lastMacLayoutName() const
 {
-    const QString id = WinKeysPrefs::lastMacLayout.read(m_defaults).value_or(currentIsOurs() ? QString()
-                                                                                             : m_currentSourceID);
+    // While none of ours is in use, the layout really in use is the way back (the desktop's
+    // indicator may have moved to another one since ours was left); else the one used before ours.
+    QString id = currentIsOurs() ? QString() : m_currentSourceID;
+    if (id.isEmpty())
+        id = WinKeysPrefs::lastMacLayout.read(m_defaults).value_or(QString());
     if (!id.isEmpty())
         if (const auto source = inputSource(id, true))
             return source->localizedName;

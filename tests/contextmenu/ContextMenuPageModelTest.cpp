@@ -74,7 +74,7 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
          true,
          "Dosya yöneticisi eylemleri kayıtlı değil",
          "Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak yazar; her eylem seçilen "
-         "öğelerle TessaranFinder'ı başlatır. Sonraki her değişiklik eylemleri hemen yeniden yazar.",
+         "öğeleri Tessaran'a iletir. Sonraki her değişiklik eylemleri hemen yeniden yazar.",
          "Uzantıyı Kaydet",
          true,
          true,

@@ -522,7 +522,7 @@ TEST(DoctorEvaluateTest, LimitsDiskCaseAndGatekeeper)
     EXPECT_EQ(DoctorEvaluate::gigabytesText(100 * GB), "100 GB");
 
     expectOutcome(
-        {S::info, "Duyarlı (Linux gibi)", {}, {}},
+        {S::info, "Duyarlı", {}, {}},
         [](DoctorCheck &k) { DoctorEvaluate::caseSensitivity(k, true); }, "sensitive");
     expectOutcome(
         {S::info,

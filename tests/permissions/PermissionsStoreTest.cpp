@@ -187,7 +187,7 @@ TEST_F(PermissionsStoreTest, OwnPermissionsFollowThePlatformAnswers)
     EXPECT_EQ(store->own().at(1).status, S::granted);
     EXPECT_EQ(store->own().at(2).status, S::denied);
     EXPECT_EQ(store->own().first().usedFor,
-              "Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları");
+              "Pencere Yaslama, Alt-Tab, Kapat Tuşuyla Çık, Windows Klavyesi kısayolları");
 
     struct Rule
     {

@@ -166,15 +166,18 @@ TEST_F(DesktopEntryTest, TheMenuListsUsableEntriesMeantForThisDesktop)
         {"plain", "", true},
         {"NoDisplay", "NoDisplay=true\n", false},
         {"Hidden", "Hidden=true\n", false},
-        {"this desktop only", "OnlyShowIn=lxqt;\n", true},
+        {"this desktop only", "OnlyShowIn=LXQt;\n", true},
         {"another desktop only", "OnlyShowIn=KDE;\n", false},
-        {"not on this desktop", "NotShowIn=lxqt;\n", false},
+        {"not on this desktop", "NotShowIn=LXQt;\n", false},
+        // Desktop names are compared with case, as GIO and systemd compare them.
+        {"this desktop's name in other letters only", "OnlyShowIn=lxqt;\n", false},
+        {"not on a desktop of other letters", "NotShowIn=lxqt;\n", true},
         {"TryExec missing", "TryExec=no-such-program-here\n", false},
     };
     for (const auto &c : cases) {
         const std::optional<DesktopEntry> entry = DesktopEntry::parse(base + c.extra);
         ASSERT_TRUE(entry) << c.name;
-        EXPECT_EQ(entry->shownInMenu({QStringLiteral("lxqt")}), c.shown) << c.name;
+        EXPECT_EQ(entry->shownInMenu({QStringLiteral("LXQt")}), c.shown) << c.name;
     }
     const std::optional<DesktopEntry> missing =
         DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=x\nExec=no-such-program-here %f\n");
@@ -274,7 +277,8 @@ TEST_F(DesktopEntryTest, AssociationsFollowTheFoldersOrder)
     writeFile(dirs.configHome + QStringLiteral("/mimeapps.list"),
               "[Default Applications]\ntext/plain=gone.desktop;gamma.desktop;\n");
     EXPECT_EQ(MimeApps::defaultApplication(QStringLiteral("text/plain"), dirs)->id, QStringLiteral("gamma.desktop"));
-    dirs.desktops = {QStringLiteral("lxde")};
+    // The desktop's own file, named in lower case whatever XDG_CURRENT_DESKTOP's letters.
+    dirs.desktops = {QStringLiteral("LXDE")};
     writeFile(dirs.configHome + QStringLiteral("/lxde-mimeapps.list"),
               "[Default Applications]\ntext/plain=alpha.desktop;\n");
     EXPECT_EQ(MimeApps::defaultApplication(QStringLiteral("text/plain"), dirs)->id, QStringLiteral("alpha.desktop"));

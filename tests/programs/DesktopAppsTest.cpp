@@ -70,6 +70,8 @@ struct LinuxRoot
         file(sys + "/kde.desktop", entry("KDE Only", "kde", "OnlyShowIn=KDE;\n"));
         file(sys + "/xfce.desktop", entry("XFCE Only", "xfce", "OnlyShowIn=XFCE;GNOME;\n"));
         file(sys + "/degil.desktop", entry("Not XFCE", "degil", "NotShowIn=XFCE;\n"));
+        // Desktop names match with case, as GIO's menus match them: "xfce" is no name of XFCE.
+        file(sys + "/kucuk-harf.desktop", entry("Küçük Harfli xfce", "xfce", "OnlyShowIn=xfce;\n"));
         file(sys + "/baglanti.desktop", "[Desktop Entry]\nType=Link\nName=Bağlantı\nURL=https://ornek.org\n");
         file(sys + "/ortak.desktop", entry("Sistem Ortak", "ortak"));
         file(user + "/ortak.desktop", entry("Kullanıcı Ortak", "ortak"));

@@ -54,7 +54,7 @@ TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
                                              QStringLiteral("Pencere Yaslama [x]"),
                                              QStringLiteral("Fare [ ]"),
                                              QStringLiteral("Windows Klavyesi [ ]"),
-                                             QStringLiteral("Kırmızı Tuşla Çık [ ]"),
+                                             QStringLiteral("Kapat Tuşuyla Çık [ ]"),
                                              QStringLiteral("Sağ Tık Menüsü [x]"),
                                              QStringLiteral("Programlar [x]"),
                                              QStringLiteral("İzinler [x]"),

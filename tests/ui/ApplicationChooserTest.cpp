@@ -71,12 +71,12 @@ TEST_F(ApplicationChooserTest, ForAFileOffersWhatThisDesktopWouldOpenItWith)
     entry(dirs.dataDirs.first(), QStringLiteral("kde-only.desktop"),
           "Name=Görüntüleyici\nExec=/bin/true %U\nNotShowIn=Openbox;\n");
     entry(dirs.dataDirs.first(), QStringLiteral("ob-tool.desktop"),
-          "Name=Bölme Aracı\nExec=/bin/true %F\nOnlyShowIn=GNOME;openbox;\n");
+          "Name=Bölme Aracı\nExec=/bin/true %F\nOnlyShowIn=GNOME;Openbox;\n");
     entry(dirs.dataDirs.first(), QStringLiteral("missing-try.desktop"),
           "Name=Deneme\nExec=/bin/true %f\nTryExec=not-installed-anywhere\n");
     entry(dirs.dataDirs.first(), QStringLiteral("hidden.desktop"), "Name=Silinmiş\nExec=/bin/true %f\nHidden=true\n");
     entry(dirs.dataDirs.first(), QStringLiteral("literal.desktop"), "Name=Yüzde\nExec=/bin/true %%f \"%f\"\n");
-    dirs.desktops = {QStringLiteral("openbox")};
+    dirs.desktops = {QStringLiteral("Openbox")};
 
     Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte aç");

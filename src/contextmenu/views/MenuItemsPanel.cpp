@@ -171,8 +171,8 @@ MenuItemsPanel::MenuItemsPanel(ContextMenuStore &store, int rowHeight, QWidget *
     footerLayout->setSpacing(Spacing::s + 4);
     m_terminal->setObjectName(QStringLiteral("contextmenu.terminal"));
     m_terminal->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    footerLayout->addWidget(new SettingRow(
-        QStringLiteral("Terminal"), QStringLiteral("“Terminal'de Aç” bu uygulamayı kullanır."), m_terminal));
+    m_terminalRow = new SettingRow(QStringLiteral("Terminal"), QString(), m_terminal);
+    footerLayout->addWidget(m_terminalRow);
     footerLayout->addWidget(itemsPanelDivider());
     m_rename->setObjectName(QStringLiteral("contextmenu.rename"));
     m_renameRow = new SettingRow(QStringLiteral("Oluşturunca yeniden adlandır"),
@@ -206,6 +206,9 @@ void MenuItemsPanel::refresh()
     const bool none = m_terminal->count() == 0;
     m_terminal->setPlaceholderText(none ? QStringLiteral("Terminal bulunamadı") : QString());
     m_terminal->setEnabled(!none);
+    // The item by the name the menus give it.
+    m_terminalRow->setDetail(QStringLiteral("“") + ContextMenuItemKinds::terminalTitle(config.terminalName) +
+                             QStringLiteral("” bu uygulamayı kullanır."));
     // Where nothing can start the file manager's renaming, the switch would promise what does
     // not happen: off, and its line says what does.
     const bool canRename = AccessibilityTrust::permissionExists();

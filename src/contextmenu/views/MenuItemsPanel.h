@@ -37,6 +37,7 @@ private:
     QListWidget *m_list;
     QComboBox *m_terminal;
     Switch *m_rename;
+    SettingRow *m_terminalRow;
     SettingRow *m_renameRow;
     QString m_rowsShown; // what the rows were last built from
     bool m_rebuilding = false;

@@ -215,7 +215,8 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                             });
         }
     }
-    browserMenuItem(menu, QStringLiteral("Terminal'de aç"), QStringLiteral("terminal"), {}, [weak] {
+    const QString terminalTitle = FilesWindowController::openTerminalTitle(m_services.workspace);
+    browserMenuItem(menu, terminalTitle, QStringLiteral("terminal"), {}, [weak] {
         if (!weak)
             return;
         const QList<FileItemPtr> items = weak->selectedItems();

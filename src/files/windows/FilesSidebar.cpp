@@ -621,7 +621,7 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
                 weak->controller->browser()->paste(path, false);
         });
     menu->addSeparator();
-    add(QStringLiteral("Terminal'de aç"),
+    add(FilesWindowController::openTerminalTitle(workspace),
         [&workspace, path] { FilesWindowController::openTerminal(workspace, path); });
     add(QStringLiteral("Dosya yöneticisinde göster"), [&workspace, path] { workspace.activateFileViewerSelecting({path}); });
     add(QStringLiteral("Özellikler"), [url, &volumes = m_services.volumes, &workspace] {

@@ -19,6 +19,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDirs.h"
 #include "platform/Workspace.h"
+#include "shared/ProductName.h"
+#include "shared/TerminalApp.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
@@ -429,6 +431,14 @@ void FilesWindowController::openTerminal(Workspace &workspace, const QString &fo
     // The user's terminal, started in the folder; none found leaves things as they are.
     if (const std::optional<QString> error = workspace.openTerminal(folder))
         Log::info(QStringLiteral("files"), QStringLiteral("uçbirim açılamadı: ") + *error);
+}
+
+QString FilesWindowController::openTerminalTitle(const Workspace &workspace)
+{
+    const QString name = workspace.urlForApplication(QStringLiteral("com.apple.Terminal"))
+                             ? QStringLiteral("Terminal")
+                             : TerminalApp::defaultName(workspace);
+    return ProductName::locative(name) + QStringLiteral(" aç");
 }
 
 bool FilesWindowController::eventFilter(QObject *watched, QEvent *event)

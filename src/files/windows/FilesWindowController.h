@@ -77,6 +77,8 @@ public:
     void volumeWillUnmount(const QString &devicePath);
 
     static void openTerminal(Workspace &workspace, const QString &folder);
+    // The menus' item for it, named after the terminal it starts ("QTerminal'de aç").
+    static QString openTerminalTitle(const Workspace &workspace);
 
     // The window is closing: parts torn down, observers removed, the registry told.
     void windowWillClose();

@@ -230,7 +230,9 @@ QWidget *AltTabContent::buildWindowChoice()
                         QStringLiteral("Soluk ve işaretli; seçilince görev çubuğundan geri gelir."),
                         m_showMinimized),
          new SettingRow(QStringLiteral("Gizli uygulamaları göster"),
-                        QStringLiteral("Gizlenen pencereler soluk; seçilince yeniden görünür."),
+                        // X11 has no hidden applications: windows are put away by minimizing.
+                        QStringLiteral("Bu masaüstünde uygulama gizlenmez; küçültülen pencereleri yukarıdaki "
+                                       "ayar gösterir."),
                         m_showHidden),
          spaces});
 }

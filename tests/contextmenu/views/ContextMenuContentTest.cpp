@@ -11,6 +11,7 @@
 #include "contextmenu/views/MenuItemsPanel.h"
 #include "contextmenu/views/MenuPreviewPanel.h"
 #include "contextmenu/views/TemplatesPanel.h"
+#include "files/windows/FilesWindowController.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppPaths.h"
 #include "platform/Defaults.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -308,6 +310,53 @@ TEST_F(ContextMenuContentTest, TerminalPickerNamesTheInstalledTerminal)
     EXPECT_EQ(picker->currentText(), QStringLiteral("XTerm"));
     EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("debian-xterm.desktop"));
     EXPECT_EQ(onDisk().terminalName, QStringLiteral("XTerm"));
+}
+
+// Foot sorts first, but the user's terminal (x-terminal-emulator points at QTerminal) is the one the
+// item starts when none is chosen: the item, the picker, the row's line and the file window's item
+// name it alike.
+TEST_F(ContextMenuContentTest, TheTerminalItemNamesTheUsersOwnTerminal)
+{
+    workspace.installed.clear();
+    const QString qterminal = writeScript(programs() + QStringLiteral("/qterminal"), "exit 0\n");
+    writeScript(programs() + QStringLiteral("/foot"), "exit 0\n");
+    ASSERT_TRUE(QFile::link(qterminal, programs() + QStringLiteral("/x-terminal-emulator")));
+    const QString apps = home() + QStringLiteral("/.local/share/applications/");
+    writeFile(apps + QStringLiteral("foot.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Foot\nExec=foot\nCategories=System;TerminalEmulator;\n");
+    writeFile(apps + QStringLiteral("qterminal.desktop"),
+              "[Desktop Entry]\nType=Application\nName=QTerminal\nExec=qterminal\nCategories=System;TerminalEmulator;\n");
+    store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs, Pasteboard::general(),
+                                               Defaults::standard());
+    ContextMenuContent &content = showPage();
+    EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("qterminal.desktop"));
+    EXPECT_EQ(onDisk().terminalName, QStringLiteral("QTerminal"));
+    QComboBox *picker = content.itemsPanel()->terminalPicker();
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("QTerminal"));
+    QWidget *terminalRow = content.findChild<QWidget *>(QStringLiteral("contextmenu.item.terminal"));
+    ASSERT_TRUE(terminalRow);
+    EXPECT_TRUE(terminalRow->findChild<QLabel *>(QStringLiteral("title"))
+                    ->text()
+                    .startsWith(QStringLiteral("QTerminal'de Aç")));
+    QStringList details;
+    for (const QLabel *label : content.itemsPanel()->findChildren<QLabel *>(QStringLiteral("settingDetail")))
+        details << label->text();
+    EXPECT_TRUE(details.contains(QStringLiteral("“QTerminal'de Aç” bu uygulamayı kullanır."))) << details.join('|').toStdString();
+    EXPECT_EQ(FilesWindowController::openTerminalTitle(workspace), QStringLiteral("QTerminal'de aç"));
+
+    // A choice on the page is the user's: kept, and every text of the page follows it.
+    const int foot = picker->findData(QStringLiteral("foot.desktop"));
+    ASSERT_GE(foot, 0);
+    picker->setCurrentIndex(foot);
+    Q_EMIT picker->activated(foot);
+    EXPECT_EQ(onDisk().terminalName, QStringLiteral("Foot"));
+    store->refreshDetection();
+    EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("foot.desktop"));
+    details.clear();
+    for (const QLabel *label : content.itemsPanel()->findChildren<QLabel *>(QStringLiteral("settingDetail")))
+        details << label->text();
+    EXPECT_TRUE(details.contains(QStringLiteral("“Foot'ta Aç” bu uygulamayı kullanır."))) << details.join('|').toStdString();
 }
 
 TEST_F(ContextMenuContentTest, SwitchesAndPickerWriteTheConfiguration)

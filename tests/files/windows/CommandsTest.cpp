@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -141,6 +142,18 @@ TEST_F(FilesWindowsTest, ContextMenus)
         keys += sort->actions().at(i)->isChecked() ? 1 : 0;
     EXPECT_EQ(keys, 1);
     EXPECT_NE(sort->actions().at(5)->isChecked(), sort->actions().at(6)->isChecked());
+
+    // The terminal item is named after the terminal it starts, the user's own, as every text that
+    // names a terminal names it.
+    const QString qterminal = writeScript(programs() + QStringLiteral("/qterminal"), "exit 0\n");
+    ASSERT_TRUE(QFile::link(qterminal, programs() + QStringLiteral("/x-terminal-emulator")));
+    writeFile(home() + QStringLiteral("/.local/share/applications/qterminal.desktop"),
+              "[Desktop Entry]\nType=Application\nName=QTerminal\nExec=qterminal\nCategories=System;TerminalEmulator;\n");
+    menu.reset(browser->contextMenu(false));
+    EXPECT_TRUE(commandsTestTitles(menu.get()).contains(QStringLiteral("QTerminal'de aç")));
+    browser->selectItem(0);
+    menu.reset(browser->contextMenu(true));
+    EXPECT_TRUE(commandsTestTitles(menu.get()).contains(QStringLiteral("QTerminal'de aç")));
 }
 
 TEST_F(FilesWindowsTest, OpenWithMenu)

@@ -321,7 +321,7 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
     roots.aptListsDir = "/var/lib/apt/lists";
     roots.flatpakSystemDir = "/var/lib/flatpak";
     // The machine's menu: its desktop's names and its programs on its PATH.
-    roots.desktops = QString::fromLocal8Bit(TestSupport::hostVariable("XDG_CURRENT_DESKTOP")).toLower().split(':', Qt::SkipEmptyParts);
+    roots.desktops = QString::fromLocal8Bit(TestSupport::hostVariable("XDG_CURRENT_DESKTOP")).split(':', Qt::SkipEmptyParts);
     const QByteArray sealedPath = qgetenv("PATH");
     qputenv("PATH", TestSupport::hostVariable("PATH").isEmpty() ? QByteArray("/usr/local/bin:/usr/bin:/bin")
                                                                 : TestSupport::hostVariable("PATH"));

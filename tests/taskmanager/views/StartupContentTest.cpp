@@ -536,7 +536,7 @@ TEST_F(StartupContentTest, EntriesForAnotherDesktopSayWhereTheyStart)
         Desktop()
         {
             XdgDirs xfce = before;
-            xfce.desktops = {QStringLiteral("xfce")};
+            xfce.desktops = {QStringLiteral("XFCE")};
             XdgDirs::setOverride(xfce);
         }
         ~Desktop() { XdgDirs::setOverride(before); }

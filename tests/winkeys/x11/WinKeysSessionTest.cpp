@@ -375,6 +375,22 @@ TEST_F(WinKeysSessionTest, MenuSwitchesBetweenThePreviousLayoutAndOurs)
     menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->trigger();
     EXPECT_EQ(judge.group(), 2);
 
+    // The desktop's indicator moves to the session's other layout: the check and the name follow
+    // the group really in use, not the one remembered from before ours.
+    ASSERT_TRUE(InputSources::select(QStringLiteral("de")));
+    ASSERT_TRUE(waitUntil([this] { service->refresh(); return service->currentSourceID() == "de"; }, 30000));
+    const auto german = service->inputSource(QStringLiteral("de"), true);
+    ASSERT_TRUE(german);
+    const QStringList germanInUse{QString::fromUtf8("✓ ") + german->localizedName + QString::fromUtf8(" (önceki düzen)"),
+                                  QString::fromUtf8("Türkçe Q (Windows) — Tessaran")};
+    EXPECT_EQ(titles(), germanInUse);
+    // And it is the way back from ours.
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->trigger();
+    EXPECT_EQ(judge.group(), 2);
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back"))->trigger();
+    EXPECT_EQ(judge.group(), 1);
+    EXPECT_EQ(titles(), germanInUse);
+
     // Ours taken out of the session: nothing to switch to.
     ASSERT_EQ(setxkbmap({"-layout", "us"}), 0);
     EXPECT_TRUE(waitUntil([&menu] { return !menu.menuAction()->isVisible(); }, 30000));
