@@ -94,7 +94,8 @@ struct LinuxRoot
         flatpakDeploy = app + "/x86_64/stable/abc123";
         program(flatpakDeploy + "/files/bin/boya", QByteArray(30000, 'b'));
         file(flatpakDeploy + "/files/share/metainfo/org.ornek.Boya.metainfo.xml",
-             "<component><releases><release version=\"2.10\" date=\"2024-01-01\"/>"
+             "<component><developer_name>Örnek Stüdyo</developer_name>"
+             "<releases><release version=\"2.10\" date=\"2024-01-01\"/>"
              "<release version=\"2.8\"/></releases></component>\n");
         file(flatpakDeploy + "/export/share/applications/org.ornek.Boya.desktop",
              entry("Boya",
@@ -345,11 +346,17 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     for (const ProgramInfo &app : store.apps())
         once += app.path == second ? 0 : store.sizes().value(app.path);
     EXPECT_EQ(ProgramsPageModel::sizeTile(store).value, ProgramFormat::bytes(once));
-    EXPECT_EQ(store.developers().value(editor), "Debian · imzalı arşiv");
-    EXPECT_EQ(store.developers().value(fixture.R +
+    EXPECT_EQ(store.signatures().value(editor), "Debian · imzalı arşiv");
+    EXPECT_EQ(store.signatures().value(fixture.R +
                                        "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
               "Flathub · Flatpak");
-    EXPECT_EQ(store.developers().value(own), "İmzasız / yerel imza");
+    EXPECT_EQ(store.signatures().value(own), "İmzasız / yerel imza");
+    // Who made it is the Flatpak's own metadata's word; nothing names the others' makers.
+    EXPECT_EQ(store.developers().value(fixture.R +
+                                       "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
+              "Örnek Stüdyo");
+    EXPECT_EQ(store.developers().value(editor), "");
+    EXPECT_TRUE(store.developers().contains(editor));
 
     struct stat list;
     ASSERT_EQ(::stat(QFile::encodeName(fixture.editorList).constData(), &list), 0);

@@ -91,7 +91,7 @@ const ColumnLayout kColumns[] = {
     {QStringLiteral("Boyut"), AppColumn::size, 56, 70},
     {QStringLiteral("Son kullanım"), AppColumn::lastUsed, 64, 84},
     {QStringLiteral("Kaynak"), AppColumn::source, 64, 84},
-    {QStringLiteral("İmza"), AppColumn::developer, 60, 100},
+    {QStringLiteral("Geliştirici"), AppColumn::developer, 60, 100},
 };
 
 } // namespace
@@ -261,7 +261,7 @@ void ProgramsAppsTab::rebuildTable()
         // The source can change in place: a cask token arrives after the scan.
         item->setIcon(4, sourceIcons.value(int(row.info.source())));
         item->setText(4, ProgramSources::title(row.info.source()));
-        item->setText(5, row.developer.isEmpty() ? QStringLiteral("…") : row.developer);
+        item->setText(5, ProgramsPageModel::developerText(row));
     }
     sync.finish(m_state.selection);
 }
@@ -291,8 +291,12 @@ void ProgramsAppsTab::refreshBar()
     }
     m_icon->setPixmap(QPixmap::fromImage(m_icons.icon(app->path)));
     m_name->setText(app->name);
-    m_detail->setText(app->bundleID.value_or(app->path));
-    m_detail->setToolTip(app->bundleID.value_or(app->path));
+    // Who vouches for an entry's application beside its id: the column names who made it.
+    QString detail = app->bundleID.value_or(app->path);
+    if (const auto signature = m_store.signatures().constFind(app->path); signature != m_store.signatures().cend())
+        detail += QStringLiteral(" — ") + *signature;
+    m_detail->setText(detail);
+    m_detail->setToolTip(detail);
     const bool preparingThis = m_store.preparing() && *m_store.preparing() == app->path;
     m_preparing->setVisible(preparingThis);
     m_uninstall->setEnabled(!app->isProtected && !m_store.preparing());
