@@ -38,6 +38,15 @@ std::optional<Component> parse(const QByteArray &bytes)
         return std::nullopt;
     Component component;
     int developerRank = -1;
+    // The current element's text as the developer's name when its language suits better.
+    const auto takeDeveloper = [&] {
+        const int rank = appStreamLanguageRank(xml);
+        const QString text = xml.readElementText().simplified();
+        if (rank > developerRank && !text.isEmpty()) {
+            component.developer = text;
+            developerRank = rank;
+        }
+    };
     QStringList launchables;
     // Only the component's own children and its developer's name count: a release or a
     // description has names of its own.
@@ -51,24 +60,13 @@ std::optional<Component> parse(const QByteArray &bytes)
             if (desktop && !appStreamDesktopID(text).isEmpty())
                 launchables << appStreamDesktopID(text);
         } else if (name == QLatin1String("developer_name")) {
-            const int rank = appStreamLanguageRank(xml);
-            const QString text = xml.readElementText().simplified();
-            if (rank > developerRank && !text.isEmpty()) {
-                component.developer = text;
-                developerRank = rank;
-            }
+            takeDeveloper();
         } else if (name == QLatin1String("developer")) {
             while (xml.readNextStartElement()) {
-                if (xml.name() != QLatin1String("name")) {
+                if (xml.name() == QLatin1String("name"))
+                    takeDeveloper();
+                else
                     xml.skipCurrentElement();
-                    continue;
-                }
-                const int rank = appStreamLanguageRank(xml);
-                const QString text = xml.readElementText().simplified();
-                if (rank > developerRank && !text.isEmpty()) {
-                    component.developer = text;
-                    developerRank = rank;
-                }
             }
         } else if (name == QLatin1String("releases")) {
             while (xml.readNextStartElement()) {

@@ -152,17 +152,31 @@ std::optional<QString> StartupAutostartSource::writeSwitch(const StartupItem &it
     return Autostart::setEnabled(item.label + QStringLiteral(".desktop"), enable, folders);
 }
 
-QString StartupAutostartSource::desktopWords(const DesktopEntry &entry, const QStringList &desktops)
+namespace {
+
+// Why an entry does not show in this desktop: the desktops of ours its NotShowIn names, else none
+// (its OnlyShowIn leaves ours out); nothing when it shows here.
+std::optional<QStringList> autostartKeptFrom(const DesktopEntry &entry, const QStringList &desktops)
 {
     if (entry.showsIn(desktops))
-        return {};
+        return std::nullopt;
     QStringList ours;
     for (const QString &name : entry.notShowIn) {
         if (desktops.contains(name.toLower()))
             ours << name;
     }
-    if (!ours.isEmpty())
-        return ours.join(QStringLiteral(", ")) + QStringLiteral(" hariç");
+    return ours;
+}
+
+} // namespace
+
+QString StartupAutostartSource::desktopWords(const DesktopEntry &entry, const QStringList &desktops)
+{
+    const std::optional<QStringList> keptFrom = autostartKeptFrom(entry, desktops);
+    if (!keptFrom)
+        return {};
+    if (!keptFrom->isEmpty())
+        return keptFrom->join(QStringLiteral(", ")) + QStringLiteral(" hariç");
     return QStringLiteral("Yalnız ") + entry.onlyShowIn.join(QStringLiteral(", "));
 }
 
@@ -183,15 +197,11 @@ QString StartupAutostartSource::notStarting(const DesktopEntry &entry, const QSt
 
 QString StartupAutostartSource::otherDesktop(const DesktopEntry &entry, const QStringList &desktops)
 {
-    if (entry.showsIn(desktops))
+    const std::optional<QStringList> keptFrom = autostartKeptFrom(entry, desktops);
+    if (!keptFrom)
         return {};
-    QStringList ours;
-    for (const QString &name : entry.notShowIn) {
-        if (desktops.contains(name.toLower()))
-            ours << name;
-    }
-    if (!ours.isEmpty())
-        return ours.join(QStringLiteral(", ")) + QStringLiteral(" masaüstünde başlamaz");
+    if (!keptFrom->isEmpty())
+        return keptFrom->join(QStringLiteral(", ")) + QStringLiteral(" masaüstünde başlamaz");
     return QStringLiteral("yalnız ") + entry.onlyShowIn.join(QStringLiteral(", ")) +
            QStringLiteral(" masaüstünde başlar");
 }

@@ -1074,6 +1074,11 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
         variable.setAutoFillBackground(true);
         variable.show();
         save(variable, QStringLiteral("env-variable-sheet"), mode);
+        // With its longest message, over two lines after its symbol, and a value of two lines.
+        variable.nameField()->setText(QStringLiteral("COK UZUN AD"));
+        variable.valueEditor()->setPlainText(QStringLiteral("birinci satır\nikinci satır"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        save(variable, QStringLiteral("env-variable-sheet-message"), mode);
         variable.close();
     });
 }

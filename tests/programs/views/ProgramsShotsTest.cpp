@@ -102,6 +102,15 @@ protected:
                       "\nArchitecture: amd64\nVersion: " + p.version + "\n\n";
         }
         file(dpkg + "/status", status);
+        // Who made them, as their installed AppStream metadata says.
+        const std::pair<const char *, const char *> makers[] = {{"firefox-esr", "Mozilla"},
+                                                               {"org.gnome.TextEditor", "The GNOME Project"},
+                                                               {"org.gnome.Calculator", "The GNOME Project"}};
+        for (const auto &[id, maker] : makers)
+            file(root() + "/usr/share/metainfo/" + id + ".metainfo.xml",
+                 QByteArray("<component type=\"desktop-application\"><id>") + id + "</id><developer_name>" + maker +
+                     "</developer_name><launchable type=\"desktop-id\">" + id +
+                     ".desktop</launchable></component>\n");
         file(root() + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
              "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\nOrigin: Debian\n");
         ToolPaths::set("apt-cache",
@@ -111,6 +120,9 @@ protected:
         const QString flatpak = root() + "/var/lib/flatpak";
         const QString deploy = flatpak + "/app/org.gimp.GIMP/x86_64/stable/abc";
         file(deploy + "/files/bin/gimp", QByteArray(1'300'000, 'g'));
+        file(deploy + "/files/share/metainfo/org.gimp.GIMP.metainfo.xml",
+             "<component type=\"desktop-application\"><id>org.gimp.GIMP</id>"
+             "<developer_name>The GIMP Team</developer_name></component>\n");
         QFile::link("x86_64/stable", flatpak + "/app/org.gimp.GIMP/current");
         QFile::link("abc", flatpak + "/app/org.gimp.GIMP/x86_64/stable/active");
         file(flatpak + "/exports/share/applications/org.gimp.GIMP.desktop",

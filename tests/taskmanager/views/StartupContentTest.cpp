@@ -226,6 +226,9 @@ protected:
 
     QString uid() const { return QString::number(store->uid()); }
 
+    // The main window's state on the task manager's startup tab, the page built on `store`.
+    AppState &stateOnTheStartupTab();
+
     // What this machine fills the tab with: autostart entries and systemd units, no launchd folders.
     void writeLinuxItems()
     {
@@ -907,6 +910,15 @@ void showInTaskPage(StartupStore &store)
     });
 }
 
+AppState &StartupContentTest::stateOnTheStartupTab()
+{
+    showInTaskPage(*store);
+    AppState &s = makeState();
+    s.setSelected(QStringLiteral("taskmgr"));
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+    return s;
+}
+
 QString startupShotPath(const QString &name)
 {
     return WindowShots::path(name);
@@ -961,11 +973,8 @@ void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare
 TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
 {
     TESSARAN_PAGE_PLATFORM();
-    showInTaskPage(*store);
     store->loadLegacyItems();
-    AppState &s = makeState();
-    s.setSelected(QStringLiteral("taskmgr"));
-    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+    AppState &s = stateOnTheStartupTab();
     atEachLookAndSize(
         s, [this] { return settle(); },
         [this](StartupContent &tab) {
@@ -1019,10 +1028,7 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
 {
     TESSARAN_PAGE_PLATFORM();
     writeLinuxItems();
-    showInTaskPage(*store);
-    AppState &s = makeState();
-    s.setSelected(QStringLiteral("taskmgr"));
-    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+    AppState &s = stateOnTheStartupTab();
     atEachLookAndSize(
         s, [this] { return settle(); },
         [this](StartupContent &tab) {
@@ -1085,10 +1091,7 @@ TEST_F(StartupContentTest, LinuxItemsSayWhenAndWhereTheyStart)
 {
     TESSARAN_PAGE_PLATFORM();
     writeLinuxItems();
-    showInTaskPage(*store);
-    AppState &s = makeState();
-    s.setSelected(QStringLiteral("taskmgr"));
-    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+    AppState &s = stateOnTheStartupTab();
     {
         MainWindow window(&s);
         window.setAttribute(Qt::WA_DeleteOnClose, false);

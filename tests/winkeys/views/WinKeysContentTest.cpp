@@ -84,6 +84,20 @@ protected:
         auto *t = page->findChild<StatTile *>(QString::fromLatin1(name));
         return detail ? t->detail() : t->value();
     }
+    // The main window's state with the keys page chosen, its page built on `service`.
+    AppState &keysPageInMainWindow()
+    {
+        WinKeysService *keys = service.get();
+        PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
+            AppState &state = context.state;
+            return new WinKeysContent(
+                *keys, [&state] { state.apply(); }, context.dialogs, health, context.desktop);
+        });
+        AppState &s = makeState();
+        s.setModuleEnabled(QStringLiteral("keys"), true);
+        s.setSelected(QStringLiteral("keys"));
+        return s;
+    }
     void screenshot(const QString &name)
     {
         if (qEnvironmentVariableIsSet("TESSARAN_SCREENSHOTS"))
@@ -619,15 +633,7 @@ TEST_F(WinKeysContentTest, KeysAndRowButtonsLeaveThePageWhereItIs)
     ASSERT_TRUE(settle([&] { return service->installed() && !sources->busy(); }));
     ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
     ASSERT_TRUE(settle([&] { return !sources->busy() && service->enabled().contains(WinLayoutID::turkishQ); }));
-    WinKeysService *keys = service.get();
-    PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
-        AppState &state = context.state;
-        return new WinKeysContent(
-            *keys, [&state] { state.apply(); }, context.dialogs, health, context.desktop);
-    });
-    AppState &s = makeState();
-    s.setModuleEnabled(QStringLiteral("keys"), true);
-    s.setSelected(QStringLiteral("keys"));
+    AppState &s = keysPageInMainWindow();
     MainWindow window(&s);
     WindowShots::showSettled(window, QSize(1100, 720), pump);
     window.activateWindow();
@@ -754,15 +760,7 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
 {
     TESSARAN_PAGE_PLATFORM();
     service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
-    WinKeysService *keys = service.get();
-    PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
-        AppState &state = context.state;
-        return new WinKeysContent(
-            *keys, [&state] { state.apply(); }, context.dialogs, health, context.desktop);
-    });
-    AppState &s = makeState();
-    s.setModuleEnabled(QStringLiteral("keys"), true);
-    s.setSelected(QStringLiteral("keys"));
+    AppState &s = keysPageInMainWindow();
     // The page in a new window, light and dark, at the usual and the smallest size.
     const auto eachLookAndSize = [&](const std::function<void(MainWindow &, QSize, const QString &)> &check) {
         LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
