@@ -1,4 +1,5 @@
 #include "programs/DesktopApps.h"
+#include "programs/AppStream.h"
 #include "TestWait.h"
 
 #include "ProgramsFixture.h"
@@ -444,4 +445,39 @@ TEST(DesktopAppsRecord, FlatpaksOfTheUserAndProgramsInTheHome)
     EXPECT_EQ(tool.programPath, "/R/home/.local/bin/arac");
     EXPECT_EQ(DesktopApps::sizeStamp(tool, roots), "/R/home/.local/bin/arac");
     EXPECT_EQ(tool.flatpakID, std::nullopt);
+}
+
+// What the metadata names: the developer in either form, the Turkish name before the untranslated
+// one and that before another language's, never a name that belongs to something else (the
+// component's own, a release's); the desktop-file ids from the launchables, else from the id.
+TEST(AppStreamParse, TheMakerTheIdsAndTheNewestRelease)
+{
+    const struct
+    {
+        QByteArray xml;
+        QString developer;
+        QStringList ids;
+        std::optional<QString> version;
+    } cases[] = {
+        {"<component><id>org.a.B</id><name>Boya</name><developer_name>A Ekibi</developer_name></component>",
+         "A Ekibi", {"org.a.B"}, std::nullopt},
+        {"<component><id>org.a.B</id><developer id=\"a\"><name xml:lang=\"de\">A Team DE</name><name>A "
+         "Team</name><name xml:lang=\"tr\">A Takımı</name></developer></component>",
+         "A Takımı", {"org.a.B"}, std::nullopt},
+        {"<component><id>eski.desktop</id><developer_name xml:lang=\"de\">Alt</developer_name></component>",
+         "Alt", {"eski"}, std::nullopt},
+        {"<component><id>org.a.B</id><launchable type=\"desktop-id\">b.desktop</launchable><launchable "
+         "type=\"service\">b.service</launchable><releases><release version=\"2.0\"><description><p>"
+         "<name>yok</name></p></description></release><release version=\"1.0\"/></releases></component>",
+         "", {"b"}, QStringLiteral("2.0")},
+    };
+    for (const auto &c : cases) {
+        const auto component = AppStream::parse(c.xml);
+        ASSERT_TRUE(component) << c.xml.constData();
+        EXPECT_EQ(component->developer, c.developer) << c.xml.constData();
+        EXPECT_EQ(component->desktopIDs, c.ids) << c.xml.constData();
+        EXPECT_EQ(component->version, c.version) << c.xml.constData();
+    }
+    EXPECT_FALSE(AppStream::parse("<components><component/></components>"));
+    EXPECT_FALSE(AppStream::parse("<component><id>kırık"));
 }

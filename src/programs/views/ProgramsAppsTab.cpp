@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using ProgramsPageModel::AppColumn;
 using ProgramsPageModel::ProgramRow;
@@ -85,6 +86,9 @@ struct ColumnLayout
     int ideal;
 };
 
+// A name of some twenty-five letters beside its icon before the other columns keep theirs.
+constexpr int kNameRoom = 230;
+
 const ColumnLayout kColumns[] = {
     {QStringLiteral("Ad"), AppColumn::name, 130, 170},
     {QStringLiteral("Sürüm"), AppColumn::version, 46, 60},
@@ -116,8 +120,7 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
         mins << c.min + (c.key == AppColumn::source ? 14 : 0); // the source's symbol
         ideals << c.ideal + (c.key == AppColumn::source ? 14 : 0);
     }
-    // A name of some twenty-five letters beside its icon before the other columns keep theirs.
-    ProgramsWidgets::fitColumns(m_table, mins, ideals, 230);
+    m_fitter = ProgramsWidgets::fitColumns(m_table, mins, ideals, kNameRoom);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         m_state.sortOrder = ProgramsPageModel::sortedBy(m_state.sortOrder, kColumns[section].key);
         refresh();
@@ -264,6 +267,17 @@ void ProgramsAppsTab::rebuildTable()
         item->setText(5, ProgramsPageModel::developerText(row));
     }
     sync.finish(m_state.selection);
+    // Developers' names ("The GNOME Project") read whole where the table has the room: the names
+    // keep what the longest of them needs (at most their usual room), the developers' column the rest.
+    const QFontMetrics metrics(m_table->font());
+    int developer = 100;
+    int name = 0;
+    for (const ProgramRow &row : m_rows) {
+        developer = std::max(developer, metrics.horizontalAdvance(ProgramsPageModel::developerText(row)) + 16);
+        // icon, gaps and the lock of a system application beside the name
+        name = std::max(name, metrics.horizontalAdvance(row.info.name) + 18 + 6 + 16 + (row.info.isProtected ? 15 : 0));
+    }
+    ProgramsWidgets::setIdealWidth(m_fitter, 5, std::min(developer, 200), std::min(name, kNameRoom));
 }
 
 std::optional<ProgramInfo> ProgramsAppsTab::selectedApp() const

@@ -860,12 +860,12 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
     const QByteArray savedPath = qgetenv("PATH");
     writeScript(scratch() + QStringLiteral("/bin/xfce4-keyboard-settings"), "exit 0\n");
     qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
-    keys->install();
-    ASSERT_TRUE(keys->installed());
-    WinLayoutBuildOptions other = keys->build();
+    service->install();
+    ASSERT_TRUE(service->installed());
+    WinLayoutBuildOptions other = service->build();
     other.altGr = other.altGr == AltGrMode::bothOptions ? AltGrMode::rightOptionOnly : AltGrMode::bothOptions;
-    keys->setBuild(other);
-    ASSERT_FALSE(keys->installedCurrent());
+    service->setBuild(other);
+    ASSERT_FALSE(service->installedCurrent());
     eachLookAndSize([&](MainWindow &window, QSize size, const QString &dark) {
         const std::string at = "installed " + std::to_string(size.width()) + dark.toStdString();
         for (const char *name : {"keys.install", "keys.openSettings", "keys.reveal", "keys.remove"})
