@@ -89,10 +89,17 @@ QString deviceSubtitle(const PointingDeviceInfo &device)
     return parts.join(QStringLiteral(" · "));
 }
 
-QString reverseVerticalDetail(PointingKind kind)
+QString reverseVerticalTitle(bool realPointers)
 {
-    return kind == PointingKind::mouse ? QStringLiteral("Açıkken Windows gibi: tekerlek aşağı, sayfa aşağı.")
-                                       : QStringLiteral("Kapalıyken sistemdeki gibi.");
+    return realPointers ? QStringLiteral("Doğal kaydırmayı kapat") : QStringLiteral("Dikey yönü ters çevir");
+}
+
+QString reverseVerticalDetail(PointingKind kind, bool realPointers)
+{
+    if (kind != PointingKind::mouse)
+        return QStringLiteral("Kapalıyken sistemdeki gibi.");
+    return realPointers ? QStringLiteral("Açıkken tekerlek aşağı, sayfa aşağı: Linux'un da Windows'un da olağan yönü.")
+                        : QStringLiteral("Açıkken Windows gibi: tekerlek aşağı, sayfa aşağı.");
 }
 
 QString cardIdentity(const PointingDeviceInfo &device)

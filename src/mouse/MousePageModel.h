@@ -46,7 +46,11 @@ CardRows cardRows(PointingKind kind, const MouseDeviceSettings &settings);
 
 // Manufacturer (when known), kind and transport, joined by " · ".
 QString deviceSubtitle(const PointingDeviceInfo &device);
-QString reverseVerticalDetail(PointingKind kind);
+// The vertical switch's row. On the session's own pointers it turns the driver's natural scrolling
+// off, which leaves Linux's own direction, Windows' too; on the simulated session it reverses the
+// direction.
+QString reverseVerticalTitle(bool realPointers);
+QString reverseVerticalDetail(PointingKind kind, bool realPointers = false);
 // A card's identity: the model's key plus its location, so identical mice get a card each.
 QString cardIdentity(const PointingDeviceInfo &device);
 // A section heading in capitals, whatever the locale.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -307,7 +308,34 @@ std::optional<ProcessTable::FullInfo> ProcFsTable::fullInfo(qint32 pid)
     info.name = r->stat.name;
     info.cpuNanos = r->stat.cpuTicks * (1000000000ULL / quint64(m_ticksPerSecond));
     info.residentBytes = r->stat.rssPages * m_pageSize;
+    info.sharedBytes = std::min(sharedPages(pid) * m_pageSize, info.residentBytes);
     return info;
+}
+
+quint64 ProcFsTable::sharedPages(qint32 pid) const
+{
+    // statm's third field: resident pages of files and shared memory.
+    char path[32];
+    std::snprintf(path, sizeof path, "%d/statm", pid);
+    const int fd = ::openat(m_procFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buf[128];
+    ssize_t n;
+    do
+        n = ::read(fd, buf, sizeof buf - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    buf[n] = '\0';
+    char *at = buf;
+    for (int field = 0; field < 2; ++field) {
+        std::strtoull(at, &at, 10);
+        if (*at != ' ')
+            return 0;
+    }
+    return std::strtoull(at, nullptr, 10);
 }
 
 std::optional<ProcessTable::ShortInfo> ProcFsTable::shortInfo(qint32 pid)

@@ -61,6 +61,8 @@ private:
     std::optional<Read> read(qint32 pid) const;
     // One process's stat line into `buf`; its length, or -1.
     ssize_t readStat(qint32 pid, char *buf, size_t capacity) const;
+    // Its resident pages of files and shared memory; 0 when unreadable.
+    quint64 sharedPages(qint32 pid) const;
     quint64 startMicros(quint64 startTicks) const;
     const QHash<quint64, quint16> &listeningFor(qint32 pid);
 

@@ -23,6 +23,9 @@ public:
         QString name;            // the kernel's short name
         quint64 cpuNanos = 0;    // user plus system time
         quint64 residentBytes = 0;
+        // Of those, the pages of files and of shared memory: resident once, however many
+        // processes map them (the machine's "in use" leaves the files' ones to the cache).
+        quint64 sharedBytes = 0;
     };
 
     struct ShortInfo

@@ -2,12 +2,12 @@
 
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "programs/AppStream.h"
 #include "programs/DebianPackages.h"
 #include "programs/ProgramScan.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -139,25 +139,45 @@ QString appsExecProgram(const QStringList &argv)
 
 namespace DesktopApps {
 
-std::optional<QString> flatpakVersion(const ProgramInfo &app, const ProgramsRoots &roots)
+std::optional<AppStream::Component> flatpakComponent(const ProgramInfo &app, const ProgramsRoots &roots)
 {
-    // The newest release its metadata names (releases are listed newest first).
     const QString deploy = appsDeploy(app, roots);
     if (deploy.isEmpty())
         return std::nullopt;
-    static const QRegularExpression release(QStringLiteral("<release\\b[^>]*\\bversion=\"([^\"]+)\""));
     for (const QString &relative : {QStringLiteral("files/share/metainfo/%1.metainfo.xml"),
                                     QStringLiteral("files/share/metainfo/%1.appdata.xml"),
                                     QStringLiteral("files/share/appdata/%1.appdata.xml")}) {
-        const auto bytes =
-            ProgramScan::readSmallFile(appsJoin(deploy, relative.arg(*app.flatpakID)), kAppsSmallLimit);
-        if (!bytes)
-            continue;
-        const auto match = release.match(QString::fromUtf8(*bytes));
-        if (match.hasMatch())
-            return match.captured(1);
+        if (auto component = AppStream::read(appsJoin(deploy, relative.arg(*app.flatpakID))))
+            return component;
     }
     return std::nullopt;
+}
+
+std::optional<QString> flatpakVersion(const ProgramInfo &app, const ProgramsRoots &roots)
+{
+    const std::optional<AppStream::Component> component = flatpakComponent(app, roots);
+    return component ? component->version : std::nullopt;
+}
+
+QHash<QString, QString> developers(const QList<ProgramInfo> &apps, const ProgramsRoots &roots)
+{
+    QStringList folders{roots.dataHome};
+    folders << roots.dataDirs;
+    const QHash<QString, QString> installed = AppStream::developers(folders);
+    QHash<QString, QString> out;
+    for (const ProgramInfo &app : apps) {
+        if (!app.path.endsWith(QLatin1String(".desktop")))
+            continue; // a bundle's developer is its signature's
+        QString name;
+        if (app.flatpakID) {
+            if (const auto component = flatpakComponent(app, roots))
+                name = component->developer;
+        }
+        if (name.isEmpty())
+            name = installed.value(app.bundleID.value_or(QString()));
+        out.insert(app.path, name);
+    }
+    return out;
 }
 
 ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots)

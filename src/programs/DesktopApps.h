@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programs/AppStream.h"
 #include "programs/ProgramInfo.h"
 #include "programs/ProgramsRoots.h"
 
@@ -25,8 +26,12 @@ ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots);
 // folders (the nearest size at or above 48 pixels first); empty when there is none.
 QString iconFile(const QString &iconName, const ProgramsRoots &roots);
 
-// A Flatpak's version: the newest release in its deployed metainfo.
+// A Flatpak's deployed AppStream metadata, and the newest release it names.
+std::optional<AppStream::Component> flatpakComponent(const ProgramInfo &app, const ProgramsRoots &roots);
 std::optional<QString> flatpakVersion(const ProgramInfo &app, const ProgramsRoots &roots);
+// Who made each desktop entry's application, by its path, as the installed AppStream metadata (a
+// Flatpak's own first) names it; "" where none does. Bundles are left out.
+QHash<QString, QString> developers(const QList<ProgramInfo> &apps, const ProgramsRoots &roots);
 
 // What an application's size is measured on, and the file or folder whose modification date
 // keys the size cache: a package's ".list", a Flatpak's deploy folder, a user's program folder;

@@ -448,9 +448,13 @@ QSet<QString> ownerKeys(const ProgramInfo &app)
         if (distinctive(lower) && !isDesktopOwn(lower))
             keys.insert(lower);
     };
+    // An entry's record keeps its desktop-file id without ".desktop"; a bundle's identifier is no
+    // such name.
     QString id = app.bundleID.value_or(QString());
-    if (id.endsWith(QLatin1String(".desktop"))) {
+    const bool entryID = id.endsWith(QLatin1String(".desktop")) || app.path.endsWith(QLatin1String(".desktop"));
+    if (id.endsWith(QLatin1String(".desktop")))
         id.chop(8);
+    if (entryID && !id.isEmpty()) {
         add(id);
         // "org.gnome.Calculator" keeps its folder as "calculator" as often as under the whole id.
         const QStringList parts = id.split(QLatin1Char('.'));

@@ -122,6 +122,7 @@ QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint
             continue;
         ProgramRow row{app, sizes.value(app.path, -1), std::nullopt,
                        developer == developers.constEnd() ? QString() : *developer};
+        row.developerRead = developer != developers.constEnd();
         if (const auto used = lastUsed.constFind(app.path); used != lastUsed.constEnd())
             row.lastUsed = *used;
         else
@@ -190,6 +191,13 @@ QString sizeText(qint64 size)
 QString sizeText(const QHash<QString, qint64> &sizes, const QString &path)
 {
     return sizeText(sizes.value(path, -1));
+}
+
+QString developerText(const ProgramRow &row)
+{
+    if (!row.developer.isEmpty())
+        return row.developer;
+    return row.developerRead ? QStringLiteral("—") : QStringLiteral("…");
 }
 
 QList<BrewFormula> formulaRows(const QList<BrewFormula> &formulae, const QString &query, bool ascending)

@@ -33,7 +33,8 @@ struct ProgramRow
     qint64 size = -1;                  // -1 while unmeasured
     std::optional<QDateTime> lastUsed; // none sorts first, as the distant past would
     QString developer;
-    bool unused = false; // not started since it was put in place
+    bool developerRead = false; // the store has looked: an empty developer is none
+    bool unused = false;        // not started since it was put in place
 
     const QString &id() const { return info.path; }
 };
@@ -75,6 +76,8 @@ QString lastUseText(const ProgramRow &row, const QDateTime &now = QDateTime::cur
 
 // Size cells: "…" below zero.
 QString sizeText(qint64 size);
+// The developer column: the name, "…" while it is being read, "—" when nothing names one.
+QString developerText(const ProgramRow &row);
 QString sizeText(const QHash<QString, qint64> &sizes, const QString &path);
 
 // Formulae whose lower-cased name holds the lower-cased query, by name in plain string order.

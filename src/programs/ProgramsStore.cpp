@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Metadata.h"
+#include "programs/DesktopApps.h"
 #include "programs/ProgramScan.h"
 
 #include <QPointer>
@@ -97,9 +98,10 @@ void ProgramsStore::refresh(bool force)
             else if (use.unused)
                 unused.insert(app.path);
         }
-        Dispatch::mainAsync([self, generation, apps, lastUsed, unused] {
+        const QHash<QString, QString> developers = DesktopApps::developers(apps, roots);
+        Dispatch::mainAsync([self, generation, apps, lastUsed, unused, developers] {
             if (self)
-                self->finishScan(generation, apps, lastUsed, unused);
+                self->finishScan(generation, apps, lastUsed, unused, developers);
         });
     });
 }
@@ -110,7 +112,8 @@ std::optional<QDateTime> ProgramsStore::lastUsedDate(const QString &path)
 }
 
 void ProgramsStore::finishScan(quint64 generation, const QList<ProgramInfo> &apps,
-                               const QHash<QString, QDateTime> &lastUsed, const QSet<QString> &unused)
+                               const QHash<QString, QDateTime> &lastUsed, const QSet<QString> &unused,
+                               const QHash<QString, QString> &developers)
 {
     if (generation != m_scanGeneration) {
         m_scanning = false;
@@ -121,6 +124,8 @@ void ProgramsStore::finishScan(quint64 generation, const QList<ProgramInfo> &app
     publish();
     m_lastUsed = lastUsed;
     m_unused = unused;
+    for (auto it = developers.cbegin(); it != developers.cend(); ++it)
+        m_developers.insert(it.key(), it.value());
     publish();
     m_scanning = false;
     publish();

@@ -102,7 +102,12 @@ public:
     const QHash<QString, QDateTime> &lastUsed() const { return m_lastUsed; }
     // Applications whose program was not started since it was put in place (where that is known).
     const QSet<QString> &unused() const { return m_unused; }
+    // Who made each application: a desktop entry's from its AppStream metadata ("" where that
+    // names none), a bundle's from its signature.
     const QHash<QString, QString> &developers() const { return m_developers; }
+    // What vouches for a desktop entry's application: its package's archive, its Flatpak's
+    // remote, or that nothing does.
+    const QHash<QString, QString> &signatures() const { return m_signatures; }
     bool scanning() const { return m_scanning; }
     bool sizing() const { return m_sizing; }
     // apt is being asked who vouches for the packages (one query, off the store's queue).
@@ -204,15 +209,16 @@ private:
     void runBeside(std::function<void()> job);
     void publish();
     void finishScan(quint64 generation, const QList<ProgramInfo> &apps,
-                    const QHash<QString, QDateTime> &lastUsed, const QSet<QString> &unused);
+                    const QHash<QString, QDateTime> &lastUsed, const QSet<QString> &unused,
+                    const QHash<QString, QString> &developers);
     void applyHomebrew(const BrewState &state, const QStringList &caskTokens, const QList<CaskInfo> &casks,
                        const QList<BrewFormula> &formulae);
     void applySizes(const QHash<QString, qint64> &sizes, const QHash<QString, QString> &developers,
-                    const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache,
-                    bool finished);
+                    const QHash<QString, QString> &signatures, const QHash<QString, QString> &teamIDs,
+                    const QHash<QString, qint64> &cache, bool finished);
     void loadSizeCache();
     // The packages' signatures from one apt-cache query on a global queue: nothing on the store's
-    // queue (plans, moves, orphans) waits for apt. Fills in the developers it answers for.
+    // queue (plans, moves, orphans) waits for apt. Fills in the signatures it answers for.
     void querySignatures();
     // Moves in order; with `stopOnFirstFailure` nothing after a failed first item moves.
     void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion,
@@ -228,6 +234,7 @@ private:
     QHash<QString, QDateTime> m_lastUsed;
     QSet<QString> m_unused;
     QHash<QString, QString> m_developers;
+    QHash<QString, QString> m_signatures;
     bool m_scanning = false;
     bool m_sizing = false;
     bool m_signing = false;

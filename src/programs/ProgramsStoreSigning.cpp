@@ -74,7 +74,7 @@ void ProgramsStore::querySignatures()
         return;
     QHash<QString, QString> packages; // path -> package
     for (const ProgramInfo &app : std::as_const(m_apps)) {
-        if (app.package && !app.flatpakID && !m_developers.contains(app.path))
+        if (app.package && !app.flatpakID && !m_signatures.contains(app.path))
             packages.insert(app.path, *app.package);
     }
     if (packages.isEmpty())
@@ -87,15 +87,15 @@ void ProgramsStore::querySignatures()
         QStringList names = packages.values();
         names.removeDuplicates();
         const QHash<QString, QString> signatures = DebianPackages::packageSignatures(names, roots);
-        QHash<QString, QString> developers;
+        QHash<QString, QString> byPath;
         for (auto it = packages.cbegin(); it != packages.cend(); ++it)
-            developers.insert(it.key(), signatures.value(it.value(), QStringLiteral("dpkg paketi")));
-        Dispatch::mainAsync([self, developers] {
+            byPath.insert(it.key(), signatures.value(it.value(), QStringLiteral("dpkg paketi")));
+        Dispatch::mainAsync([self, byPath] {
             if (!self)
                 return;
-            for (auto it = developers.cbegin(); it != developers.cend(); ++it) {
-                if (!self->m_developers.contains(it.key()))
-                    self->m_developers.insert(it.key(), it.value());
+            for (auto it = byPath.cbegin(); it != byPath.cend(); ++it) {
+                if (!self->m_signatures.contains(it.key()))
+                    self->m_signatures.insert(it.key(), it.value());
             }
             self->m_signing = false;
             self->publish();

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
-// Sizes and developers, measured on the queue, and the cache that keeps sizes between runs.
+// Sizes, developers and signatures, measured on the queue, and the cache that keeps sizes between runs.
 
 QString ProgramsStore::sizeCacheURL() const
 {
@@ -90,7 +90,10 @@ void ProgramsStore::startSizing()
             work << item;
             workPaths.insert(item.path);
         }
-        if (item.sign && !m_developers.contains(item.path) && !workPaths.contains(item.path)) {
+        const bool vouchedFor = item.app && item.app->path.endsWith(QLatin1String(".desktop"))
+                                 ? m_signatures.contains(item.path)
+                                 : m_developers.contains(item.path);
+        if (item.sign && !vouchedFor && !workPaths.contains(item.path)) {
             work << item;
             workPaths.insert(item.path);
         }
@@ -112,15 +115,16 @@ void ProgramsStore::startSizing()
     runOnWork([self, work, generation, cache, counter, roots] {
         auto superseded = [&] { return counter->load() != generation; };
         QHash<QString, qint64> sizes, cacheBatch;
-        QHash<QString, QString> developers, teamIDs;
+        QHash<QString, QString> developers, signatures, teamIDs;
         double lastHandOver = Dispatch::now();
         auto handOver = [&](bool finished) {
-            Dispatch::mainAsync([self, sizes, developers, teamIDs, cacheBatch, finished] {
+            Dispatch::mainAsync([self, sizes, developers, signatures, teamIDs, cacheBatch, finished] {
                 if (self)
-                    self->applySizes(sizes, developers, teamIDs, cacheBatch, finished);
+                    self->applySizes(sizes, developers, signatures, teamIDs, cacheBatch, finished);
             });
             sizes.clear();
             developers.clear();
+            signatures.clear();
             teamIDs.clear();
             cacheBatch.clear();
         };
@@ -139,7 +143,11 @@ void ProgramsStore::startSizing()
             if (item.sign) {
                 const SigningInfo info = item.app ? signingInfo(*item.app, roots) : signingInfo(item.path);
                 if (info.developer) {
-                    developers.insert(item.path, *info.developer);
+                    // A desktop entry's maker is its metadata's; what a signature tells is who vouches.
+                    if (item.app && item.app->path.endsWith(QLatin1String(".desktop")))
+                        signatures.insert(item.path, *info.developer);
+                    else
+                        developers.insert(item.path, *info.developer);
                     if (info.teamID)
                         teamIDs.insert(item.path, *info.teamID);
                 }
@@ -161,13 +169,15 @@ void ProgramsStore::cancelSizing()
 }
 
 void ProgramsStore::applySizes(const QHash<QString, qint64> &sizes, const QHash<QString, QString> &developers,
-                               const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache,
-                               bool finished)
+                               const QHash<QString, QString> &signatures, const QHash<QString, QString> &teamIDs,
+                               const QHash<QString, qint64> &cache, bool finished)
 {
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         m_sizes.insert(it.key(), it.value());
     for (auto it = developers.cbegin(); it != developers.cend(); ++it)
         m_developers.insert(it.key(), it.value());
+    for (auto it = signatures.cbegin(); it != signatures.cend(); ++it)
+        m_signatures.insert(it.key(), it.value());
     for (auto it = teamIDs.cbegin(); it != teamIDs.cend(); ++it)
         m_teamIDs.insert(it.key(), it.value());
     for (auto it = cache.cbegin(); it != cache.cend(); ++it)

@@ -224,8 +224,8 @@ ModuleDescriptor winKeys()
     m.title = QStringLiteral("Windows Klavyesi");
     m.symbol = QStringLiteral("keyboard");
     m.summary = QStringLiteral("Windows Türkçe Q/F ve ABD düzenleri, Ctrl ↔ Super, Home/End");
-    m.description =
-        QStringLiteral("Windows'taki tuş yerleşimi ve kısayollar: AltGr sembolleri, Ctrl ↔ Super, Home/End.");
+    // One line in the page header of the smallest window.
+    m.description = QStringLiteral("Windows tuş düzeni: AltGr sembolleri, Ctrl ↔ Super, Home/End.");
     m.tint = ModuleTint::indigo;
     m.comingHighlights = {QStringLiteral("Ctrl ve Super tuşlarını yer değiştirme"),
                           QStringLiteral("Home/End ile satır başı ve sonu"),

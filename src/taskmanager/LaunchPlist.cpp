@@ -81,7 +81,7 @@ QString LaunchPlist::scheduleText() const
 {
     QStringList parts;
     if (runAtLoad)
-        parts << QStringLiteral("oturum açılınca");
+        parts << (atBoot ? QStringLiteral("açılışta") : QStringLiteral("oturum açılınca"));
     if (keepAlive)
         parts << QStringLiteral("sürekli (kapanınca yeniden başlar)");
     if (startInterval)

@@ -13,6 +13,7 @@ struct LaunchPlist
     std::optional<QString> program;
     QStringList arguments;
     bool runAtLoad = false;
+    bool atBoot = false; // what loads it is the machine's start, not a login
     bool keepAlive = false;
     std::optional<qint64> startInterval;
     bool calendar = false;

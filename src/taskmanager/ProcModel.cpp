@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -346,7 +347,9 @@ void ProcModel::sample()
             raw.start = full->startMicros;
             raw.name = full->name;
             raw.cpuNanos = full->cpuNanos;
-            raw.memory = full->residentBytes;
+            // Its own pages: a library or file many processes map is in memory once, and the
+            // machine's "in use" leaves file pages to the cache.
+            raw.memory = full->residentBytes - std::min(full->sharedBytes, full->residentBytes);
             raw.hasTask = true;
         } else {
             const auto brief = m_table->shortInfo(pid);

@@ -40,7 +40,7 @@ struct ProcNode
     std::optional<QString> cwd;
     Kind kind;
     double cpu = 0;     // percent of one core, node and descendants
-    quint64 memory = 0; // resident bytes, node and descendants
+    quint64 memory = 0; // own resident bytes (files and shared memory left out), node and descendants
     QList<quint16> ports;
     bool isProtected = false;
     QList<ProcNode> children;

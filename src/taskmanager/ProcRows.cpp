@@ -3,6 +3,7 @@
 #include "taskmanager/DecimalInt32.h"
 #include "taskmanager/TaskManagerFlags.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -101,6 +102,18 @@ bool ProcRows::less(const ProcRow &a, const ProcRow &b) const
     return false;
 }
 
+namespace {
+
+void procRowsCollectDescendants(const ProcNode &node, QSet<qint32> &into)
+{
+    for (const ProcNode &child : node.children) {
+        into.insert(child.id);
+        procRowsCollectDescendants(child, into);
+    }
+}
+
+} // namespace
+
 QList<ProcRow> ProcRows::rows(const QList<ProcNode> &apps, const QList<ProcNode> &background) const
 {
     const QString prepared = prepare(query);
@@ -122,7 +135,13 @@ QList<ProcRow> ProcRows::rows(const QList<ProcNode> &apps, const QList<ProcNode>
         row.groupCount = int(nodes.size());
         row.hasChildren = !nodes.isEmpty();
         row.isExpanded = expanded.contains(row.id) || searching;
+        // An application another one started is also in its parent's tree: counted there.
+        QSet<qint32> inner;
+        for (const ProcNode &n : nodes)
+            procRowsCollectDescendants(n, inner);
         for (const ProcNode &n : nodes) {
+            if (inner.contains(n.id))
+                continue;
             row.cpu += n.cpu;
             row.memory += n.memory;
         }

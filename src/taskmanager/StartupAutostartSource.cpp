@@ -52,12 +52,17 @@ public:
         item.missingProgram = tryExecMissing || (item.program && item.program->startsWith(u'/') &&
                                                  !m_scan.exists(*item.program));
         item.otherDesktop = StartupAutostartSource::otherDesktop(entry, desktops);
-        if (found.switchedOff())
+        item.desktopWords = StartupAutostartSource::desktopWords(entry, desktops);
+        const QString notStarting = StartupAutostartSource::notStarting(
+            entry, desktops, [this](const QString &path) { return m_scan.exists(path); });
+        if (found.switchedOff()) {
             item.state = StartupState::disabled;
-        else if (!item.otherDesktop.isEmpty() || item.missingProgram || item.invalid)
+        } else if (!notStarting.isEmpty()) {
             item.state = StartupState::off; // it would not start in this session
-        else
+            item.notStarting = notStarting;
+        } else {
             item.state = StartupState::loaded;
+        }
         const std::optional<DesktopEntry> owner = ownerOf(entry);
         if (owner)
             item.ownerAppPath = owner->path;
@@ -147,17 +152,56 @@ std::optional<QString> StartupAutostartSource::writeSwitch(const StartupItem &it
     return Autostart::setEnabled(item.label + QStringLiteral(".desktop"), enable, folders);
 }
 
-QString StartupAutostartSource::otherDesktop(const DesktopEntry &entry, const QStringList &desktops)
+namespace {
+
+// Why an entry does not show in this desktop: the desktops of ours its NotShowIn names, else none
+// (its OnlyShowIn leaves ours out); nothing when it shows here.
+std::optional<QStringList> autostartKeptFrom(const DesktopEntry &entry, const QStringList &desktops)
 {
     if (entry.showsIn(desktops))
-        return {};
+        return std::nullopt;
     QStringList ours;
     for (const QString &name : entry.notShowIn) {
         if (desktops.contains(name))
             ours << name;
     }
-    if (!ours.isEmpty())
-        return ours.join(QStringLiteral(", ")) + QStringLiteral(" masaüstünde başlamaz");
+    return ours;
+}
+
+} // namespace
+
+QString StartupAutostartSource::desktopWords(const DesktopEntry &entry, const QStringList &desktops)
+{
+    const std::optional<QStringList> keptFrom = autostartKeptFrom(entry, desktops);
+    if (!keptFrom)
+        return {};
+    if (!keptFrom->isEmpty())
+        return keptFrom->join(QStringLiteral(", ")) + QStringLiteral(" hariç");
+    return QStringLiteral("Yalnız ") + entry.onlyShowIn.join(QStringLiteral(", "));
+}
+
+QString StartupAutostartSource::notStarting(const DesktopEntry &entry, const QStringList &desktops,
+                                            const std::function<bool(const QString &)> &exists)
+{
+    if (const QString elsewhere = otherDesktop(entry, desktops); !elsewhere.isEmpty())
+        return elsewhere;
+    if (!entry.tryExec.isEmpty() && findExecutable(entry.tryExec).isEmpty())
+        return QStringLiteral("TryExec programı yok: ") + entry.tryExec;
+    const auto lines = entry.commandLines({});
+    if (!lines || lines->isEmpty() || lines->first().isEmpty())
+        return QStringLiteral("Exec satırı okunamadı");
+    if (const QString program = lines->first().first(); program.startsWith(u'/') && !exists(program))
+        return QStringLiteral("program yok: ") + program;
+    return {};
+}
+
+QString StartupAutostartSource::otherDesktop(const DesktopEntry &entry, const QStringList &desktops)
+{
+    const std::optional<QStringList> keptFrom = autostartKeptFrom(entry, desktops);
+    if (!keptFrom)
+        return {};
+    if (!keptFrom->isEmpty())
+        return keptFrom->join(QStringLiteral(", ")) + QStringLiteral(" masaüstünde başlamaz");
     return QStringLiteral("yalnız ") + entry.onlyShowIn.join(QStringLiteral(", ")) +
            QStringLiteral(" masaüstünde başlar");
 }
@@ -179,8 +223,9 @@ std::optional<QString> StartupAutostartSource::readBack(const StartupItem &item,
         return found->tooLarge ? std::nullopt : std::optional(QStringLiteral("girdi okunamadı"));
     if (found->switchedOff())
         return QStringLiteral("girdi hâlâ kapalı");
-    if (const QString elsewhere = otherDesktop(*found->entry, desktops); !elsewhere.isEmpty())
-        return elsewhere;
+    // By the rules the scan says "Kapalı" with: what the session would skip is not on.
+    if (const QString why = notStarting(*found->entry, desktops, &fileExists); !why.isEmpty())
+        return why;
     return std::nullopt;
 }
 

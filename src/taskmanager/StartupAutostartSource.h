@@ -27,8 +27,15 @@ public:
                                     const QStringList &desktops) const override;
     bool switchesByFile() const override { return true; }
     // The detail line's words for an entry that does not start in this desktop (`desktops`, the
-    // lower-case names of XDG_CURRENT_DESKTOP); empty when it does.
+    // lower-case names of XDG_CURRENT_DESKTOP); empty when it does. The row's: "Yalnız LXQt",
+    // "XFCE hariç".
     static QString otherDesktop(const DesktopEntry &entry, const QStringList &desktops);
+    static QString desktopWords(const DesktopEntry &entry, const QStringList &desktops);
+    // Why the session would not start the entry though it is on: another desktop's, its TryExec or
+    // its Exec program missing, no command; empty when it starts. Session managers and systemd's
+    // autostart generator skip such entries alike.
+    static QString notStarting(const DesktopEntry &entry, const QStringList &desktops,
+                               const std::function<bool(const QString &)> &exists);
     // The file only tells the next login; the session stops nothing it started.
     bool switchOffStops() const override { return false; }
     bool signaturesNameDevelopers() const override { return false; }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr auto startupKindTexts = std::to_array<EnumText<StartupKind>>({
     {StartupKind::loginItem, u"Oturum öğesi"},
-    {StartupKind::agent, u"Arka plan ajanı"},
+    {StartupKind::agent, u"Kullanıcı servisi"},
     {StartupKind::daemon, u"Sistem servisi"},
 });
 

@@ -95,8 +95,15 @@ struct StartupItem
     bool missingProgram = false;
     // Why its file was not read, though what reads it at login does: it may well start.
     QString unreadReason;
-    // An autostart entry its OnlyShowIn or NotShowIn keeps from this desktop: where it does start.
+    // An autostart entry its OnlyShowIn or NotShowIn keeps from this desktop: where it does start,
+    // for the detail line, and in the row's few words ("Yalnız LXQt", "XFCE hariç").
     QString otherDesktop;
+    QString desktopWords;
+    // Why the session does not start an entry that is on in its file (another desktop's, its
+    // TryExec or Exec program missing): switching it on could change nothing.
+    QString notStarting;
+    // What starts it is the machine's, at boot, not the session's.
+    bool atBoot = false;
     // Where it comes from; none: launchd's (an old login item).
     const StartupSource *source = nullptr;
 

@@ -201,15 +201,17 @@ StartupAction StartupRows::action(const StartupItem &item, bool canToggle)
 {
     if (!canToggle)
         return StartupAction::openSettings;
-    return item.state == StartupState::off || item.state == StartupState::disabled ? StartupAction::enable
-                                                                                    : StartupAction::disable;
+    // An entry the session skips though it is on offers what its file can still change.
+    const bool off = item.state == StartupState::disabled ||
+                     (item.state == StartupState::off && item.notStarting.isEmpty());
+    return off ? StartupAction::enable : StartupAction::disable;
 }
 
 QString StartupRows::actionTitle(StartupAction action, bool inDetailBar)
 {
     switch (action) {
     case StartupAction::openSettings:
-        return inDetailBar ? QStringLiteral("Ayarlarda Aç") : QStringLiteral("Oturum Açma Öğeleri Ayarlarını Aç");
+        return inDetailBar ? QStringLiteral("Ayarlarda Aç") : QStringLiteral("Oturum Ayarlarını Aç");
     case StartupAction::enable:
         return QStringLiteral("Etkinleştir");
     case StartupAction::disable:
@@ -295,17 +297,25 @@ QString StartupRows::settingsHelp(const StartupItem &item, const StartupSettings
     return scopeTitle(item) + QStringLiteral(" — ") + settings.place();
 }
 
+bool StartupRows::labelRefused(const StartupItem &item)
+{
+    return item.scope != StartupScope::legacyLoginItem && !StartupCommands::labelUsable(item.label);
+}
+
 QString StartupRows::stateCellText(const StartupItem &item)
 {
-    if (item.scope != StartupScope::legacyLoginItem && !StartupCommands::labelUsable(item.label))
+    if (labelRefused(item))
         return StartupCommands::invalidLabelText;
+    // Off here because it is another desktop's: the row says where it starts.
+    if (item.state == StartupState::off && !item.desktopWords.isEmpty())
+        return item.desktopWords;
     return StartupStates::rawValue(item.state);
 }
 
 QStringList StartupRows::detailParts(const StartupItem &item)
 {
     QStringList parts{scopeTitle(item)};
-    if (item.scope != StartupScope::legacyLoginItem && !StartupCommands::labelUsable(item.label))
+    if (labelRefused(item))
         parts << StartupCommands::invalidLabelText;
     if (!item.schedule.isEmpty())
         parts << QStringLiteral("Çalışma: ") + item.schedule;
@@ -335,8 +345,9 @@ QString StartupRows::detailLine(const StartupItem &item)
 
 QString StartupRows::countsText(int loginItems, int agents, int daemons)
 {
-    return QString::number(loginItems) + QStringLiteral(" oturum · ") + QString::number(agents) +
-           QStringLiteral(" ajan · ") + QString::number(daemons) + QStringLiteral(" servis");
+    // Units are services, the user's and the system's alike; the kind picker tells them apart.
+    return QString::number(loginItems) + QStringLiteral(" oturum · ") + QString::number(agents + daemons) +
+           QStringLiteral(" servis");
 }
 
 std::optional<QString> StartupRows::selectMatch(const QList<StartupItem> &items, const QString &prefix)

@@ -99,7 +99,10 @@ QList<StartupRow> filtered(const QList<StartupRow> &rows, const QString &query,
 // The program cell: the home folder shown as "~" when the path starts with it as a whole
 // folder (followed by "/" or the end).
 QString programCellText(const QString &value, const QString &home);
-// The state's title, or "Geçersiz etiket." for an item no action may touch because of its label.
+// An item no action may touch because of its label.
+bool labelRefused(const StartupItem &item);
+// The state's title, where another desktop's entry starts ("Yalnız LXQt"), or "Geçersiz etiket."
+// for an item no action may touch because of its label.
 QString stateCellText(const StartupItem &item);
 // "—" for a developer nobody named.
 QString developerCellText(const QString &developer);

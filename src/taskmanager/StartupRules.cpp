@@ -40,7 +40,7 @@ StartupImpact impact(StartupState state, bool runAtLoad, bool keepAlive, const S
     return base;
 }
 
-QString detail(const StartupMetrics &metrics, bool runAtLoad, bool keepAlive)
+QString detail(const StartupMetrics &metrics, bool runAtLoad, bool keepAlive, bool atBoot)
 {
     QStringList parts;
     if (metrics.resident)
@@ -48,7 +48,7 @@ QString detail(const StartupMetrics &metrics, bool runAtLoad, bool keepAlive)
     if (metrics.cpuSeconds && metrics.uptime && *metrics.uptime > 30.0)
         parts << QStringLiteral("ortalama işlemci ") + percentText(*metrics.cpuSeconds / *metrics.uptime * 100.0);
     if (runAtLoad)
-        parts << QStringLiteral("oturum açılınca başlar");
+        parts << (atBoot ? QStringLiteral("açılışta başlar") : QStringLiteral("oturum açılınca başlar"));
     if (keepAlive)
         parts << QStringLiteral("sürekli çalışır");
     if (parts.isEmpty())

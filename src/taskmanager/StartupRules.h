@@ -21,7 +21,8 @@ struct StartupMetrics
 namespace StartupImpactEstimate {
 
 StartupImpact impact(StartupState state, bool runAtLoad, bool keepAlive, const StartupMetrics &metrics);
-QString detail(const StartupMetrics &metrics, bool runAtLoad, bool keepAlive);
+// `atBoot`: what loads it is the machine's start ("açılışta başlar"), not a login.
+QString detail(const StartupMetrics &metrics, bool runAtLoad, bool keepAlive, bool atBoot = false);
 QString memoryText(quint64 bytes);
 QString percentText(double percent);
 

@@ -57,13 +57,13 @@ QStringList StartupSettings::currentDesktops()
 
 QString StartupSettings::buttonTitle() const
 {
-    return kind == Kind::folder ? QStringLiteral("Otomatik Başlatma Klasörü…") : QStringLiteral("Oturum Açma Öğeleri…");
+    return kind == Kind::folder ? QStringLiteral("Otomatik Başlatma Klasörü…") : QStringLiteral("Oturum Ayarları…");
 }
 
 QString StartupSettings::menuTitle() const
 {
     return kind == Kind::folder ? QStringLiteral("Otomatik Başlatma Klasörünü Aç")
-                                : QStringLiteral("Oturum Açma Öğeleri Ayarlarını Aç");
+                                : QStringLiteral("Oturum Ayarlarını Aç");
 }
 
 QString StartupSettings::place() const

@@ -232,7 +232,7 @@ StartupImpact StartupStore::impact(const StartupItem &item) const
 
 QString StartupStore::impactDetail(const StartupItem &item) const
 {
-    return StartupImpactEstimate::detail(m_metrics.value(item.id()), item.runAtLoad, item.keepAlive);
+    return StartupImpactEstimate::detail(m_metrics.value(item.id()), item.runAtLoad, item.keepAlive, item.atBoot);
 }
 
 QString StartupStore::displayName(const StartupItem &item) const
@@ -279,10 +279,13 @@ QList<StartupCommands::CommandLine> StartupStore::commands(const StartupItem &it
 void StartupStore::toggle(const StartupItem &item, bool enable, Completion completion)
 {
     if (!canToggle(item)) {
+        // Where it is changed instead: a unit by its manager, anything else in the session settings.
+        const QString where = StartupSources::of(item).switchedElsewhere().value_or(
+            QStringLiteral("masaüstünün oturum ayarlarını kullanın"));
         setMessage(!StartupCommands::labelUsable(item.label)
                        ? StartupCommands::invalidLabelText
-                       : QStringLiteral("Bu öğe ") + ProductName::ablative() +
-                             QStringLiteral(" değiştirilemez; Oturum Açma Öğeleri ayarını kullanın."));
+                       : QStringLiteral("Bu öğe ") + ProductName::ablative() + QStringLiteral(" değiştirilemez; ") +
+                             where + u'.');
         if (completion)
             completion(false);
         return;

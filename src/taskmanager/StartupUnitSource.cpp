@@ -71,12 +71,15 @@ void addUnit(StartupSourceScan &scan, const SystemdUnitSet::Found &found, const 
             byTarget =
                 byTarget || (target.endsWith(QLatin1String(".target")) && !triggerTargets.contains(target));
         when.runAtLoad = suffix == QLatin1String(".timer") ? unit->atBoot : byTarget;
+        // The system's manager starts its units at boot; the user's at the user's login.
+        when.atBoot = !user;
         when.keepAlive = service && service->restarts;
         when.startInterval = unit->interval;
         when.calendar = unit->calendar;
         when.watchPaths = unit->watchesPaths;
         item.schedule = when.scheduleText();
         item.runAtLoad = when.runAtLoad;
+        item.atBoot = when.atBoot;
         item.keepAlive = when.keepAlive;
         item.missingProgram = item.program && item.program->startsWith(u'/') && !scan.exists(*item.program);
         if (scan.details && !unit->description.isEmpty()) {
@@ -231,9 +234,9 @@ std::optional<QString> StartupUnitSource::runCommand(const StartupItem &, const 
 QString StartupUnitSource::placeTitle(const StartupItem &item) const
 {
     if (item.scope == StartupScope::userAgent)
-        return QStringLiteral("Kullanıcı ajanı (~/.config/systemd/user)");
+        return QStringLiteral("Kullanıcının systemd birimi (~/.config/systemd/user)");
     if (item.scope == StartupScope::systemAgent)
-        return QStringLiteral("Bütün kullanıcılar için ajan (/etc/systemd/user)");
+        return QStringLiteral("Bütün kullanıcılar için systemd birimi (/etc/systemd/user)");
     if (item.scope == StartupScope::systemDaemon)
         return QStringLiteral("Sistem servisi (/etc/systemd/system)");
     return StartupSource::placeTitle(item);

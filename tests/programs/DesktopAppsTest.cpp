@@ -1,4 +1,5 @@
 #include "programs/DesktopApps.h"
+#include "programs/AppStream.h"
 #include "TestWait.h"
 
 #include "ProgramsFixture.h"
@@ -96,7 +97,8 @@ struct LinuxRoot
         flatpakDeploy = app + "/x86_64/stable/abc123";
         program(flatpakDeploy + "/files/bin/boya", QByteArray(30000, 'b'));
         file(flatpakDeploy + "/files/share/metainfo/org.ornek.Boya.metainfo.xml",
-             "<component><releases><release version=\"2.10\" date=\"2024-01-01\"/>"
+             "<component><developer_name>Örnek Stüdyo</developer_name>"
+             "<releases><release version=\"2.10\" date=\"2024-01-01\"/>"
              "<release version=\"2.8\"/></releases></component>\n");
         file(flatpakDeploy + "/export/share/applications/org.ornek.Boya.desktop",
              entry("Boya",
@@ -347,11 +349,17 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     for (const ProgramInfo &app : store.apps())
         once += app.path == second ? 0 : store.sizes().value(app.path);
     EXPECT_EQ(ProgramsPageModel::sizeTile(store).value, ProgramFormat::bytes(once));
-    EXPECT_EQ(store.developers().value(editor), "Debian · imzalı arşiv");
-    EXPECT_EQ(store.developers().value(fixture.R +
+    EXPECT_EQ(store.signatures().value(editor), "Debian · imzalı arşiv");
+    EXPECT_EQ(store.signatures().value(fixture.R +
                                        "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
               "Flathub · Flatpak");
-    EXPECT_EQ(store.developers().value(own), "İmzasız / yerel imza");
+    EXPECT_EQ(store.signatures().value(own), "İmzasız / yerel imza");
+    // Who made it is the Flatpak's own metadata's word; nothing names the others' makers.
+    EXPECT_EQ(store.developers().value(fixture.R +
+                                       "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
+              "Örnek Stüdyo");
+    EXPECT_EQ(store.developers().value(editor), "");
+    EXPECT_TRUE(store.developers().contains(editor));
 
     struct stat list;
     ASSERT_EQ(::stat(QFile::encodeName(fixture.editorList).constData(), &list), 0);
@@ -439,4 +447,39 @@ TEST(DesktopAppsRecord, FlatpaksOfTheUserAndProgramsInTheHome)
     EXPECT_EQ(tool.programPath, "/R/home/.local/bin/arac");
     EXPECT_EQ(DesktopApps::sizeStamp(tool, roots), "/R/home/.local/bin/arac");
     EXPECT_EQ(tool.flatpakID, std::nullopt);
+}
+
+// What the metadata names: the developer in either form, the Turkish name before the untranslated
+// one and that before another language's, never a name that belongs to something else (the
+// component's own, a release's); the desktop-file ids from the launchables, else from the id.
+TEST(AppStreamParse, TheMakerTheIdsAndTheNewestRelease)
+{
+    const struct
+    {
+        QByteArray xml;
+        QString developer;
+        QStringList ids;
+        std::optional<QString> version;
+    } cases[] = {
+        {"<component><id>org.a.B</id><name>Boya</name><developer_name>A Ekibi</developer_name></component>",
+         "A Ekibi", {"org.a.B"}, std::nullopt},
+        {"<component><id>org.a.B</id><developer id=\"a\"><name xml:lang=\"de\">A Team DE</name><name>A "
+         "Team</name><name xml:lang=\"tr\">A Takımı</name></developer></component>",
+         "A Takımı", {"org.a.B"}, std::nullopt},
+        {"<component><id>eski.desktop</id><developer_name xml:lang=\"de\">Alt</developer_name></component>",
+         "Alt", {"eski"}, std::nullopt},
+        {"<component><id>org.a.B</id><launchable type=\"desktop-id\">b.desktop</launchable><launchable "
+         "type=\"service\">b.service</launchable><releases><release version=\"2.0\"><description><p>"
+         "<name>yok</name></p></description></release><release version=\"1.0\"/></releases></component>",
+         "", {"b"}, QStringLiteral("2.0")},
+    };
+    for (const auto &c : cases) {
+        const auto component = AppStream::parse(c.xml);
+        ASSERT_TRUE(component) << c.xml.constData();
+        EXPECT_EQ(component->developer, c.developer) << c.xml.constData();
+        EXPECT_EQ(component->desktopIDs, c.ids) << c.xml.constData();
+        EXPECT_EQ(component->version, c.version) << c.xml.constData();
+    }
+    EXPECT_FALSE(AppStream::parse("<components><component/></components>"));
+    EXPECT_FALSE(AppStream::parse("<component><id>kırık"));
 }

@@ -180,12 +180,12 @@ TEST_F(LinuxStoreTest, RemovalSheetOpensWhileAptCacheIsStillAnswering)
     EXPECT_TRUE(TestWait::until([&] { return store->plan().has_value(); }));
     EXPECT_FALSE(QFile::exists(gate));
     EXPECT_TRUE(store->signing());
-    EXPECT_FALSE(store->developers().contains(path));
+    EXPECT_FALSE(store->signatures().contains(path));
 
     file(gate);
     ASSERT_TRUE(TestWait::until([&] { return !store->signing(); }));
-    EXPECT_EQ(store->developers().value(path), "deb.debian.org · imzasız arşiv");
-    EXPECT_EQ(store->developers().value(appNamed("İkinci")->path), "deb.debian.org · imzasız arşiv");
+    EXPECT_EQ(store->signatures().value(path), "deb.debian.org · imzasız arşiv");
+    EXPECT_EQ(store->signatures().value(appNamed("İkinci")->path), "deb.debian.org · imzasız arşiv");
     // One run named both packages.
     QFile calls(log);
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));

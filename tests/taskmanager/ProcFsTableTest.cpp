@@ -14,8 +14,10 @@
 #include <QThread>
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -351,6 +353,79 @@ TEST_F(ProcFsTableTest, ListeningPortOnBothFamiliesIsListedOnce)
         "   2: 00000000:0000 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 557 1\n",
         parsed);
     EXPECT_EQ(parsed, (QHash<quint64, quint16>{{555, 8080}}));
+}
+
+// A file several processes map is in memory once, and the machine's "in use" figure leaves such
+// pages to the file cache: no process is charged for them, so a group of such processes never
+// counts the file again for each of them.
+TEST_F(ProcFsTableTest, MemoryOfAProcessLeavesOutThePagesItSharesWithOthers)
+{
+    constexpr qint64 fileSize = 64 * 1048576;
+    const QString path = scratch() + QStringLiteral("/ortak.bin");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(fileSize));
+        const QByteArray block(1 << 20, 'x');
+        for (qint64 i = 0; i < fileSize; i += block.size())
+            ASSERT_EQ(f.write(block), block.size());
+    }
+    const QByteArray file = QFile::encodeName(path);
+    // The test's own anonymous memory as the kernel counts it: what a forked child starts with.
+    const auto ownAnonymous = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return quint64(0);
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("RssAnon:"))
+                return line.mid(8).trimmed().split(' ').first().toULongLong() * 1024;
+        return quint64(0);
+    };
+    QList<qint32> children;
+    for (int i = 0; i < 3; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+            void *map = fd < 0 ? MAP_FAILED : ::mmap(nullptr, size_t(fileSize), PROT_READ, MAP_SHARED, fd, 0);
+            if (map == MAP_FAILED)
+                ::_exit(1);
+            volatile unsigned sum = 0;
+            for (qint64 at = 0; at < fileSize; at += 4096)
+                sum = sum + static_cast<const unsigned char *>(map)[at];
+            for (;;)
+                ::pause();
+        }
+        children << qint32(pid);
+        strays << qint32(pid);
+    }
+    // Each child has the whole file in its resident pages.
+    ASSERT_TRUE(TestWait::untilPaused([&] {
+        for (qint32 pid : std::as_const(children)) {
+            const auto info = table.fullInfo(pid);
+            if (!info || info->residentBytes < quint64(fileSize))
+                return false;
+        }
+        return true;
+    }));
+    const quint64 anonymous = ownAnonymous();
+    SimDesktop desktop;
+    TaskModel model(table, desktop);
+    model.sample();
+    quint64 together = 0;
+    for (qint32 pid : std::as_const(children)) {
+        const auto node = model.node(pid);
+        ASSERT_TRUE(node) << pid;
+        EXPECT_LT(node->memory, anonymous + quint64(fileSize) / 2) << "the shared file counted for " << pid;
+        together += node->memory;
+    }
+    EXPECT_LT(together, 3 * anonymous + quint64(fileSize));
+    for (qint32 pid : std::as_const(children)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        strays.removeAll(pid);
+    }
 }
 
 TEST_F(ProcFsTableTest, EndingATreeSignalsChildrenFirstAndOnlyThoseProcesses)

@@ -120,6 +120,21 @@ TEST(ProcRowsTest, GroupRowsCountAndSum)
     EXPECT_TRUE(state.expanded.contains("g:bg"));
 }
 
+// An application another one started is listed in its parent's tree and as a tree of its own: the
+// group counts its memory and CPU once.
+TEST(ProcRowsTest, AGroupCountsAnApplicationListedTwiceOnce)
+{
+    ProcNode child = rowsNode(41, "Yardımcı", 40);
+    child.cpu = 5;
+    ProcNode parent = rowsNode(40, "Ana", 100, {child});
+    parent.cpu = 12;
+    const QList<ProcRow> rows = ProcRows().rows({parent, child, rowsNode(50, "Başka", 30)}, {});
+    ASSERT_EQ(rows[0].id, "g:apps");
+    EXPECT_EQ(rows[0].groupCount, 3);
+    EXPECT_EQ(rows[0].memory, 130u * 1048576);
+    EXPECT_DOUBLE_EQ(rows[0].cpu, 12);
+}
+
 TEST(ProcRowsTest, PidFromRowID)
 {
     const struct

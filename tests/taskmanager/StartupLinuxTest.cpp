@@ -228,7 +228,7 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
         {"own-off.service", StartupKind::agent, StartupScope::userAgent, StartupState::off, "istek üzerine", true},
         {"yedek.timer", StartupKind::daemon, StartupScope::systemDaemon, StartupState::unknown, "takvime göre", true},
         {"getty@tty1.service", StartupKind::daemon, StartupScope::systemDaemon, StartupState::unknown,
-         "oturum açılınca"},
+         "açılışta"}, // the system's manager starts it at boot
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.label);
@@ -260,7 +260,7 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
 
     EXPECT_EQ(StartupPrint::lines({*item("tracker"), *item("masked.service")}),
               (QStringList{"Oturum öğesi\tDevre dışı\ttracker\t" + systemAutostart + "/tracker.desktop",
-                           "Arka plan ajanı\tDevre dışı\tmasked.service\t" + userUnits + "/masked.service"}));
+                           "Kullanıcı servisi\tDevre dışı\tmasked.service\t" + userUnits + "/masked.service"}));
 }
 
 TEST_F(StartupLinuxTest, HostileFilesGiveInvalidItemsAndNeverHang)
@@ -696,7 +696,7 @@ TEST_F(StartupLinuxTest, AnEnabledUnitWithoutItsFileIsStillAUnit)
     EXPECT_FALSE(gone->plistPath);
     EXPECT_EQ(StartupRows::stateCellText(*gone), "Bilinmiyor");
     EXPECT_EQ(StartupRows::detailParts(*gone).last(), "birim dosyası okunamadı");
-    EXPECT_EQ(StartupRows::scopeTitle(*gone), "Kullanıcı ajanı (~/.config/systemd/user)");
+    EXPECT_EQ(StartupRows::scopeTitle(*gone), "Kullanıcının systemd birimi (~/.config/systemd/user)");
 
     userManagerAnswers();
     writeFile(state + "/load/gone.service", "not-found\n");

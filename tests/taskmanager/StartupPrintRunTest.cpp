@@ -53,8 +53,8 @@ TEST_F(StartupPrintRun, ListsEachItemWithItsKindAndState)
         "Oturum öğesi\tDevre dışı\tizleyici\t" + system + "/izleyici.desktop",
         "Oturum öğesi\tYüklü\tnotlar\t" + autostart + "/notlar.desktop",
         "Oturum öğesi\tKapalı\txfce-yok\t" + system + "/xfce-yok.desktop",
-        "Arka plan ajanı\tDevre dışı\tmasked.service\t" + units + "/masked.service",
-        "Arka plan ajanı\tBilinmiyor\tsync.service\t" + units + "/sync.service",
+        "Kullanıcı servisi\tDevre dışı\tmasked.service\t" + units + "/masked.service",
+        "Kullanıcı servisi\tBilinmiyor\tsync.service\t" + units + "/sync.service",
     };
     QStringList ours;
     for (const QString &line : run.lines)

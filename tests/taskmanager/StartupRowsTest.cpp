@@ -259,8 +259,8 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
          "Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart)",
          "Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart) — oturum ayarları"},
         {item(StartupKind::agent, StartupScope::userAgent, "/ev/.config/systemd/user/ornek.service", "unit"),
-         "Kullanıcı ajanı (~/.config/systemd/user)",
-         "Kullanıcı ajanı (~/.config/systemd/user) — yönetici olarak systemctl ile değiştirilir"},
+         "Kullanıcının systemd birimi (~/.config/systemd/user)",
+         "Kullanıcının systemd birimi (~/.config/systemd/user) — yönetici olarak systemctl ile değiştirilir"},
         {item(StartupKind::daemon, StartupScope::systemDaemon, "/etc/systemd/system/ornek.service", "unit"),
          "Sistem servisi (/etc/systemd/system)",
          "Sistem servisi (/etc/systemd/system) — yönetici olarak systemctl ile değiştirilir"},
@@ -303,7 +303,7 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
         broken.invalid = true;
         EXPECT_EQ(StartupRows::detailParts(broken).last(), c.unread) << c.file.toStdString();
     }
-    EXPECT_EQ(StartupRows::countsText(0, 0, 0), "0 oturum · 0 ajan · 0 servis");
+    EXPECT_EQ(StartupRows::countsText(0, 0, 0), "0 oturum · 0 servis");
 }
 
 // The name is read whole before the short columns get their full texts, and the program column

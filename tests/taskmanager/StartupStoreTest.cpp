@@ -330,7 +330,7 @@ TEST_F(StartupStoreTest, OnlyTheUsersOwnAgentsSwitch)
     std::optional<bool> answer;
     store->toggle(sync, false, [&answer](bool ok) { answer = ok; });
     EXPECT_EQ(answer, false) << "refused at once";
-    EXPECT_EQ(store->message(), "Bu öğe Tessaran'dan değiştirilemez; Oturum Açma Öğeleri ayarını kullanın.");
+    EXPECT_EQ(store->message(), "Bu öğe Tessaran'dan değiştirilemez; masaüstünün oturum ayarlarını kullanın.");
     settle();
     EXPECT_TRUE(argv().isEmpty());
 

@@ -3,11 +3,14 @@
 #include "env/EnvName.h"
 #include "platform/Dialogs.h"
 #include "ui/Buttons.h"
+#include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
+#include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -37,7 +40,8 @@ CodeValueEditor::CodeValueEditor(QWidget *parent) : QPlainTextEdit(parent)
     setObjectName(QStringLiteral("codeValueEditor"));
     setFont(KitPaint::monospacedFont(12.5));
     setUndoRedoEnabled(true);
-    setTabChangesFocus(false);
+    // Tab leaves the value as it leaves the name: the keyboard reaches the buttons.
+    setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setViewportMargins(4, 5, 4, 5);
 }
@@ -61,6 +65,23 @@ void CodeValueEditor::insertFromMimeData(const QMimeData *source)
 {
     if (source->hasText())
         insertPlainText(source->text());
+}
+
+void CodeValueEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::ShiftModifier) {
+            insertPlainText(QStringLiteral("\n"));
+            event->accept();
+            return;
+        }
+        if (modifiers == Qt::NoModifier) {
+            event->ignore(); // the dialog's default button
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar> &original,
@@ -89,12 +110,22 @@ VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar>
     m_nameField->setPlaceholderText(QStringLiteral("ör. JAVA_HOME"));
     m_nameField->setFont(KitPaint::monospacedFont(13));
     nameSection->addWidget(m_nameField);
-    m_problem = envSheetLabel(QString(), 11, this, false);
-    m_problem->setObjectName(QStringLiteral("varProblem"));
-    QPalette orange = m_problem->palette();
-    orange.setColor(QPalette::WindowText, SystemColor::orange());
-    m_problem->setPalette(orange);
-    nameSection->addWidget(m_problem);
+    // The message goes on over as many lines as it takes, after its symbol.
+    m_problemRow = new QWidget(this);
+    auto *problemLine = new QHBoxLayout(m_problemRow);
+    problemLine->setContentsMargins(0, 0, 0, 0);
+    problemLine->setSpacing(5);
+    auto *symbol = new QLabel(m_problemRow);
+    symbol->setObjectName(QStringLiteral("varProblemSymbol"));
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle"), SystemColor::orange(), 11,
+                                      devicePixelRatioF()));
+    problemLine->addWidget(symbol, 0, Qt::AlignTop);
+    auto *problem = new KitLabel;
+    problem->setObjectName(QStringLiteral("varProblem"));
+    problem->points(11).colorFn([] { return SystemColor::orange(); }).wrap();
+    m_problem = problem;
+    problemLine->addWidget(problem, 1);
+    nameSection->addWidget(m_problemRow);
     stack->addLayout(nameSection);
 
     auto *valueSection = new QVBoxLayout;
@@ -126,6 +157,11 @@ VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar>
     buttons->addWidget(m_ok);
     stack->addLayout(buttons);
 
+    // From the name the keyboard goes to the value, then to the buttons.
+    setTabOrder(m_nameField, m_value);
+    setTabOrder(m_value, choose);
+    setTabOrder(choose, cancelButton);
+    setTabOrder(cancelButton, m_ok);
     connect(m_nameField, &QLineEdit::textChanged, this, [this] { updateState(); });
     connect(m_value, &QPlainTextEdit::textChanged, this, [this] { updateState(); });
     connect(choose, &QPushButton::clicked, this, [this] { chooseFolder(); });
@@ -143,7 +179,7 @@ std::optional<QString> VarEditorSheet::problem() const
 
 QString VarEditorSheet::shownProblem() const
 {
-    return m_problem->isHidden() ? QString() : m_problem->text();
+    return m_problemRow->isHidden() ? QString() : m_problem->text();
 }
 
 void VarEditorSheet::load()
@@ -159,7 +195,7 @@ void VarEditorSheet::updateState()
     m_ok->setEnabled(!message);
     const bool show = message && !m_nameField->text().isEmpty();
     m_problem->setText(show ? *message : QString());
-    m_problem->setVisible(show);
+    m_problemRow->setVisible(show);
 }
 
 void VarEditorSheet::save()

@@ -30,6 +30,8 @@ public:
 protected:
     // Pasted rich text comes in as its plain text.
     void insertFromMimeData(const QMimeData *source) override;
+    // Return is the sheet's "Tamam", as in a text field; Shift+Return puts a line break in.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_exact;
@@ -65,6 +67,7 @@ private:
     Dialogs &m_dialogs;
     std::function<void(const EnvVar &)> m_onSave;
     QLineEdit *m_nameField;
+    QWidget *m_problemRow;
     QLabel *m_problem;
     CodeValueEditor *m_value;
     QPushButton *m_ok;

@@ -59,8 +59,8 @@ DeviceCard::DeviceCard(const PointingDeviceInfo &device, MouseService &service, 
     column->addWidget(Panel::rowDivider(0));
     QWidget *scroll = section(QStringLiteral("Kaydırma"));
     m_reverseV = toggle(&MouseDeviceSettings::reverseVertical);
-    addRow(scroll, QStringLiteral("Dikey yönü ters çevir"), MousePageModel::reverseVerticalDetail(device.kind),
-           m_reverseV);
+    addRow(scroll, MousePageModel::reverseVerticalTitle(service.pointerReal()),
+           MousePageModel::reverseVerticalDetail(device.kind, service.pointerReal()), m_reverseV);
     m_reverseH = toggle(&MouseDeviceSettings::reverseHorizontal);
     addRow(scroll, QStringLiteral("Yatay yönü ters çevir"), {}, m_reverseH);
     if (mouse) {
@@ -111,8 +111,9 @@ DeviceCard::DeviceCard(const PointingDeviceInfo &device, MouseService &service, 
         column->addWidget(m_buttonsDivider);
         m_buttonsSection = section(QStringLiteral("Düğmeler"));
         m_side = toggle(&MouseDeviceSettings::sideButtons);
+        // X11's numbers, as xev and the desktop's settings give them: 4 to 7 are the wheel's.
         addRow(m_buttonsSection, QStringLiteral("Yan tuşlar: geri / ileri"),
-               QStringLiteral("Düğme 4 geri, düğme 5 ileri — tarayıcıda ve dosya yöneticisinde."), m_side);
+               QStringLiteral("Düğme 8 geri, düğme 9 ileri — tarayıcıda ve dosya yöneticisinde."), m_side);
         column->addWidget(m_buttonsSection);
     }
     addWidget(box);

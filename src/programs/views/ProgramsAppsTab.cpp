@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using ProgramsPageModel::AppColumn;
 using ProgramsPageModel::ProgramRow;
@@ -85,13 +86,16 @@ struct ColumnLayout
     int ideal;
 };
 
+// A name of some twenty-five letters beside its icon before the other columns keep theirs.
+constexpr int kNameRoom = 230;
+
 const ColumnLayout kColumns[] = {
     {QStringLiteral("Ad"), AppColumn::name, 130, 170},
     {QStringLiteral("Sürüm"), AppColumn::version, 46, 60},
     {QStringLiteral("Boyut"), AppColumn::size, 56, 70},
     {QStringLiteral("Son kullanım"), AppColumn::lastUsed, 64, 84},
     {QStringLiteral("Kaynak"), AppColumn::source, 64, 84},
-    {QStringLiteral("İmza"), AppColumn::developer, 60, 100},
+    {QStringLiteral("Geliştirici"), AppColumn::developer, 60, 100},
 };
 
 } // namespace
@@ -116,8 +120,7 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
         mins << c.min + (c.key == AppColumn::source ? 14 : 0); // the source's symbol
         ideals << c.ideal + (c.key == AppColumn::source ? 14 : 0);
     }
-    // A name of some twenty-five letters beside its icon before the other columns keep theirs.
-    ProgramsWidgets::fitColumns(m_table, mins, ideals, 230);
+    m_fitter = ProgramsWidgets::fitColumns(m_table, mins, ideals, kNameRoom);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         m_state.sortOrder = ProgramsPageModel::sortedBy(m_state.sortOrder, kColumns[section].key);
         refresh();
@@ -261,9 +264,20 @@ void ProgramsAppsTab::rebuildTable()
         // The source can change in place: a cask token arrives after the scan.
         item->setIcon(4, sourceIcons.value(int(row.info.source())));
         item->setText(4, ProgramSources::title(row.info.source()));
-        item->setText(5, row.developer.isEmpty() ? QStringLiteral("…") : row.developer);
+        item->setText(5, ProgramsPageModel::developerText(row));
     }
     sync.finish(m_state.selection);
+    // Developers' names ("The GNOME Project") read whole where the table has the room: the names
+    // keep what the longest of them needs (at most their usual room), the developers' column the rest.
+    const QFontMetrics metrics(m_table->font());
+    int developer = 100;
+    int name = 0;
+    for (const ProgramRow &row : m_rows) {
+        developer = std::max(developer, metrics.horizontalAdvance(ProgramsPageModel::developerText(row)) + 16);
+        // icon, gaps and the lock of a system application beside the name
+        name = std::max(name, metrics.horizontalAdvance(row.info.name) + 18 + 6 + 16 + (row.info.isProtected ? 15 : 0));
+    }
+    ProgramsWidgets::setIdealWidth(m_fitter, 5, std::min(developer, 200), std::min(name, kNameRoom));
 }
 
 std::optional<ProgramInfo> ProgramsAppsTab::selectedApp() const
@@ -291,8 +305,12 @@ void ProgramsAppsTab::refreshBar()
     }
     m_icon->setPixmap(QPixmap::fromImage(m_icons.icon(app->path)));
     m_name->setText(app->name);
-    m_detail->setText(app->bundleID.value_or(app->path));
-    m_detail->setToolTip(app->bundleID.value_or(app->path));
+    // Who vouches for an entry's application beside its id: the column names who made it.
+    QString detail = app->bundleID.value_or(app->path);
+    if (const auto signature = m_store.signatures().constFind(app->path); signature != m_store.signatures().cend())
+        detail += QStringLiteral(" — ") + *signature;
+    m_detail->setText(detail);
+    m_detail->setToolTip(detail);
     const bool preparingThis = m_store.preparing() && *m_store.preparing() == app->path;
     m_preparing->setVisible(preparingThis);
     m_uninstall->setEnabled(!app->isProtected && !m_store.preparing());

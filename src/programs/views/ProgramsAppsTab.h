@@ -43,6 +43,7 @@ private:
     ProgramIcons m_icons;
     QList<ProgramsPageModel::ProgramRow> m_rows;
     QTreeWidget *m_table = nullptr;
+    ProgramsWidgets::ColumnFitter *m_fitter = nullptr;
     TableOverlay *m_overlay = nullptr;
     QWidget *m_hint = nullptr;
     KitLabel *m_hintText = nullptr;

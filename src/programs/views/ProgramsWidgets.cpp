@@ -96,8 +96,6 @@ void sizeColumns(QTreeView *view, const QList<int> &ideals)
     }
 }
 
-namespace {
-
 // Refits the columns of one table whenever its visible width changes.
 class ColumnFitter final : public QObject
 {
@@ -106,6 +104,15 @@ public:
         : QObject(view), m_view(view), m_mins(std::move(mins)), m_ideals(std::move(ideals)), m_nameRoom(nameRoom)
     {
         view->viewport()->installEventFilter(this);
+        fit();
+    }
+
+    void setIdeal(int column, int width, int nameRoom)
+    {
+        if (column <= 0 || column >= m_ideals.size() || (m_ideals.at(column) == width && m_nameRoom == nameRoom))
+            return;
+        m_ideals[column] = width;
+        m_nameRoom = nameRoom;
         fit();
     }
 
@@ -143,15 +150,18 @@ private:
 
     QTreeView *m_view;
     const QList<int> m_mins;
-    const QList<int> m_ideals;
-    const int m_nameRoom;
+    QList<int> m_ideals;
+    int m_nameRoom;
 };
 
-} // namespace
-
-void fitColumns(QTreeView *view, const QList<int> &mins, const QList<int> &ideals, int nameRoom)
+ColumnFitter *fitColumns(QTreeView *view, const QList<int> &mins, const QList<int> &ideals, int nameRoom)
 {
-    new ColumnFitter(view, mins, ideals, nameRoom);
+    return new ColumnFitter(view, mins, ideals, nameRoom);
+}
+
+void setIdealWidth(ColumnFitter *fitter, int column, int width, int nameRoom)
+{
+    fitter->setIdeal(column, width, nameRoom);
 }
 
 void styleTable(QTreeView *view)

@@ -38,7 +38,11 @@ void sizeColumns(QTreeView *view, const QList<int> &ideals);
 // The same, kept as the table's width changes: while the first (stretching) column would get less
 // than `nameRoom`, the others give up width toward their minimum (never below their title's), so a
 // narrow window cuts the names last.
-void fitColumns(QTreeView *view, const QList<int> &mins, const QList<int> &ideals, int nameRoom);
+class ColumnFitter;
+ColumnFitter *fitColumns(QTreeView *view, const QList<int> &mins, const QList<int> &ideals, int nameRoom);
+// A column's ideal width and the names' room from now on (their texts grew or shrank); the columns
+// are fitted again.
+void setIdealWidth(ColumnFitter *fitter, int column, int width, int nameRoom);
 // Horizontal padding of the tabs' bottom bars (Spacing::m - 4) and their vertical one.
 constexpr int barSide = 12;
 

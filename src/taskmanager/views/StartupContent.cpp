@@ -351,6 +351,7 @@ void StartupContent::layoutColumns()
     QStringList programs;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         name = std::max(name, StartupCellDelegate::nameCellWidth(m_model->rows().at(row), m_table->font()));
+        states << StartupRows::stateCellText(m_model->rows().at(row).row.item);
         developers
             << m_model->data(m_model->index(row, int(StartupColumn::developer)), Qt::DisplayRole).toString();
         programs
@@ -400,6 +401,7 @@ void StartupContent::buildOverlay()
     m_overlayText->points(12).tone(KitLabel::Tone::secondary);
     overlayBox->addWidget(m_overlayText);
     m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
 }
 
 // The store's last message, until it is closed.
@@ -560,6 +562,8 @@ void StartupContent::refresh()
     for (const StartupRow &row : rows())
         shown.append(StartupTableRow{row, m_images.image(row.item), m_store.impactDetail(row.item)});
     const int scroll = m_table->verticalScrollBar()->value();
+    // A row the user sees stays in sight when a rescan moves it (a switch changes its impact).
+    const bool inSight = selectionInSight(m_table->viewport()->height());
     m_restoring = true;
     if (m_model->setRows(shown)) {
         m_table->clearSelection();
@@ -568,6 +572,8 @@ void StartupContent::refresh()
             m_table->selectionModel()->setCurrentIndex(
                 m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_table->verticalScrollBar()->setValue(scroll);
+        if (inSight)
+            showSelection();
     } else if (m_selection) {
         // The same rows: the selection only needs following when it came from elsewhere.
         const int row = m_model->rowOf(*m_selection);
@@ -638,11 +644,33 @@ void StartupContent::refreshDetail()
     m_detailBar->showItem(selectedItem());
 }
 
+bool StartupContent::selectionInSight(int height) const
+{
+    const int row = m_selection ? m_model->rowOf(*m_selection) : -1;
+    if (row < 0)
+        return false;
+    const QRect rect = m_table->visualRect(m_model->index(row, 0));
+    return rect.isValid() && rect.bottom() >= 0 && rect.top() < height;
+}
+
+void StartupContent::showSelection()
+{
+    if (const int row = m_selection ? m_model->rowOf(*m_selection) : -1; row >= 0)
+        m_table->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
 bool StartupContent::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_table && event->type() == QEvent::Resize) {
         refreshOverlay();
         layoutColumns();
+    }
+    // The result banner (or a smaller window) takes height from the table: a selected row that was
+    // in sight stays so, once the table has taken its new size.
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().height() < resize->oldSize().height() && selectionInSight(resize->oldSize().height()))
+            QMetaObject::invokeMethod(this, &StartupContent::showSelection, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -104,6 +104,9 @@ private:
     void refreshTiles();
     void refreshOverlay();
     void refreshDetail();
+    // Whether the selected row shows in the table's first `height` pixels; and keeping it in sight.
+    bool selectionInSight(int height) const;
+    void showSelection();
     void confirmPending();
     void showContextMenu(const QPoint &pos);
     std::optional<StartupItem> itemWithId(const QString &id) const;

@@ -33,7 +33,7 @@ public:
     const std::optional<StartupItem> &item() const { return m_item; }
 
     static inline const QString hintText = QStringLiteral(
-        "*Etki tahminidir (bellek, işlemci, açılışta çalışma). Oturum öğeleri ve kullanıcı ajanları buradan "
+        "*Etki tahminidir (bellek, işlemci, açılışta çalışma). Oturum öğeleri ve kullanıcı servisleri buradan "
         "kapatılır; sistem servisleri yönetici olarak systemctl ile.");
     // The hint by the state of the old login-item query.
     static QString hint(const StartupStore &store);

@@ -201,14 +201,13 @@ void StartupCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         break;
     }
     case StartupColumn::state:
-        if (const QString shown = StartupRows::stateCellText(r.row.item);
-            shown != StartupStates::rawValue(r.row.item.state)) {
+        if (const QString shown = StartupRows::stateCellText(r.row.item); StartupRows::labelRefused(r.row.item)) {
             painter->setFont(option.font);
             painter->setPen(selected ? text : SystemColor::orange());
             painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                               QFontMetricsF(option.font).elidedText(shown, Qt::ElideRight, cell.width()));
         } else {
-            StateLabel::paint(*painter, cell, r.row.item.state, option.font, text, selected);
+            StateLabel::paint(*painter, cell, r.row.item.state, option.font, text, selected, shown);
         }
         break;
     case StartupColumn::impact:

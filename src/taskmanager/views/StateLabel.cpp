@@ -44,7 +44,7 @@ QColor StateLabel::dotColor(StartupState state)
 }
 
 void StateLabel::paint(QPainter &p, const QRectF &rect, StartupState state, const QFont &font, const QColor &text,
-                       bool onSelection)
+                       bool onSelection, const QString &title)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -60,9 +60,9 @@ void StateLabel::paint(QPainter &p, const QRectF &rect, StartupState state, cons
     p.setFont(font);
     p.setPen(text);
     const QRectF textRect = rect.adjusted(stateDot + stateGap, 0, 0, 0);
-    const QString title = QFontMetricsF(font).elidedText(StartupStates::rawValue(state), Qt::ElideRight,
-                                                         textRect.width());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    const QString shown = QFontMetricsF(font).elidedText(title.isEmpty() ? StartupStates::rawValue(state) : title,
+                                                         Qt::ElideRight, textRect.width());
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     p.restore();
 }
 

@@ -21,8 +21,9 @@ public:
     // Draws dot and title from the left edge of `rect`, centred vertically.
     // On a selected row the dot gets a ring of the selection's text colour: a blue dot on the blue
     // selection would vanish.
+    // `title` in place of the state's own ("Yalnız LXQt" for another desktop's entry).
     static void paint(QPainter &p, const QRectF &rect, StartupState state, const QFont &font, const QColor &text,
-                      bool onSelection = false);
+                      bool onSelection = false, const QString &title = {});
 
     QSize sizeHint() const override;
 

@@ -98,6 +98,59 @@ void wkMonospaced(QLabel *label)
     label->setFont(font);
 }
 
+// A block rebuilt in place takes its widgets away; the one with the keyboard focus would pass it on
+// through the scroll area, which scrolls to wherever the next one is. The focus goes to the rebuilt
+// block's widget of the same name in the same row, else to that row's first button, else nowhere,
+// and the page stays where it is.
+class WkFocusKeeper
+{
+public:
+    explicit WkFocusKeeper(QWidget *block) : m_block(block)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !block->isAncestorOf(focus))
+            return;
+        m_name = focus->objectName();
+        for (QWidget *up = focus->parentWidget(); up && up != block; up = up->parentWidget())
+            if (!up->objectName().isEmpty())
+                m_row = up->objectName();
+        m_had = true;
+        focus->clearFocus();
+    }
+    ~WkFocusKeeper()
+    {
+        if (!m_had)
+            return;
+        QWidget *row = nullptr;
+        for (QWidget *candidate : m_block->findChildren<QWidget *>(m_row))
+            if (!candidate->isHidden())
+                row = candidate;
+        if (!row)
+            return;
+        QWidget *same = nullptr;
+        for (QWidget *candidate : row->findChildren<QWidget *>(m_name))
+            if (!candidate->isHidden() && candidate->focusPolicy() != Qt::NoFocus)
+                same = candidate;
+        if (!same) {
+            for (QAbstractButton *button : row->findChildren<QAbstractButton *>())
+                if (!button->isHidden() && button->focusPolicy() != Qt::NoFocus) {
+                    same = button;
+                    break;
+                }
+        }
+        if (same)
+            same->setFocus(Qt::OtherFocusReason);
+    }
+    WkFocusKeeper(const WkFocusKeeper &) = delete;
+    WkFocusKeeper &operator=(const WkFocusKeeper &) = delete;
+
+private:
+    QWidget *m_block;
+    QString m_name;
+    QString m_row;
+    bool m_had = false;
+};
+
 void wkClear(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -723,8 +776,18 @@ QString WinKeysContent::currentShortName() const
 
 void WinKeysContent::refreshLayouts()
 {
-    wkClear(m_layoutRows);
     m_desktopSelects->setVisible(!m_service.sessionLayouts());
+    // The service says it changed at every activation of the application: rows that would come
+    // back the same are kept, with the keyboard's focus and the page's place.
+    QStringList statuses;
+    for (WinLayoutID id : WinLayouts::allCases)
+        statuses << layoutStatus(id);
+    statuses << SystemColor::label().name(QColor::HexArgb); // the chips' colours follow the look
+    if (statuses == m_shownStatuses && m_layoutRows->count() > 0)
+        return;
+    m_shownStatuses = statuses;
+    const WkFocusKeeper focus(m_layoutRows->parentWidget());
+    wkClear(m_layoutRows);
     for (WinLayoutID id : WinLayouts::allCases) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("keys.layout.") + WinLayouts::toString(id));
@@ -799,15 +862,22 @@ void WinKeysContent::refreshSymbols()
 {
     wkClear(m_symbolGrid);
     const QString macName = m_mac ? m_mac->first : QStringLiteral("Oturumun düzeni");
+    // "(şu an)" stays together: a narrow page puts it on a line of its own under the name.
     const QStringList headers{QStringLiteral("Sembol"), QStringLiteral("Windows Türkçe Q'da"),
-                              macName + QStringLiteral(" (şu an)"),
+                              macName + QStringLiteral(" (şu\u00a0an)"),
                               QStringLiteral("Tessaran Türkçe Q (Windows)")};
     for (int c = 0; c < headers.size(); ++c) {
         auto *header = new KitLabel(headers[c]);
         header->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
-        // One line, shortened at the end when a session layout's long name meets a narrow page;
-        // the table's own headers are whole, the glyph column no narrower than its "Sembol".
-        header->singleLine();
+        // The table's own headers on one line and whole, the glyph column no narrower than its
+        // "Sembol"; the session layout's name goes on over a second line when the page is narrow,
+        // and is shortened at its end only past that.
+        if (c == 2) {
+            header->maxLines(2);
+        } else {
+            header->singleLine();
+            header->setAlignment(Qt::AlignLeft | Qt::AlignBottom); // on the name's last line
+        }
         // On the column itself: a shortening label's least width is none, and the grid laid the
         // glyph column out at the glyphs' 24, under "Sembol" running into the next header.
         if (c != 2)
@@ -864,6 +934,7 @@ void WinKeysContent::refreshSymbols()
 
 void WinKeysContent::refreshExceptions()
 {
+    const WkFocusKeeper focus(m_exceptionGrid->parentWidget());
     wkClear(m_exceptionGrid);
     const QStringList exceptions = m_service.options().exceptions;
     const int columns = std::max(1, (m_scroll->viewport()->width() - 80) / 206);

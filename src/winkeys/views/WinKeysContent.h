@@ -116,6 +116,7 @@ private:
     StatTile *m_activeTile = nullptr;
     StatTile *m_shortcutsTile = nullptr;
     QVBoxLayout *m_layoutRows = nullptr;
+    QStringList m_shownStatuses; // of the rows shown, in layout order
     KitLabel *m_kindDetail = nullptr;
     QPushButton *m_primary = nullptr;
     QPushButton *m_settings = nullptr;

@@ -524,32 +524,66 @@ TEST_F(EnvViewsTest, ReturnInAPathRowEndsTheRowNotTheSheet)
     }
 }
 
-// In the variable sheet Return in the name field is "Tamam" (refused while the name is wrong),
-// and in the value editor a line break.
+// In the variable sheet Return is "Tamam", from the value as from the name (refused while the name
+// is wrong), as in the PATH editor; Shift+Return puts a line break in the value, and Tab goes from
+// the name to the value.
 TEST_F(EnvViewsTest, ReturnInTheVariableSheet)
 {
-    std::optional<EnvVar> saved;
-    VarEditorSheet sheet(QStringLiteral("Yeni"), std::nullopt, {}, dialogs, [&](const EnvVar &v) { saved = v; });
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        std::optional<EnvVar> saved;
+        VarEditorSheet sheet(QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, {}, dialogs,
+                             [&](const EnvVar &v) { saved = v; });
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QTest::mouseClick(sheet.nameField(), Qt::LeftButton);
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("1X"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), sheet.valueEditor());
+        QTest::keyClicks(sheet.valueEditor(), QStringLiteral("a"));
+        QTest::keyClick(sheet.valueEditor(), key, Qt::ShiftModifier);
+        QTest::keyClicks(sheet.valueEditor(), QStringLiteral("b"));
+        QTest::keyClick(sheet.valueEditor(), key);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(sheet.valueEditor()->text(), QStringLiteral("a\nb"));
+        QTest::mouseClick(sheet.nameField(), Qt::LeftButton);
+        QTest::keyClick(sheet.nameField(), Qt::Key_Home);
+        QTest::keyClick(sheet.nameField(), Qt::Key_Delete);
+        QTest::mouseClick(sheet.valueEditor()->viewport(), Qt::LeftButton);
+        QTest::keyClick(sheet.valueEditor(), key);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->name, QStringLiteral("X"));
+        EXPECT_EQ(saved->value, QStringLiteral("a\nb"));
+        EXPECT_FALSE(sheet.isVisible());
+    }
+}
+
+// The message under the name goes on as many lines as it takes inside the sheet, after its symbol.
+TEST_F(EnvViewsTest, VariableSheetMessageWrapsAfterItsSymbol)
+{
+    VarEditorSheet sheet(QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, {}, dialogs, {});
     sheet.show();
-    sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-    QTest::mouseClick(sheet.valueEditor()->viewport(), Qt::LeftButton);
-    QTest::keyClicks(sheet.valueEditor(), QStringLiteral("a"));
-    QTest::keyClick(sheet.valueEditor(), Qt::Key_Return);
-    QTest::keyClicks(sheet.valueEditor(), QStringLiteral("b"));
-    EXPECT_EQ(sheet.valueEditor()->text(), QStringLiteral("a\nb"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     QTest::mouseClick(sheet.nameField(), Qt::LeftButton);
-    QTest::keyClicks(sheet.nameField(), QStringLiteral("1X"));
-    QTest::keyClick(sheet.nameField(), Qt::Key_Return);
-    EXPECT_FALSE(saved);
-    EXPECT_TRUE(sheet.isVisible());
-    QTest::keyClick(sheet.nameField(), Qt::Key_Home);
-    QTest::keyClick(sheet.nameField(), Qt::Key_Delete);
-    QTest::keyClick(sheet.nameField(), Qt::Key_Return);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->name, QStringLiteral("X"));
-    EXPECT_EQ(saved->value, QStringLiteral("a\nb"));
-    EXPECT_FALSE(sheet.isVisible());
+    QTest::keyClicks(sheet.nameField(), QStringLiteral("COK UZUN AD"));
+    const QString message =
+        QStringLiteral("Yalnız İngilizce harf, rakam ve _ kullanılabilir (boşluk, tire, Türkçe harf olmaz).");
+    ASSERT_EQ(sheet.shownProblem(), message);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *text = sheet.findChild<QLabel *>(QStringLiteral("varProblem"));
+    auto *symbol = sheet.findChild<QLabel *>(QStringLiteral("varProblemSymbol"));
+    ASSERT_TRUE(text && symbol);
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    EXPECT_LE(symbol->geometry().right(), text->geometry().left());
+    // Whole: every line of it inside the label, the label inside the sheet.
+    const QRect inSheet(text->mapTo(&sheet, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(sheet.rect().contains(inSheet));
+    const QRect needed = text->fontMetrics().boundingRect(text->contentsRect(), Qt::TextWordWrap, message);
+    EXPECT_LE(needed.height(), text->contentsRect().height());
+    EXPECT_LE(needed.width(), text->contentsRect().width());
 }
 
 // The hint over the empty list: one line, whole, inside the list's visible area.
@@ -1040,6 +1074,11 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
         variable.setAutoFillBackground(true);
         variable.show();
         save(variable, QStringLiteral("env-variable-sheet"), mode);
+        // With its longest message, over two lines after its symbol, and a value of two lines.
+        variable.nameField()->setText(QStringLiteral("COK UZUN AD"));
+        variable.valueEditor()->setPlainText(QStringLiteral("birinci satır\nikinci satır"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        save(variable, QStringLiteral("env-variable-sheet-message"), mode);
         variable.close();
     });
 }

@@ -180,19 +180,23 @@ TEST_F(MousePageTest, TheEmptyListLooksAtTheSystemAndNothingMissingIsAskedFor)
 // Where the devices are the session's own pointers, the page no longer calls them or their speed
 // simulated (only the rewriting of events stays so), and an empty list is the session's answer:
 // the kernel's list is not offered beside it.
+namespace {
+
+// The X11 session's own pointers, as the service sees them: not simulated.
+struct SessionPointers final : HIDSystem, HIDEventSystem
+{
+    explicit SessionPointers(SimHID &sim) : sim(sim) {}
+    std::unique_ptr<HIDManager> createManager() override { return sim.createManager(); }
+    std::unique_ptr<HIDEventSystemClient> createSimpleClient() override { return sim.createSimpleClient(); }
+    bool isSimulated() const override { return false; }
+    SimHID &sim;
+};
+
+} // namespace
+
 TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
 {
-    struct SessionPointers final : HIDSystem, HIDEventSystem
-    {
-        explicit SessionPointers(SimHID &sim) : sim(sim) {}
-        std::unique_ptr<HIDManager> createManager() override { return sim.createManager(); }
-        std::unique_ptr<HIDEventSystemClient> createSimpleClient() override
-        {
-            return sim.createSimpleClient();
-        }
-        bool isSimulated() const override { return false; }
-        SimHID &sim;
-    } session(hid);
+    SessionPointers session(hid);
     writeFile(root() + QStringLiteral("/proc/bus/input/devices"), "N: Name=\"Logitech USB Optical Mouse\"\n"
                                                                   "H: Handlers=mouse0 event3 \n"
                                                                   "B: REL=1943\n");
@@ -219,6 +223,49 @@ TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
     page->grab().toImage().save(WindowShots::path(QStringLiteral("mouse-session-pointers.png")));
     page.reset();
     service.reset();
+}
+
+// What the cards say of the switches is true here: X11 gives the wheel buttons 4 to 7 and the side
+// buttons 8 and 9; and on the session's own pointers the vertical switch turns off the device's
+// natural scrolling (the driver's one switch for both axes), which leaves Linux's own direction,
+// Windows' too. On the simulated session the switch reverses the direction, as its row says.
+TEST_F(MousePageTest, CardsSayWhatTheSwitchesDoHere)
+{
+    const QString sideButtons = QStringLiteral("Düğme 8 geri, düğme 9 ileri — tarayıcıda ve dosya yöneticisinde.");
+    {
+        SessionPointers session(hid);
+        service = std::make_unique<MouseService>(taps, session, session, Defaults::standard());
+        page = std::make_unique<MouseContent>(*service, [] {}, health, desktop, processes);
+        page->resize(760, 1400);
+        page->show();
+        settle();
+        plug(1133, 16511, 7, QStringLiteral("MX Master 3"), QStringLiteral("USB"));
+        plug(1452, 803, 0x1, QStringLiteral("Touchpad"), QStringLiteral("I2C"), {}, true);
+        ASSERT_EQ(page->cards().size(), 2);
+        for (DeviceCard *card : page->cards()) {
+            const bool mouse = card->device().kind == PointingKind::mouse;
+            EXPECT_FALSE(card->row(QStringLiteral("Dikey yönü ters çevir")));
+            SettingRow *natural = card->row(QStringLiteral("Doğal kaydırmayı kapat"));
+            ASSERT_TRUE(natural);
+            EXPECT_EQ(natural->detail(),
+                      mouse ? QStringLiteral("Açıkken tekerlek aşağı, sayfa aşağı: Linux'un da Windows'un da olağan "
+                                             "yönü.")
+                            : QStringLiteral("Kapalıyken sistemdeki gibi."));
+            if (mouse) {
+                EXPECT_EQ(card->row(QStringLiteral("Yan tuşlar: geri / ileri"))->detail(), sideButtons);
+            }
+        }
+        page.reset();
+        service.reset();
+    }
+    open();
+    plug(1133, 16511, 7, QStringLiteral("MX Master 3"), QStringLiteral("USB"));
+    DeviceCard *mouse = card(0);
+    ASSERT_TRUE(mouse);
+    ASSERT_TRUE(mouse->row(QStringLiteral("Dikey yönü ters çevir")));
+    EXPECT_EQ(mouse->row(QStringLiteral("Dikey yönü ters çevir"))->detail(),
+              QStringLiteral("Açıkken Windows gibi: tekerlek aşağı, sayfa aşağı."));
+    EXPECT_EQ(mouse->row(QStringLiteral("Yan tuşlar: geri / ileri"))->detail(), sideButtons);
 }
 
 TEST_F(MousePageTest, OneCardPerDeviceIdenticalMiceIncluded)

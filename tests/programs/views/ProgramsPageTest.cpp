@@ -39,6 +39,7 @@
 #include <QTimeZone>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace ProgramsFixture;
 using namespace ProgramsPageModel;
@@ -693,6 +694,41 @@ TEST_F(ProgramsPageTest, AdministratorItemsAreTickedOneByOne)
     EXPECT_FALSE(store->lastCommand()->contains("purge"));
 }
 
+// A user's own entry whose program has another name: the store reads the entry, and the system
+// place named by its desktop-file id is offered, unsure and unticked, in the sheet it opens.
+TEST_F(ProgramsPageTest, SystemPlaceNamedByTheEntrysIdIsOffered)
+{
+    const QString program = R + "/home/bin/mysql-workbench";
+    file(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    file(R + "/home/.local/share/applications/mysql.desktop",
+         "[Desktop Entry]\nType=Application\nName=MySQL\nExec=" + program.toUtf8() + " --tam\n");
+    const QString data = folder(R + "/var/lib/mysql");
+    folder(R + "/var/lib/mysql-baska"); // another program's
+    open();
+    QTreeWidgetItem *row = appRow("MySQL");
+    ASSERT_TRUE(row);
+    QTreeWidget *table = page->appsTab()->table();
+    table->scrollToItem(row);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(row).center());
+    auto *uninstall = page->findChild<QPushButton *>("uninstallButton");
+    ASSERT_TRUE(uninstall && uninstall->isEnabled());
+    QTest::mouseClick(uninstall, Qt::LeftButton);
+    settle();
+    UninstallSheet *sheet = page->sheet();
+    ASSERT_TRUE(sheet);
+    QStringList adminRows;
+    for (KitLabel *label : sheet->findChildren<KitLabel *>("adminItem"))
+        adminRows << label->text();
+    EXPECT_EQ(adminRows, QStringList{"Uygulama verisi (sistem): " + data});
+    QCheckBox *box = sheet->checkBoxFor(data);
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isChecked());
+    auto *chip = sheet->findChild<QWidget *>("adminSection")->findChild<Chip *>();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->text(), "Emin değil");
+}
+
 TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
 {
     open();
@@ -759,6 +795,57 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
     Q_EMIT header->sectionClicked(4);
     EXPECT_EQ(page->state().sortOrder.first(), (SortKey{AppColumn::source, true}));
     EXPECT_EQ(header->sortIndicatorSection(), 4);
+}
+
+// The developer column names who made the application, as its installed AppStream metadata says
+// (the Turkish name where it has one); what vouches for it stays in the bar's detail. Metadata that
+// is no regular file or is too large is passed over.
+TEST_F(ProgramsPageTest, DeveloperColumnNamesTheMakerFromAppStream)
+{
+    const auto program = [this](const QString &name) {
+        const QString path = file(R + "/usr/bin/" + name, "#!/bin/sh\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    };
+    const auto entry = [](const QString &path, const QString &name, const QString &exec) {
+        file(path, "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exec.toUtf8() + "\n");
+    };
+    program("boya");
+    program("eski-arac");
+    program("sade");
+    entry(R + "/usr/share/applications/org.ornek.Boya.desktop", "Boya", "/usr/bin/boya");
+    entry(R + "/home/.local/share/applications/eski.desktop", "Eski Araç", "/usr/bin/eski-arac %F");
+    entry(R + "/usr/share/applications/sade.desktop", "Sade", "/usr/bin/sade");
+    file(R + "/usr/share/metainfo/org.ornek.Boya.metainfo.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<component type=\"desktop-application\">\n"
+         "  <id>org.ornek.Boya</id>\n  <name>Boya</name>\n"
+         "  <developer id=\"org.ornek\"><name>Örnek Yazılım</name></developer>\n"
+         "  <launchable type=\"desktop-id\">org.ornek.Boya.desktop</launchable>\n</component>\n");
+    // The older form, named by the entry's id, with a translation.
+    file(R + "/usr/share/appdata/eski-arac.appdata.xml",
+         "<?xml version=\"1.0\"?>\n<component type=\"desktop\"><id>eski.desktop</id>"
+         "<developer_name>Old Team</developer_name><developer_name xml:lang=\"tr\">Eski Ekip</developer_name>"
+         "</component>\n");
+    // Not read: a pipe that would never end, and a file past the size a metainfo file has.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(R + "/usr/share/metainfo/sade.metainfo.xml").constData(), 0644), 0);
+    file(R + "/usr/share/metainfo/sade-buyuk.metainfo.xml",
+         "<component><id>sade.desktop</id><developer_name>Büyük</developer_name>" + QByteArray(3 << 20, ' ') +
+             "</component>");
+    open();
+    ProgramsAppsTab *tab = page->appsTab();
+    EXPECT_EQ(tab->table()->headerItem()->text(5), "Geliştirici");
+    QTreeWidgetItem *boya = appRow("Boya");
+    QTreeWidgetItem *eski = appRow("Eski Araç");
+    QTreeWidgetItem *sade = appRow("Sade");
+    ASSERT_TRUE(boya && eski && sade);
+    EXPECT_EQ(boya->text(5), "Örnek Yazılım");
+    EXPECT_EQ(eski->text(5), "Eski Ekip");
+    EXPECT_EQ(sade->text(5), "—");
+
+    tab->table()->setCurrentItem(boya);
+    EXPECT_EQ(tab->findChild<KitLabel *>("chosenDetail")->text(), "org.ornek.Boya — İmzasız / yerel imza");
+    page->tabBar()->searchField()->setText("örnek yaz");
+    Q_EMIT page->tabBar()->searchField()->textChanged("örnek yaz");
+    EXPECT_EQ(names(tab->shownRows()), QStringList{"Boya"});
 }
 
 // Columns that give up width for the names never cut their own titles, and a wide table keeps

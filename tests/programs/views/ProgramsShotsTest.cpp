@@ -89,19 +89,34 @@ protected:
              "43.0.1-2", "optional", 450'000},
             {"vim", "Vim", "accessories-text-editor", "vim", "2:9.0.1378-2", "important", 600'000},
         };
+        // A menu lists an entry whose program is there: each package's in the root's /usr/bin.
+        const auto executable = [](const QString &path) {
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        };
         for (const Packaged &p : packaged) {
             file(sys + "/" + p.id + ".desktop", QByteArray("[Desktop Entry]\nType=Application\nName=") +
-                                                    p.name + "\nExec=" + p.package + "\nIcon=" + p.icon +
+                                                    p.name + "\nExec=/usr/bin/" + p.package + "\nIcon=" + p.icon +
                                                     "\n");
+            executable(file(root() + "/usr/bin/" + p.package, "#!/bin/sh\n"));
             file(root() + "/usr/lib/" + p.package + "/data.bin", QByteArray(p.bytes, 'p'));
             file(dpkg + "/info/" + p.package + ".list", QByteArray("/usr/share/applications/") + p.id +
                                                             ".desktop\n/usr/lib/" + p.package +
-                                                            "\n/usr/lib/" + p.package + "/data.bin\n");
+                                                            "\n/usr/lib/" + p.package + "/data.bin\n/usr/bin/" +
+                                                            p.package + "\n");
             status += QByteArray("Package: ") + p.package +
                       "\nStatus: install ok installed\nPriority: " + p.priority +
                       "\nArchitecture: amd64\nVersion: " + p.version + "\n\n";
         }
         file(dpkg + "/status", status);
+        // Who made them, as their installed AppStream metadata says.
+        const std::pair<const char *, const char *> makers[] = {{"firefox-esr", "Mozilla"},
+                                                               {"org.gnome.TextEditor", "The GNOME Project"},
+                                                               {"org.gnome.Calculator", "The GNOME Project"}};
+        for (const auto &[id, maker] : makers)
+            file(root() + "/usr/share/metainfo/" + id + ".metainfo.xml",
+                 QByteArray("<component type=\"desktop-application\"><id>") + id + "</id><developer_name>" + maker +
+                     "</developer_name><launchable type=\"desktop-id\">" + id +
+                     ".desktop</launchable></component>\n");
         file(root() + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
              "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\nOrigin: Debian\n");
         ToolPaths::set("apt-cache",
@@ -111,6 +126,9 @@ protected:
         const QString flatpak = root() + "/var/lib/flatpak";
         const QString deploy = flatpak + "/app/org.gimp.GIMP/x86_64/stable/abc";
         file(deploy + "/files/bin/gimp", QByteArray(1'300'000, 'g'));
+        file(deploy + "/files/share/metainfo/org.gimp.GIMP.metainfo.xml",
+             "<component type=\"desktop-application\"><id>org.gimp.GIMP</id>"
+             "<developer_name>The GIMP Team</developer_name></component>\n");
         QFile::link("x86_64/stable", flatpak + "/app/org.gimp.GIMP/current");
         QFile::link("abc", flatpak + "/app/org.gimp.GIMP/x86_64/stable/active");
         file(flatpak + "/exports/share/applications/org.gimp.GIMP.desktop",
@@ -119,7 +137,7 @@ protected:
         file(flatpak + "/repo/refs/remotes/flathub/app/org.gimp.GIMP/x86_64/stable", "abc\n");
         file(flatpak + "/repo/config", "[remote \"flathub\"]\nxa.title=Flathub\n");
         const QString own = home() + "/Programlar/Deneme";
-        file(own + "/deneme", QByteArray(180'000, 'd'));
+        executable(file(own + "/deneme", QByteArray(180'000, 'd')));
         file(home() + "/.local/share/applications/com.ornek.deneme.desktop",
              "[Desktop Entry]\nType=Application\nName=Deneme\nExec=" + own.toUtf8() +
                  "/deneme\nIcon=applications-games\n");
@@ -192,12 +210,25 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
                         PageAudit::expectFits(window, QStringLiteral("programs ") + tab + dark);
                         PageAudit::expectKitControls(window, QStringLiteral("programs ") + tab + dark);
                     }
-                    if (size == PageAudit::minimumWindow && tab == QLatin1String("apps")) {
-                        // The other columns give up width before the names: some twenty
-                        // letters of a name stand beside its icon (not thirteen).
+                    if (tab == QLatin1String("apps")) {
+                        // The other columns give up width before the names: each name stands whole
+                        // beside its icon; in the larger window the developers' names are whole too.
                         auto *apps = window.findChild<ProgramsAppsTab *>();
                         ASSERT_TRUE(apps);
-                        EXPECT_GE(apps->table()->header()->sectionSize(0), 200) << dark.toStdString();
+                        QTreeWidget *table = apps->table();
+                        const QFontMetrics metrics(table->font());
+                        for (int r = 0; r < table->topLevelItemCount(); ++r) {
+                            const QTreeWidgetItem *item = table->topLevelItem(r);
+                            const std::string at = item->text(0).toStdString() + " " +
+                                                   std::to_string(size.width()) + dark.toStdString();
+                            EXPECT_LE(metrics.horizontalAdvance(item->text(0)) + table->iconSize().width(),
+                                      table->header()->sectionSize(0))
+                                << at;
+                            if (size != PageAudit::minimumWindow) {
+                                EXPECT_LE(metrics.horizontalAdvance(item->text(5)), table->header()->sectionSize(5))
+                                    << at;
+                            }
+                        }
                     }
                     img.save(shotPath(
                         QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));

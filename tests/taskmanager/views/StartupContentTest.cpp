@@ -226,6 +226,54 @@ protected:
 
     QString uid() const { return QString::number(store->uid()); }
 
+    // The main window's state on the task manager's startup tab, the page built on `store`.
+    AppState &stateOnTheStartupTab();
+
+    // What this machine fills the tab with: autostart entries and systemd units, no launchd folders.
+    void writeLinuxItems()
+    {
+        QDir(home() + QStringLiteral("/Library")).removeRecursively();
+        QDir(root() + QStringLiteral("/Library")).removeRecursively();
+        QDir(root() + QStringLiteral("/Applications")).removeRecursively();
+        const QString tool = writeScript(scratch() + QStringLiteral("/bin/notlar"), "exit 0\n");
+        const QString autostart = home() + QStringLiteral("/.config/autostart/");
+        const QString system = scratch() + QStringLiteral("/root/etc/xdg/autostart/");
+        writeFile(autostart + "notlar.desktop", "[Desktop Entry]\nType=Application\nName=Notlar\nIcon=accessories-text-editor\nExec=" + tool.toUtf8() + "\n");
+        writeFile(system + "at-spi-dbus-bus.desktop", "[Desktop Entry]\nType=Application\nName=AT-SPI D-Bus Bus\nExec=/usr/libexec/at-spi-bus-launcher --launch-immediately\nOnlyShowIn=GNOME;\n");
+        writeFile(system + "izleyici.desktop", "[Desktop Entry]\nType=Application\nName=İzleyici\nIcon=folder\nExec=" + tool.toUtf8() + "\n");
+        writeFile(autostart + "izleyici.desktop", "[Desktop Entry]\nType=Application\nName=İzleyici\nIcon=folder\nExec=" + tool.toUtf8() + "\nHidden=true\n");
+        const QString units = home() + QStringLiteral("/.config/systemd/user/");
+        writeFile(units + "sync.service", "[Unit]\nDescription=Dosya eşitleme\n[Service]\nExecStart=" + tool.toUtf8() + " --daemon\nRestart=always\n[Install]\nWantedBy=default.target\n");
+        QDir().mkpath(units + "default.target.wants");
+        QFile::link(QStringLiteral("../sync.service"), units + "default.target.wants/sync.service");
+        QFile::link(QStringLiteral("/dev/null"), units + "tracker-miner.service");
+        const QString systemUnits = root() + QStringLiteral("/usr/lib/systemd/system/");
+        writeFile(systemUnits + "cron.service", "[Unit]\nDescription=Regular background program processing daemon\n[Service]\nExecStart=/usr/sbin/cron -f\n[Install]\nWantedBy=multi-user.target\n");
+        writeFile(systemUnits + "apt-daily.timer", "[Unit]\nDescription=Daily apt download activities\n[Timer]\nOnCalendar=*-*-* 6,18:00\n");
+        writeFile(systemUnits + "apt-daily.service", "[Service]\nExecStart=/usr/lib/apt/apt.systemd.daily update\n");
+        QDir().mkpath(root() + "/etc/systemd/system/multi-user.target.wants");
+        QDir().mkpath(root() + "/etc/systemd/system/timers.target.wants");
+        QFile::link(systemUnits + "cron.service", root() + "/etc/systemd/system/multi-user.target.wants/cron.service");
+        QFile::link(systemUnits + "apt-daily.timer", root() + "/etc/systemd/system/timers.target.wants/apt-daily.timer");
+        // A template's instance, and a socket beside its service with the same description.
+        writeFile(systemUnits + "getty@.service",
+                  "[Unit]\nDescription=Getty on %I\n[Service]\nExecStart=/sbin/agetty "
+                  "%I\n[Install]\nWantedBy=getty.target\n");
+        QDir().mkpath(root() + "/etc/systemd/system/getty.target.wants");
+        QFile::link(systemUnits + "getty@.service",
+                    root() + "/etc/systemd/system/getty.target.wants/getty@tty1.service");
+        writeFile(systemUnits + "cups.service",
+                  "[Unit]\nDescription=CUPS Scheduler\n[Service]\nExecStart=/usr/sbin/cupsd "
+                  "-l\n[Install]\nWantedBy=multi-user.target\n");
+        writeFile(systemUnits + "cups.socket",
+                  "[Unit]\nDescription=CUPS "
+                  "Scheduler\n[Socket]\nListenStream=/run/cups/cups.sock\n[Install]\nWantedBy=sockets.target\n");
+        QDir().mkpath(root() + "/etc/systemd/system/sockets.target.wants");
+        QFile::link(systemUnits + "cups.service",
+                    root() + "/etc/systemd/system/multi-user.target.wants/cups.service");
+        QFile::link(systemUnits + "cups.socket", root() + "/etc/systemd/system/sockets.target.wants/cups.socket");
+    }
+
     ScriptedDialogs dialogs;
     QString sessionSettings;
     RevealLog reveals;
@@ -242,7 +290,7 @@ TEST_F(StartupContentTest, TilesAndOverlayFollowTheScans)
     EXPECT_EQ(tileValue("startupTotalTile"), "…");
     EXPECT_EQ(tileValue("startupRunningTile"), "…");
     EXPECT_EQ(tileValue("startupHighTile"), "…");
-    EXPECT_EQ(tab.findChild<StatTile *>("startupTotalTile")->detail(), "0 oturum · 0 ajan · 0 servis");
+    EXPECT_EQ(tab.findChild<StatTile *>("startupTotalTile")->detail(), "0 oturum · 0 servis");
     EXPECT_EQ(tab.overlayText(), "");
 
     tab.show(); // asks for an unforced scan
@@ -252,7 +300,7 @@ TEST_F(StartupContentTest, TilesAndOverlayFollowTheScans)
     ASSERT_TRUE(settle());
     EXPECT_EQ(tab.overlayText(), "");
     EXPECT_EQ(tileValue("startupTotalTile"), "7");
-    EXPECT_EQ(tab.findChild<StatTile *>("startupTotalTile")->detail(), "1 oturum · 5 ajan · 1 servis");
+    EXPECT_EQ(tab.findChild<StatTile *>("startupTotalTile")->detail(), "1 oturum · 6 servis");
     EXPECT_EQ(tileValue("startupRunningTile"), "1");
     // Impact, highest first; equal impacts in the store's order.
     EXPECT_EQ(shownLabels(), (QStringList{"com.example.sync", "com.tessaran.deneme.agent", "org.example.shared",
@@ -281,7 +329,7 @@ TEST_F(StartupContentTest, FilterAndSearchLeaveTheTilesAlone)
     QStringList entries;
     for (int i = 0; i < picker->count(); ++i)
         entries << picker->itemText(i);
-    EXPECT_EQ(entries, (QStringList{"Tüm türler", "", "Oturum öğesi", "Arka plan ajanı", "Sistem servisi"}));
+    EXPECT_EQ(entries, (QStringList{"Tüm türler", "", "Oturum öğesi", "Kullanıcı servisi", "Sistem servisi"}));
     picker->setCurrentIndex(4);
     EXPECT_EQ(tab.kindFilter(), StartupKind::daemon);
     EXPECT_EQ(shownLabels(), QStringList{"org.example.daemon"});
@@ -306,7 +354,7 @@ TEST_F(StartupContentTest, OldLoginItemQueryShowsInTheHint)
     auto *hint = tab.detailBar()->findChild<KitLabel *>("detailHint");
     EXPECT_EQ(hint->text(), StartupDetailBar::hintText);
     QMenu *menu = tab.findChild<QToolButton *>("startupMore")->menu();
-    EXPECT_EQ(menuTexts(menu), (QStringList{"Oturum Açma Öğeleri Ayarlarını Aç", "—", "Eski Tip Oturum Öğelerini Oku…",
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Oturum Ayarlarını Aç", "—", "Eski Tip Oturum Öğelerini Oku…",
                                             "Benzetilen sisteme sorar."}));
     EXPECT_FALSE(menu->actions().last()->isEnabled());
     QAction *read = menuAction(menu, "Eski Tip Oturum Öğelerini Oku…");
@@ -316,7 +364,7 @@ TEST_F(StartupContentTest, OldLoginItemQueryShowsInTheHint)
     ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::failed; }));
     EXPECT_EQ(hint->text(), "Eski tip oturum öğeleri okunamadı: Otomasyon izni yok");
     EXPECT_TRUE(read->isEnabled()); // so that the user can try again
-    menuAction(menu, "Oturum Açma Öğeleri Ayarlarını Aç")->trigger();
+    menuAction(menu, "Oturum Ayarlarını Aç")->trigger();
     tab.detailBar()->findChild<QPushButton *>("detailSettingsButton")->click();
     EXPECT_EQ(reveals.launched, (QStringList{sessionSettings, sessionSettings}));
 }
@@ -353,7 +401,7 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
     StartupContent &tab = makeContent();
     store->loadLegacyItems();
     ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::loaded; }));
-    const QString settingsMenu = "Oturum Açma Öğeleri Ayarlarını Aç";
+    const QString settingsMenu = "Oturum Ayarlarını Aç";
     const struct
     {
         const char *label;
@@ -524,9 +572,10 @@ TEST_F(StartupContentTest, SwitchingOffAsksFirstAndOnDoesNot)
     EXPECT_EQ(action->text(), "Devre Dışı Bırak…");
 }
 
-// An autostart entry for another desktop says where it starts; switching it on says nothing
-// happened here when the entry, read back, still would not start in this desktop, and writes
-// nothing. A plain entry switched on is read back before it is called on.
+// An autostart entry for another desktop says in its row where it starts, and offers no switch
+// that cannot act here; switching it on says nothing happened here when the entry, read back, still
+// would not start in this desktop. An entry whose TryExec program is missing is read back by the
+// same rules the row uses. A plain entry switched on is read back before it is called on.
 TEST_F(StartupContentTest, EntriesForAnotherDesktopSayWhereTheyStart)
 {
     // This session's desktop is XFCE (XDG_CURRENT_DESKTOP as the folders read it).
@@ -549,6 +598,8 @@ TEST_F(StartupContentTest, EntriesForAnotherDesktopSayWhereTheyStart)
     writeFile(autostart + "disinda.desktop", head + "Name=Dışında\nNotShowIn=GNOME;XFCE;\n");
     writeFile(autostart + "gizli.desktop", head + "Name=Gizli\nHidden=true\nOnlyShowIn=LXQt;\n");
     writeFile(autostart + "olagan.desktop", head + "Name=Olağan\nHidden=true\n");
+    const QString missing = scratch() + QStringLiteral("/yok/eksik-arac");
+    writeFile(autostart + "eksik.desktop", head + "Name=Eksik\nHidden=true\nTryExec=" + missing.toUtf8() + "\n");
     StartupContent &tab = makeContent();
     QTableView *table = tab.table();
     auto *detail = tab.detailBar()->findChild<KitLabel *>("detailLine");
@@ -561,6 +612,10 @@ TEST_F(StartupContentTest, EntriesForAnotherDesktopSayWhereTheyStart)
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(table->model()->index(row, 0)).center());
         ASSERT_EQ(tab.selection(), idOf(label));
+    };
+    auto stateCell = [&](const QString &label) {
+        const int row = tab.tableModel()->rowOf(idOf(label));
+        return tab.tableModel()->data(tab.tableModel()->index(row, int(StartupColumn::state)), Qt::DisplayRole).toString();
     };
     auto enable = [&] {
         store->setMessage(std::nullopt);
@@ -575,28 +630,83 @@ TEST_F(StartupContentTest, EntriesForAnotherDesktopSayWhereTheyStart)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
 
+    // On in its file, but for LXQt alone: the row says so, and "Etkinleştir", which could change
+    // nothing, is offered nowhere; switching it off for every desktop is.
     select("masaustu");
     EXPECT_EQ(tab.selectedItem()->state, StartupState::off);
+    EXPECT_EQ(stateCell("masaustu"), "Yalnız LXQt");
     EXPECT_TRUE(detail->text().contains("yalnız LXQt masaüstünde başlar")) << detail->text().toStdString();
-    enable();
-    EXPECT_EQ(banner->text(), "“Masaüstü” bu oturumda başlamaz — yalnız LXQt masaüstünde başlar.");
+    EXPECT_EQ(action->text(), "Devre Dışı Bırak…");
+    {
+        std::unique_ptr<QMenu> menu(tab.buildContextMenu(idOf("masaustu"), nullptr));
+        EXPECT_FALSE(menuAction(menu.get(), "Etkinleştir"));
+        EXPECT_TRUE(menuAction(menu.get(), "Devre Dışı Bırak…"));
+    }
     EXPECT_EQ(readFile(autostart + "masaustu.desktop"), lxqt);
 
     select("disinda");
+    EXPECT_EQ(stateCell("disinda"), "XFCE hariç");
     EXPECT_TRUE(detail->text().contains("XFCE masaüstünde başlamaz")) << detail->text().toStdString();
     EXPECT_FALSE(detail->text().contains("GNOME masaüstünde"));
 
     // Switched on it is, but only for LXQt: said so, not called on.
     select("gizli");
     EXPECT_EQ(tab.selectedItem()->state, StartupState::disabled);
+    EXPECT_EQ(stateCell("gizli"), "Devre dışı");
     enable();
     EXPECT_EQ(banner->text(), "“Gizli” bu oturumda başlamaz — yalnız LXQt masaüstünde başlar.");
     EXPECT_FALSE(readFile(autostart + "gizli.desktop").contains("Hidden"));
+    EXPECT_EQ(stateCell("gizli"), "Yalnız LXQt");
+
+    // systemd's autostart generator skips an entry whose TryExec program is not there.
+    select("eksik");
+    enable();
+    EXPECT_EQ(banner->text(), "“Eksik” bu oturumda başlamaz — TryExec programı yok: " + missing + ".");
+    EXPECT_EQ(tab.selectedItem()->state, StartupState::off);
+    EXPECT_EQ(action->text(), "Devre Dışı Bırak…");
 
     select("olagan");
     enable();
     EXPECT_EQ(banner->text(), "“Olağan” etkinleştirildi; oturum açılınca yeniden başlar.");
     EXPECT_EQ(tab.selectedItem()->state, StartupState::loaded);
+}
+
+// The result banner takes room from the table: the row the user acted on stays in sight.
+TEST_F(StartupContentTest, BannerNeverHidesTheSelectedRow)
+{
+    const QString tool = writeScript(scratch() + QStringLiteral("/bin/cok"), "exit 0\n");
+    const QString autostart = home() + QStringLiteral("/.config/autostart/");
+    for (int i = 0; i < 30; ++i)
+        writeFile(autostart + QStringLiteral("oge%1.desktop").arg(i, 2, 10, QLatin1Char('0')),
+                  "[Desktop Entry]\nType=Application\nName=Öğe " + QByteArray::number(i) + "\nHidden=true\nExec=" +
+                      tool.toUtf8() + "\n");
+    StartupContent &tab = makeContent();
+    tab.resize(860, 480);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    QTableView *table = tab.table();
+    // By name, so that switching the row on does not move it.
+    QHeaderView *header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(int(StartupColumn::name)) + 20, header->height() / 2));
+    ASSERT_EQ(tab.sortOrder().first().column, StartupColumn::name);
+    // The last row in sight at the bottom of the table.
+    const QPoint bottom(table->viewport()->width() / 2, table->viewport()->height() - 4);
+    const QModelIndex last = table->indexAt(bottom);
+    ASSERT_TRUE(last.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(last).center());
+    const QString id = tab.selection().value_or(QString());
+    ASSERT_FALSE(id.isEmpty());
+    auto *action = tab.detailBar()->findChild<QPushButton *>("detailAction");
+    ASSERT_EQ(action->text(), "Etkinleştir");
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return store->message().has_value(); }, 20000));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(QTest::qWaitFor([&tab] { return tab.findChild<QWidget *>("startupBanner")->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    const QRect shown = table->visualRect(tab.tableModel()->index(tab.tableModel()->rowOf(id), 0));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), table->viewport()->height()) << shown.bottom() << " of " << table->viewport()->height();
 }
 
 TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
@@ -632,7 +742,7 @@ TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
     }
 }
 
-// "Oturum Açma Öğeleri…" opens the session settings of this desktop when they are installed, else
+// "Oturum Ayarları…" opens the session settings of this desktop when they are installed, else
 // the autostart folder with the folder application, else nothing offers it.
 TEST_F(StartupContentTest, SettingsOpenWhatThisDesktopHas)
 {
@@ -644,7 +754,7 @@ TEST_F(StartupContentTest, SettingsOpenWhatThisDesktopHas)
         // Both installed: the current desktop's own.
         StartupContent &tab = makeContent();
         auto *button = tab.detailBar()->findChild<QPushButton *>("detailSettingsButton");
-        EXPECT_EQ(button->text(), "Oturum Açma Öğeleri…");
+        EXPECT_EQ(button->text(), "Oturum Ayarları…");
         button->click();
         EXPECT_EQ(reveals.launched, QStringList{sessionSettings});
         content.reset();
@@ -683,7 +793,7 @@ TEST_F(StartupContentTest, SettingsOpenWhatThisDesktopHas)
         EXPECT_FALSE(tab.detailBar()->findChild<QPushButton *>("detailSettingsButton")->isVisibleTo(tab.detailBar()));
         EXPECT_FALSE(tab.findChild<QToolButton *>("startupMore")->isVisibleTo(&tab));
         std::unique_ptr<QMenu> daemonMenu(tab.buildContextMenu(idOf("org.example.daemon"), nullptr));
-        EXPECT_FALSE(menuTexts(daemonMenu.get()).contains("Oturum Açma Öğeleri Ayarlarını Aç"));
+        EXPECT_FALSE(menuTexts(daemonMenu.get()).contains("Oturum Ayarlarını Aç"));
         tab.setSelection(idOf("org.example.daemon"));
         EXPECT_FALSE(tab.detailBar()->findChild<QPushButton *>("detailAction")->isVisibleTo(tab.detailBar()));
         EXPECT_TRUE(reveals.launched.isEmpty());
@@ -800,6 +910,15 @@ void showInTaskPage(StartupStore &store)
     });
 }
 
+AppState &StartupContentTest::stateOnTheStartupTab()
+{
+    showInTaskPage(*store);
+    AppState &s = makeState();
+    s.setSelected(QStringLiteral("taskmgr"));
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+    return s;
+}
+
 QString startupShotPath(const QString &name)
 {
     return WindowShots::path(name);
@@ -854,11 +973,8 @@ void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare
 TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
 {
     TESSARAN_PAGE_PLATFORM();
-    showInTaskPage(*store);
     store->loadLegacyItems();
-    AppState &s = makeState();
-    s.setSelected(QStringLiteral("taskmgr"));
-    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+    AppState &s = stateOnTheStartupTab();
     atEachLookAndSize(
         s, [this] { return settle(); },
         [this](StartupContent &tab) {
@@ -911,51 +1027,8 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
 TEST_F(StartupContentTest, LinuxItemsScreenshots)
 {
     TESSARAN_PAGE_PLATFORM();
-    QDir(home() + QStringLiteral("/Library")).removeRecursively();
-    QDir(root() + QStringLiteral("/Library")).removeRecursively();
-    QDir(root() + QStringLiteral("/Applications")).removeRecursively();
-    const QString tool = writeScript(scratch() + QStringLiteral("/bin/notlar"), "exit 0\n");
-    const QString autostart = home() + QStringLiteral("/.config/autostart/");
-    const QString system = scratch() + QStringLiteral("/root/etc/xdg/autostart/");
-    writeFile(autostart + "notlar.desktop", "[Desktop Entry]\nType=Application\nName=Notlar\nIcon=accessories-text-editor\nExec=" + tool.toUtf8() + "\n");
-    writeFile(system + "at-spi-dbus-bus.desktop", "[Desktop Entry]\nType=Application\nName=AT-SPI D-Bus Bus\nExec=/usr/libexec/at-spi-bus-launcher --launch-immediately\nOnlyShowIn=GNOME;\n");
-    writeFile(system + "izleyici.desktop", "[Desktop Entry]\nType=Application\nName=İzleyici\nIcon=folder\nExec=" + tool.toUtf8() + "\n");
-    writeFile(autostart + "izleyici.desktop", "[Desktop Entry]\nType=Application\nName=İzleyici\nIcon=folder\nExec=" + tool.toUtf8() + "\nHidden=true\n");
-    const QString units = home() + QStringLiteral("/.config/systemd/user/");
-    writeFile(units + "sync.service", "[Unit]\nDescription=Dosya eşitleme\n[Service]\nExecStart=" + tool.toUtf8() + " --daemon\nRestart=always\n[Install]\nWantedBy=default.target\n");
-    QDir().mkpath(units + "default.target.wants");
-    QFile::link(QStringLiteral("../sync.service"), units + "default.target.wants/sync.service");
-    QFile::link(QStringLiteral("/dev/null"), units + "tracker-miner.service");
-    const QString systemUnits = root() + QStringLiteral("/usr/lib/systemd/system/");
-    writeFile(systemUnits + "cron.service", "[Unit]\nDescription=Regular background program processing daemon\n[Service]\nExecStart=/usr/sbin/cron -f\n[Install]\nWantedBy=multi-user.target\n");
-    writeFile(systemUnits + "apt-daily.timer", "[Unit]\nDescription=Daily apt download activities\n[Timer]\nOnCalendar=*-*-* 6,18:00\n");
-    writeFile(systemUnits + "apt-daily.service", "[Service]\nExecStart=/usr/lib/apt/apt.systemd.daily update\n");
-    QDir().mkpath(root() + "/etc/systemd/system/multi-user.target.wants");
-    QDir().mkpath(root() + "/etc/systemd/system/timers.target.wants");
-    QFile::link(systemUnits + "cron.service", root() + "/etc/systemd/system/multi-user.target.wants/cron.service");
-    QFile::link(systemUnits + "apt-daily.timer", root() + "/etc/systemd/system/timers.target.wants/apt-daily.timer");
-    // A template's instance, and a socket beside its service with the same description.
-    writeFile(systemUnits + "getty@.service",
-              "[Unit]\nDescription=Getty on %I\n[Service]\nExecStart=/sbin/agetty "
-              "%I\n[Install]\nWantedBy=getty.target\n");
-    QDir().mkpath(root() + "/etc/systemd/system/getty.target.wants");
-    QFile::link(systemUnits + "getty@.service",
-                root() + "/etc/systemd/system/getty.target.wants/getty@tty1.service");
-    writeFile(systemUnits + "cups.service",
-              "[Unit]\nDescription=CUPS Scheduler\n[Service]\nExecStart=/usr/sbin/cupsd "
-              "-l\n[Install]\nWantedBy=multi-user.target\n");
-    writeFile(systemUnits + "cups.socket",
-              "[Unit]\nDescription=CUPS "
-              "Scheduler\n[Socket]\nListenStream=/run/cups/cups.sock\n[Install]\nWantedBy=sockets.target\n");
-    QDir().mkpath(root() + "/etc/systemd/system/sockets.target.wants");
-    QFile::link(systemUnits + "cups.service",
-                root() + "/etc/systemd/system/multi-user.target.wants/cups.service");
-    QFile::link(systemUnits + "cups.socket", root() + "/etc/systemd/system/sockets.target.wants/cups.socket");
-
-    showInTaskPage(*store);
-    AppState &s = makeState();
-    s.setSelected(QStringLiteral("taskmgr"));
-    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+    writeLinuxItems();
+    AppState &s = stateOnTheStartupTab();
     atEachLookAndSize(
         s, [this] { return settle(); },
         [this](StartupContent &tab) {
@@ -1006,6 +1079,68 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
                 << message.toStdString();
         }
         EXPECT_FALSE(message.contains(QLatin1String("plist"))) << message.toStdString();
+    }
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
+    PageSwitch::resetPages();
+}
+
+// This desktop's own items in its own words: system units start at boot, units are services, and
+// the desktop's session settings go by their own name. At the least window size the first tile and
+// the hint under the table read whole.
+TEST_F(StartupContentTest, LinuxItemsSayWhenAndWhereTheyStart)
+{
+    TESSARAN_PAGE_PLATFORM();
+    writeLinuxItems();
+    AppState &s = stateOnTheStartupTab();
+    {
+        MainWindow window(&s);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(PageAudit::minimumWindow);
+        window.show();
+        auto *tab = window.findChild<StartupContent *>();
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(layoutAtRest(window, PageAudit::minimumWindow));
+        auto *total = tab->findChild<StatTile *>("startupTotalTile");
+        ASSERT_TRUE(total);
+        for (const KitLabel *label : total->findChildren<KitLabel *>())
+            EXPECT_EQ(label->shownText(), label->text());
+        auto *hint = tab->detailBar()->findChild<KitLabel *>("detailHint");
+        ASSERT_TRUE(hint && hint->isVisible());
+        EXPECT_EQ(hint->shownText(), hint->text());
+
+        QStringList words;
+        for (const KitLabel *label : tab->findChildren<KitLabel *>())
+            words << label->text();
+        for (QAction *action : tab->findChild<QToolButton *>("startupMore")->menu()->actions())
+            words << action->text();
+        const StartupTableModel &model = *tab->tableModel();
+        auto *detail = tab->detailBar()->findChild<KitLabel *>("detailLine");
+        auto *action = tab->detailBar()->findChild<QPushButton *>("detailAction");
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column)
+                for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+                    words << model.data(model.index(row, column), role).toString();
+            const QString id = model.data(model.index(row, 0), StartupTableModel::RowIdRole).toString();
+            std::unique_ptr<QMenu> menu(tab->buildContextMenu(id, nullptr));
+            for (QAction *entry : menu->actions())
+                words << entry->text();
+            tab->setSelection(id);
+            words << detail->text() << action->text() << action->toolTip();
+            const StartupItem item = *tab->selectedItem();
+            if (item.label == QLatin1String("cron.service")) {
+                EXPECT_TRUE(detail->text().contains("Çalışma: açılışta")) << detail->text().toStdString();
+                EXPECT_TRUE(store->impactDetail(item).contains("açılışta başlar"));
+            }
+            if (item.label == QLatin1String("sync.service")) {
+                EXPECT_TRUE(detail->text().contains("Çalışma: oturum açılınca")) << detail->text().toStdString();
+            }
+        }
+        for (const QString &word : std::as_const(words)) {
+            EXPECT_FALSE(word.contains(QLatin1String("ajan"))) << word.toStdString();
+            EXPECT_FALSE(word.contains(QLatin1String("Oturum Açma Öğeleri"))) << word.toStdString();
+        }
+        window.close();
     }
     ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
     PageSwitch::resetPages();

@@ -4,17 +4,21 @@
 #include "../../support/PageAudit.h"
 #include "../../support/ScopedLaunchArgs.h"
 #include "../../support/WindowShots.h"
+#include "../../support/XSession.h"
 #include "../../ui/UiFixture.h"
 #include "../WinKeysTestSupport.h"
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/AppPaths.h"
 #include "platform/Defaults.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
+#include "platform/x11/X11KeyboardSources.h"
 #include "shell/MainWindow.h"
+#include "ui/PageHeader.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
@@ -37,6 +41,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <cmath>
 #include <sys/inotify.h>
@@ -78,6 +83,20 @@ protected:
     {
         auto *t = page->findChild<StatTile *>(QString::fromLatin1(name));
         return detail ? t->detail() : t->value();
+    }
+    // The main window's state with the keys page chosen, its page built on `service`.
+    AppState &keysPageInMainWindow()
+    {
+        WinKeysService *keys = service.get();
+        PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
+            AppState &state = context.state;
+            return new WinKeysContent(
+                *keys, [&state] { state.apply(); }, context.dialogs, health, context.desktop);
+        });
+        AppState &s = makeState();
+        s.setModuleEnabled(QStringLiteral("keys"), true);
+        s.setSelected(QStringLiteral("keys"));
+        return s;
     }
     void screenshot(const QString &name)
     {
@@ -417,11 +436,13 @@ TEST_F(WinKeysContentTest, SymbolTableSpansItsPanel)
         EXPECT_GE(grid->width(), grid->parentWidget()->contentsRect().width() * 9 / 10) << width;
         auto *layout = qobject_cast<QGridLayout *>(grid->layout());
         ASSERT_TRUE(layout);
+        // Each header one line high; the session layout's may take a second in a narrow page.
         for (int c = 0; c < 4; ++c) {
             auto *header = qobject_cast<QLabel *>(layout->itemAtPosition(0, c)->widget());
             ASSERT_TRUE(header);
             EXPECT_GE(header->height(), header->fontMetrics().height()) << header->text().toStdString();
-            EXPECT_LE(header->height(), header->fontMetrics().lineSpacing() + 4) << header->text().toStdString();
+            EXPECT_LE(header->height(), header->fontMetrics().lineSpacing() * (c == 2 ? 2 : 1) + 4)
+                << header->text().toStdString();
         }
     }
 }
@@ -569,19 +590,177 @@ qreal winKeysContrast(const QColor &a, const QColor &b)
 
 } // namespace
 
+// The page of an X11 session, in the main window, driven through the server as a user drives it:
+// our layout chosen with its row's button, the page scrolled with the wheel to the keyboard, Alt
+// held there shows the AltGr layer and leaves the page where it is; a row's "Bu oturuma ekle"
+// leaves the page where it is too. At the least window size the symbol table's headers and the
+// page's subtitle read whole.
+TEST_F(WinKeysContentTest, KeysAndRowButtonsLeaveThePageWhereItIs)
+{
+    TESSARAN_PAGE_PLATFORM();
+    if (PageAudit::platform() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 session's keyboard";
+    int status = -1;
+    XSession::run(QStringLiteral("setxkbmap"), {"-layout", "us", "-option", ""}, &status);
+    ASSERT_EQ(status, 0);
+    std::unique_ptr<X11KeyboardSources> sources(
+        X11KeyboardSources::open(XSession::display().toLatin1(), AppPaths::configHome()));
+    ASSERT_TRUE(sources);
+    InputSources::setSystem(sources.get());
+    struct SystemBack
+    {
+        ~SystemBack() { InputSources::setSystem(nullptr); }
+    } systemBack;
+    service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
+    // A terminal of this machine among the exceptions, as on a user's page.
+    desktop.addInstalledApp(QStringLiteral("org.ornek.Uc"), QStringLiteral("/usr/share/applications/org.ornek.Uc.desktop"));
+    WinShortcutOptions options = service->options();
+    options.exceptions = {QStringLiteral("org.ornek.Uc")};
+    service->setOptions(options);
+    const auto pump = [this] {
+        for (int i = 0; i < 3; ++i) {
+            scheduler.runPending();
+            QApplication::processEvents();
+        }
+    };
+    const auto settle = [&](const std::function<bool()> &done) {
+        return XSession::waitUntil([&] {
+            scheduler.runPending();
+            return done();
+        });
+    };
+    service->install();
+    ASSERT_TRUE(settle([&] { return service->installed() && !sources->busy(); }));
+    ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
+    ASSERT_TRUE(settle([&] { return !sources->busy() && service->enabled().contains(WinLayoutID::turkishQ); }));
+    AppState &s = keysPageInMainWindow();
+    MainWindow window(&s);
+    WindowShots::showSettled(window, QSize(1100, 720), pump);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *page = window.findChild<WinKeysContent *>();
+    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("keys.scroll"));
+    auto *keyboard = window.findChild<WinKeyboardView *>(QStringLiteral("winKeyboard"));
+    ASSERT_TRUE(page && scroll && keyboard);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const auto xdotool = [](const QStringList &arguments) {
+        int code = -1;
+        XSession::run(QStringLiteral("xdotool"), arguments, &code);
+        return code == 0;
+    };
+    // A press and release of the left button at the middle of a widget, through the server.
+    const auto click = [&](QWidget *widget) {
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
+               xdotool({"click", "1"});
+    };
+    // The row as shown: a rebuilt row's old widgets wait hidden for their deletion.
+    const auto rowButton = [&](const char *layout, const char *name) -> QPushButton * {
+        for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("keys.layout.") + QLatin1String(layout)))
+            if (!row->isHidden())
+                return row->findChild<QPushButton *>(QLatin1String(name));
+        return nullptr;
+    };
+
+    // Our layout chosen on its row.
+    QPushButton *choose = rowButton("turkishQ", "keys.select");
+    ASSERT_TRUE(choose);
+    ASSERT_TRUE(click(choose));
+    ASSERT_TRUE(settle([&] { return service->currentIsOurs(); }));
+    pump();
+
+    // Down to the keyboard with the wheel, then Alt held there.
+    const int keyboardTop = keyboard->mapTo(scroll->widget(), QPoint()).y();
+    const QPoint middle = scroll->viewport()->mapToGlobal(scroll->viewport()->rect().center());
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(middle.x()), QString::number(middle.y())}));
+    for (int i = 0; i < 40 && bar->value() < std::min(keyboardTop - 40, bar->maximum()); ++i) {
+        ASSERT_TRUE(xdotool({"click", "5"}));
+        XSession::waitUntil([] { return false; }, 20);
+    }
+    pump();
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 100);
+    // Where a widget is in the scroll area's view: what a jump of the page moves.
+    const auto inViewY = [&](QWidget *widget) { return widget->mapTo(scroll->viewport(), QPoint()).y(); };
+    const int keyboardY = inViewY(keyboard);
+    const QRect inView(QPoint(), scroll->viewport()->size());
+    ASSERT_TRUE(inView.intersects(QRect(keyboard->mapTo(scroll->viewport(), QPoint()), keyboard->size())));
+    // Alt held there, while another window takes the focus and gives it back (as Alt+Tab away
+    // and back does): the page reads the session again when it is active again.
+    XSession::Client other;
+    ASSERT_TRUE(other.waitReady());
+    const auto activate = [&](quint32 id) {
+        return xdotool({"windowactivate", "--sync", QString::number(id)});
+    };
+    ASSERT_TRUE(activate(quint32(window.winId())));
+    ASSERT_TRUE(settle([&] { return window.isActiveWindow(); }));
+    pump();
+    ASSERT_EQ(bar->value(), scrolled);
+    ASSERT_TRUE(xdotool({"keydown", "alt"}));
+    EXPECT_TRUE(settle([&] { return keyboard->altGr(); }));
+    pump();
+    EXPECT_EQ(bar->value(), scrolled) << "holding Alt";
+    EXPECT_EQ(inViewY(keyboard), keyboardY) << "holding Alt";
+    ASSERT_TRUE(activate(other.windows().first()));
+    ASSERT_TRUE(settle([&] { return !window.isActiveWindow(); }));
+    ASSERT_TRUE(activate(quint32(window.winId())));
+    ASSERT_TRUE(settle([&] { return window.isActiveWindow(); }));
+    pump();
+    EXPECT_EQ(bar->value(), scrolled) << "holding Alt, the window active again";
+    EXPECT_EQ(inViewY(keyboard), keyboardY) << "holding Alt, the window active again";
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(settle([&] { return !keyboard->altGr(); }));
+    pump();
+    EXPECT_EQ(bar->value(), scrolled) << "after Alt";
+    EXPECT_EQ(inViewY(keyboard), keyboardY) << "after Alt";
+
+    // "Bu oturuma ekle" on the F row, the rows in view.
+    QPushButton *add = rowButton("turkishF", "keys.enable");
+    ASSERT_TRUE(add);
+    bar->setValue(add->mapTo(scroll->widget(), QPoint()).y() - 150);
+    pump();
+    const int before = bar->value();
+    ASSERT_GT(before, 0);
+    QWidget *rowF = add->parentWidget();
+    const int rowY = inViewY(rowF);
+    ASSERT_TRUE(click(add));
+    ASSERT_TRUE(settle([&] { return !sources->busy() && service->enabled().contains(WinLayoutID::turkishF); }));
+    ASSERT_TRUE(settle([&] { return rowButton("turkishF", "keys.select") != nullptr; }));
+    pump();
+    EXPECT_EQ(bar->value(), before) << "after \"Bu oturuma ekle\"";
+    QWidget *rowNow = rowButton("turkishF", "keys.select")->parentWidget();
+    EXPECT_EQ(inViewY(rowNow), rowY) << "after \"Bu oturuma ekle\"";
+
+    // The least window: the session layout's column header and the subtitle whole.
+    WindowShots::showSettled(window, PageAudit::minimumWindow, pump);
+    auto *symbols = qobject_cast<QGridLayout *>(window.findChild<QWidget *>(QStringLiteral("keys.symbols"))->layout());
+    ASSERT_TRUE(symbols);
+    for (int c = 0; c < 4; ++c) {
+        auto *header = qobject_cast<KitLabel *>(symbols->itemAtPosition(0, c)->widget());
+        ASSERT_TRUE(header);
+        // Every word of it inside the label, every line of it within the label's height.
+        const QRect area = header->contentsRect();
+        const QRect needed =
+            header->fontMetrics().boundingRect(QRect(0, 0, area.width(), 10000), Qt::TextWordWrap, header->text());
+        EXPECT_LE(needed.width(), area.width()) << c << " " << header->text().toStdString();
+        EXPECT_LE(needed.height(), area.height()) << c << " " << header->text().toStdString();
+        EXPECT_EQ(header->shownText(), header->text()) << c;
+    }
+    EXPECT_TRUE(qobject_cast<KitLabel *>(symbols->itemAtPosition(0, 2)->widget())->text().startsWith("English (US)"));
+    auto *subtitle = window.findChild<KitLabel *>(QStringLiteral("pageSubtitle"));
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->shownText(), subtitle->text());
+    bar->setValue(symbols->parentWidget()->mapTo(scroll->widget(), QPoint()).y() - 40);
+    pump();
+    window.grab().save(WindowShots::path(QStringLiteral("keys-x11-symbols-860.png")));
+    window.close();
+}
+
 TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
 {
     TESSARAN_PAGE_PLATFORM();
     service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
-    WinKeysService *keys = service.get();
-    PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
-        AppState &state = context.state;
-        return new WinKeysContent(
-            *keys, [&state] { state.apply(); }, context.dialogs, health, context.desktop);
-    });
-    AppState &s = makeState();
-    s.setModuleEnabled(QStringLiteral("keys"), true);
-    s.setSelected(QStringLiteral("keys"));
+    AppState &s = keysPageInMainWindow();
     // The page in a new window, light and dark, at the usual and the smallest size.
     const auto eachLookAndSize = [&](const std::function<void(MainWindow &, QSize, const QString &)> &check) {
         LookShots::eachLookAndSize([&](Appearance::Mode mode, QSize size) {
@@ -681,12 +860,12 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
     const QByteArray savedPath = qgetenv("PATH");
     writeScript(scratch() + QStringLiteral("/bin/xfce4-keyboard-settings"), "exit 0\n");
     qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
-    keys->install();
-    ASSERT_TRUE(keys->installed());
-    WinLayoutBuildOptions other = keys->build();
+    service->install();
+    ASSERT_TRUE(service->installed());
+    WinLayoutBuildOptions other = service->build();
     other.altGr = other.altGr == AltGrMode::bothOptions ? AltGrMode::rightOptionOnly : AltGrMode::bothOptions;
-    keys->setBuild(other);
-    ASSERT_FALSE(keys->installedCurrent());
+    service->setBuild(other);
+    ASSERT_FALSE(service->installedCurrent());
     eachLookAndSize([&](MainWindow &window, QSize size, const QString &dark) {
         const std::string at = "installed " + std::to_string(size.width()) + dark.toStdString();
         for (const char *name : {"keys.install", "keys.openSettings", "keys.reveal", "keys.remove"})
