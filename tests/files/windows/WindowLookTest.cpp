@@ -15,6 +15,7 @@
 #include "files/windows/BrowserViews.h"
 #include "files/windows/FilesPageContent.h"
 #include "files/windows/FilesSidebar.h"
+#include "files/windows/PreviewViewController.h"
 #include "files/windows/PropertiesWindow.h"
 #include "platform/Defaults.h"
 #include "platform/IconTheme.h"
