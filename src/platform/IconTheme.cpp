@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -549,6 +550,14 @@ QImage readPicture(const QString &file, int pixels)
         return {};
     const SettingsFile::ReadResult read = SettingsFile::readBounded(file, pictureFileLimit, SettingsFile::Links::follow);
     if (read.state != SettingsFile::State::read)
+        return {};
+    // Qt's SVG renderer opens the files a drawing's pictures name as they are, a FIFO among them,
+    // as soon as it is asked the drawing's size; an icon holds its pictures itself. A packed
+    // drawing cannot be looked into, so it is not drawn.
+    static const QRegularExpression outside(
+        QStringLiteral("<(?:[\\w.-]+:)?image\\b[^>]*\\bhref\\s*=\\s*[\"']\\s*(?!data:)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (read.bytes.startsWith("\x1f\x8b") || QString::fromLatin1(read.bytes).contains(outside))
         return {};
     QBuffer buffer;
     buffer.setData(read.bytes);

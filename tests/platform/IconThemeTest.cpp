@@ -2,6 +2,7 @@
 #include "TempHome.h"
 #include "platform/IconTheme.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -200,12 +201,41 @@ TEST_F(TempHomeTest, ThePictureReaderTakesRegularFilesWithinItsLimitsAndDrawsSvg
         }
     }
 
-    // A FIFO nobody writes to is never waited on: no reader ever holds it open.
+    // A FIFO nobody writes to is never waited on: no reader ever holds it open, neither as the
+    // file nor as a picture a drawing names.
     const QString pipe = dir + QStringLiteral("/boru.png");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString &href : QStringList{pipe, QStringLiteral("boru.png"), QStringLiteral("file://") + pipe}) {
+        QFile drawing(dir + QStringLiteral("/resimli.svg"));
+        ASSERT_TRUE(drawing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        drawing.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                     "width=\"16\" height=\"16\"><image width=\"16\" height=\"16\" xlink:href=\"%1\"/></svg>\n")
+                          .arg(href)
+                          .toUtf8());
+        drawing.close();
+        PipeReaderWatch watch(pipe);
+        EXPECT_TRUE(IconTheme::readPicture(drawing.fileName(), 32).isNull()) << href.toStdString();
+        EXPECT_FALSE(watch.readerFound()) << href.toStdString();
+    }
     PipeReaderWatch watch(pipe);
     EXPECT_TRUE(IconTheme::readPicture(pipe, 32).isNull());
     EXPECT_FALSE(watch.readerFound());
+    // A drawing whose pictures it holds itself is drawn.
+    QImage dot(2, 2, QImage::Format_ARGB32);
+    dot.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(dot.save(&buffer, "PNG"));
+    }
+    QFile inline_(dir + QStringLiteral("/icinde.svg"));
+    ASSERT_TRUE(inline_.open(QIODevice::WriteOnly));
+    inline_.write("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+                  "height=\"16\"><image width=\"16\" height=\"16\" xlink:href=\"data:image/png;base64," +
+                  png.toBase64() + "\"/></svg>\n");
+    inline_.close();
+    EXPECT_EQ(middle(IconTheme::readPicture(inline_.fileName(), 16)), QColor(Qt::blue));
 }
 
 // Names are looked up as the desktop looks them up: the user's folders before the system's, the
