@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl1-mesa-dev
           libsqlite3-dev libplist-dev libicu-dev libblkid-dev libgtest-dev libgmock-dev libbenchmark-dev
           bash zsh adwaita-icon-theme sqlite3 qt6-translations-l10n
+          # Qt's SVG image and icon engine plugins: icons that exist only as SVG (hicolor's scalable).
+          libqt6svg6
           # The X11 session: xcb and its extensions, XKB; a display, a window manager and
           # independent judges for the X11 tests; a private D-Bus session for the tests.
           libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-render0-dev libxcb-res0-dev
@@ -19,9 +21,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           xcompmgr
           # A system tray (XEmbed) for the tray icon's test.
           trayer
-          # Judges of the file engine: extended attributes, real volumes (a FAT image through FUSE),
-          # the system calls of a copy.
-          attr e2fsprogs mount coreutils dosfstools fusefat fuse strace
+          # Judges of the file engine: extended attributes, real volumes (FAT, exFAT and NTFS images
+          # through their FUSE drivers; ntfs-3g's programs below), the system calls of a copy.
+          attr e2fsprogs mount coreutils dosfstools fusefat fuse strace exfat-fuse exfatprogs libntfs-3g89
           # The executable's library list (readelf).
           binutils
           # Judges of an install: the desktop entry, the AppStream metainfo and the icons.
@@ -64,5 +66,17 @@ if [ ! -x /usr/libexec/xdg-permission-store ] && [ ! -x "$tools/xdg-permission-s
   unpacked=$(mktemp -d)
   (cd "$unpacked" && apt-get download -qq -o APT::Sandbox::User=root xdg-desktop-portal && dpkg-deb -x xdg-desktop-portal_*.deb root)
   $SUDO install -D -m 0755 "$unpacked/root/usr/libexec/xdg-permission-store" "$tools/xdg-permission-store"
+  rm -rf "$unpacked"
+fi
+
+# NTFS through ntfs-3g for the volume tests: its package needs fuse3 as well, which cannot be
+# installed beside fusefat's fuse, so only its driver and mkntfs are taken (they use their own
+# FUSE code and libntfs-3g89 from above; as root they need no fusermount3).
+if [ ! -x /bin/ntfs-3g ] && { [ ! -x "$tools/ntfs-3g" ] || [ ! -x "$tools/mkntfs" ]; }; then
+  echo "Kuruluyor: ntfs-3g ($tools)"
+  unpacked=$(mktemp -d)
+  (cd "$unpacked" && apt-get download -qq -o APT::Sandbox::User=root ntfs-3g && dpkg-deb -x ntfs-3g_*.deb root)
+  $SUDO install -D -m 0755 "$unpacked/root/bin/ntfs-3g" "$tools/ntfs-3g"
+  $SUDO install -D -m 0755 "$unpacked/root/sbin/mkntfs" "$tools/mkntfs"
   rm -rf "$unpacked"
 fi

@@ -205,7 +205,8 @@ std::optional<QString> hfWrite(const HfKeeper &k, bool show, HfHung &hung)
             return GSettingsFiles::schemaHas(k.schema, k.key) == GSettingsFiles::State::absent
                        ? std::nullopt
                        : std::optional<QString>(noAnswer);
-        switch (GSettingsBool::write(k.schema, k.key, show, kHfToolTimeout)) {
+        QString error;
+        switch (GSettingsBool::write(k.schema, k.key, show, kHfToolTimeout, &error)) {
         case GSettingsBool::Written::done:
         case GSettingsBool::Written::notInstalled:
             return std::nullopt;
@@ -214,6 +215,9 @@ std::optional<QString> hfWrite(const HfKeeper &k, bool show, HfHung &hung)
         case GSettingsBool::Written::noAnswer:
             hung.gsettings = true;
             return noAnswer;
+        case GSettingsBool::Written::failed:
+            return hfFailed(k, QStringLiteral("gsettings başarısız oldu (") + k.schema + QLatin1Char(' ') + k.key +
+                                   QStringLiteral("): ") + error);
         case GSettingsBool::Written::notTaken:
             return hfFailed(k, k.schema + QLatin1Char(' ') + k.key);
         }

@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace CopyCoreParts;
@@ -23,6 +24,19 @@ off_t cfMaxOff(off_t a, off_t b)
     return a > b ? a : b;
 }
 
+// A write refused on a file already open for writing is no question of rights: fusefat answers
+// EPERM when its volume has no free cluster left. Where the volume has no room for what was
+// written, that is what is told.
+int cfWriteError(int out, int error, size_t wanted)
+{
+    if (error != EPERM && error != EACCES)
+        return error;
+    struct statvfs volume {};
+    if (::fstatvfs(out, &volume) == 0 && uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize) < wanted)
+        return ENOSPC;
+    return error;
+}
+
 int cfWriteAll(int out, const char *data, ssize_t n, off_t *at)
 {
     ssize_t written = 0;
@@ -32,7 +46,7 @@ int cfWriteAll(int out, const char *data, ssize_t n, off_t *at)
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            return cfWriteError(out, errno, size_t(n - written));
         }
         written += w;
     }
@@ -77,7 +91,7 @@ int cfCopyRange(int in, int out, const CopyCore::Options &options, off_t start, 
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            return useRange ? cfWriteError(out, errno, want) : errno;
         }
         if (n == 0)
             return 0;

@@ -20,12 +20,14 @@ enum class Written
     notInstalled, // the compiled schemas lack the key: nothing follows it, nothing was written
     noTool,       // no gsettings
     noAnswer,     // the tool did not answer within the time limit
+    failed,       // the tool ended saying it failed (its words in `error`)
     notTaken,     // the tool answered, but the key does not read back as written
 };
 
 // Sets the key through `gsettings set` and reads it back through `gsettings get`, each within
-// `timeoutSeconds`.
-Written write(const QString &schema, const QString &key, bool value, double timeoutSeconds);
+// `timeoutSeconds`. When the tool failed, `error` gets what it said (its exit status when it
+// said nothing).
+Written write(const QString &schema, const QString &key, bool value, double timeoutSeconds, QString *error = nullptr);
 
 // A boolean in GVariant's text form, as `gsettings get` (and xfconf's tools and files) write it:
 // "true" or "false" with blanks around; none for anything else.

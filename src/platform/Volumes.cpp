@@ -1,6 +1,7 @@
 #include "platform/Volumes.h"
 
 #include "platform/Process.h"
+#include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
 
 #include <QDir>
@@ -120,6 +121,61 @@ QString volLinkedLabel(const Volumes::Sources &sources, const QString &source)
     return {};
 }
 
+// One value ("LABEL", "TYPE") of the superblock of a block device or an image file, read with
+// libblkid; nullopt when there is none or it cannot be opened. Opened here, non-blocking, and
+// checked on the descriptor: a FIFO or a character device under the name must not make the probe
+// wait or read forever.
+std::optional<QString> volSuperblockValue(const QString &device, const char *tag)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    std::optional<QString> value;
+    if (::fstat(fd, &st) == 0 && (S_ISBLK(st.st_mode) || S_ISREG(st.st_mode))) {
+        if (blkid_probe probe = blkid_new_probe()) {
+            if (blkid_probe_set_device(probe, fd, 0, 0) == 0 && blkid_probe_enable_superblocks(probe, 1) == 0
+                && blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE) == 0
+                && blkid_do_safeprobe(probe) == 0) {
+                const char *found = nullptr;
+                size_t length = 0;
+                if (blkid_probe_lookup_value(probe, tag, &found, &length) == 0 && found && *found)
+                    value = QString::fromUtf8(found);
+            }
+            blkid_free_probe(probe);
+        }
+    }
+    ::close(fd);
+    return value;
+}
+
+// The value libblkid's cache file holds for the device, without probing it.
+std::optional<QString> volCachedValue(const QString &device, const char *tag, const QString &cacheFile)
+{
+    // libblkid reads the file itself; only a regular file of a sane size is handed to it.
+    struct stat st {};
+    if (cacheFile.isEmpty() || ::stat(QFile::encodeName(cacheFile).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size > 4 * 1024 * 1024)
+        return std::nullopt;
+    blkid_cache cache = nullptr;
+    if (blkid_get_cache(&cache, QFile::encodeName(cacheFile).constData()) != 0)
+        return std::nullopt;
+    std::optional<QString> value;
+    // BLKID_DEV_FIND looks the entry up without verifying it, which would probe the device and,
+    // as root, rewrite the cache file.
+    if (blkid_dev dev = blkid_get_dev(cache, QFile::encodeName(device).constData(), BLKID_DEV_FIND)) {
+        blkid_tag_iterate tags = blkid_tag_iterate_begin(dev);
+        const char *type = nullptr;
+        const char *found = nullptr;
+        while (tags && blkid_tag_next(tags, &type, &found) == 0)
+            if (type && found && *found && qstrcmp(type, tag) == 0)
+                value = QString::fromUtf8(found);
+        blkid_tag_iterate_end(tags);
+    }
+    blkid_put_cache(cache);
+    return value;
+}
+
 } // namespace
 
 namespace Volumes {
@@ -150,54 +206,44 @@ QList<Mount> parseMountInfo(const QByteArray &text)
 
 std::optional<QString> superblockLabel(const QString &device)
 {
-    // Opened here, non-blocking, and checked on the descriptor: a FIFO or a character device
-    // under the name must not make the probe wait or read forever.
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    std::optional<QString> label;
-    if (::fstat(fd, &st) == 0 && (S_ISBLK(st.st_mode) || S_ISREG(st.st_mode))) {
-        if (blkid_probe probe = blkid_new_probe()) {
-            if (blkid_probe_set_device(probe, fd, 0, 0) == 0 && blkid_probe_enable_superblocks(probe, 1) == 0
-                && blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL) == 0
-                && blkid_do_safeprobe(probe) == 0) {
-                const char *value = nullptr;
-                size_t length = 0;
-                if (blkid_probe_lookup_value(probe, "LABEL", &value, &length) == 0 && value && *value)
-                    label = QString::fromUtf8(value);
-            }
-            blkid_free_probe(probe);
-        }
-    }
-    ::close(fd);
-    return label;
+    return volSuperblockValue(device, "LABEL");
+}
+
+std::optional<QString> superblockType(const QString &device)
+{
+    return volSuperblockValue(device, "TYPE");
 }
 
 std::optional<QString> cachedLabel(const QString &device, const QString &cacheFile)
 {
-    // libblkid reads the file itself; only a regular file of a sane size is handed to it.
+    return volCachedValue(device, "LABEL", cacheFile);
+}
+
+std::optional<QString> cachedType(const QString &device, const QString &cacheFile)
+{
+    return volCachedValue(device, "TYPE", cacheFile);
+}
+
+std::optional<QString> sourceType(const Sources &sources, const QString &source)
+{
+    const QByteArray name = QFile::encodeName(source);
     struct stat st {};
-    if (cacheFile.isEmpty() || ::stat(QFile::encodeName(cacheFile).constData(), &st) != 0 || !S_ISREG(st.st_mode)
-        || st.st_size > 4 * 1024 * 1024)
+    if (source.isEmpty() || ::stat(name.constData(), &st) != 0)
         return std::nullopt;
-    blkid_cache cache = nullptr;
-    if (blkid_get_cache(&cache, QFile::encodeName(cacheFile).constData()) != 0)
+    if (S_ISBLK(st.st_mode)) {
+        const QString record = sources.udevDataFolder + QStringLiteral("/b%1:%2").arg(::major(st.st_rdev)).arg(::minor(st.st_rdev));
+        const SettingsFile::ReadResult read = SettingsFile::readBounded(record, 256 * 1024, SettingsFile::Links::follow);
+        if (read.state == SettingsFile::State::read)
+            for (const QByteArray &line : read.bytes.split('\n'))
+                if (line.startsWith("E:ID_FS_TYPE=") && line.size() > 13)
+                    return QString::fromUtf8(line.mid(13));
+    } else if (!S_ISREG(st.st_mode)) {
         return std::nullopt;
-    std::optional<QString> label;
-    // BLKID_DEV_FIND looks the entry up without verifying it, which would probe the device and,
-    // as root, rewrite the cache file.
-    if (blkid_dev dev = blkid_get_dev(cache, QFile::encodeName(device).constData(), BLKID_DEV_FIND)) {
-        blkid_tag_iterate tags = blkid_tag_iterate_begin(dev);
-        const char *type = nullptr;
-        const char *value = nullptr;
-        while (tags && blkid_tag_next(tags, &type, &value) == 0)
-            if (type && value && *value && qstrcmp(type, "LABEL") == 0)
-                label = QString::fromUtf8(value);
-        blkid_tag_iterate_end(tags);
     }
-    blkid_put_cache(cache);
-    return label;
+    const std::optional<QString> probed = sources.superblockType ? sources.superblockType(source) : superblockType(source);
+    if (probed && !probed->isEmpty())
+        return probed;
+    return cachedType(source, sources.blkidCacheFile);
 }
 
 QString volumeLabel(const Sources &sources, const QString &device, bool probe)
@@ -289,6 +335,32 @@ QList<Values> mountedVolumes(const Sources &sources)
     return out;
 }
 
+bool modesAreUniform(const Mount &mount, const std::function<std::optional<QString>()> &sourceType)
+{
+    // The driver names itself ("fuse.fusefat"); "fuseblk" (a driver on a block device) and plain
+    // "fuse" (one on an image file) do not: then the source says what is on it.
+    QString type = mount.fsType;
+    const bool named = type.startsWith(QLatin1String("fuse."));
+    const bool unnamed = type == QLatin1String("fuse") || type == QLatin1String("fuseblk");
+    if (named)
+        type = type.mid(5);
+    else if (unnamed)
+        type = sourceType ? sourceType().value_or(QString()) : QString();
+    type = type.toLower();
+    if (type == QLatin1String("vfat") || type == QLatin1String("msdos") || type == QLatin1String("fat")
+        || type == QLatin1String("fusefat") || type.contains(QLatin1String("exfat")))
+        return true;
+    if (type.contains(QLatin1String("ntfs"))) {
+        // ntfs-3g keeps modes only with its permissions on (an option, or a user mapping), and
+        // then hands their checking to the kernel; the kernel's drivers show one mode for all.
+        const bool checked = mount.superOptions.split(QLatin1Char(',')).contains(QLatin1String("default_permissions"));
+        return !(named || unnamed) || !checked;
+    }
+    // A driver on a block device whose file system nothing could tell is one of the disks of
+    // another system (Linux's own are the kernel's): the bit is not trusted there.
+    return type.isEmpty() && mount.fsType == QLatin1String("fuseblk");
+}
+
 bool modesAreUniform(const QString &path, const Sources &sources)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -302,28 +374,22 @@ bool modesAreUniform(const QString &path, const Sources &sources)
     case 0x5346544eUL: // NTFS
     case 0x7366746eUL: // NTFS (ntfs3)
         return true;
-    case 0x65735546UL: // FUSE: by what the driver called itself
+    case 0x65735546UL: // FUSE: by its driver, or what its source holds
         break;
     default:
         return false;
     }
-    QFile file(sources.mountInfoPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const SettingsFile::ReadResult table =
+        SettingsFile::readBounded(sources.mountInfoPath, 16 * 1024 * 1024, SettingsFile::Links::follow);
+    if (table.state != SettingsFile::State::read)
         return false;
     std::optional<Mount> found;
-    for (const Mount &m : parseMountInfo(file.readAll()))
+    for (const Mount &m : parseMountInfo(table.bytes))
         if (m.major == ::major(st.st_dev) && m.minor == ::minor(st.st_dev))
             found = m;
     if (!found)
         return false;
-    // A driver that checks modes itself (ntfs-3g with "permissions") asks the kernel to.
-    if (found->superOptions.split(QLatin1Char(',')).contains(QLatin1String("default_permissions")))
-        return false;
-    if (found->fsType == QLatin1String("fuseblk"))
-        return true;
-    const QString driver = found->fsType.section(QLatin1Char('.'), 1);
-    return driver == QLatin1String("fusefat") || driver == QLatin1String("vfat") || driver == QLatin1String("msdos")
-           || driver.contains(QLatin1String("exfat")) || driver.contains(QLatin1String("ntfs"));
+    return modesAreUniform(*found, [&] { return sourceType(sources, found->source); });
 }
 
 std::optional<QString> eject(const QString &mountPoint, const Sources &sources)

@@ -55,7 +55,10 @@ struct Sources
     QString labelFolder = QStringLiteral("/dev/disk/by-label");
     // What libblkid last recorded while probing as root; readable by everyone.
     QString blkidCacheFile = QStringLiteral("/run/blkid/blkid.tab");
+    // udev's record of each block device ("b8:17", with "E:ID_FS_TYPE=exfat"); readable by everyone.
+    QString udevDataFolder = QStringLiteral("/run/udev/data");
     std::function<std::optional<QString>(const QString &device)> superblockLabel; // empty: libblkid
+    std::function<std::optional<QString>(const QString &device)> superblockType;  // empty: libblkid
     std::function<std::optional<Capacity>(const QString &path)> statvfs; // empty: the real call
 };
 
@@ -72,6 +75,14 @@ QList<Mount> parseMountInfo(const QByteArray &text);
 std::optional<QString> superblockLabel(const QString &device);
 // The label libblkid's cache file holds for the device, without probing it.
 std::optional<QString> cachedLabel(const QString &device, const QString &cacheFile);
+// The file-system type ("exfat", "ntfs", "vfat"…) in the superblock of a block device or an image
+// file, read as superblockLabel reads; and as libblkid's cache file records it.
+std::optional<QString> superblockType(const QString &device);
+std::optional<QString> cachedType(const QString &device, const QString &cacheFile);
+// The file-system type a mount's source holds: udev's record of the device, else the superblock
+// (a device this user may read, or an image file), else libblkid's cache; nullopt when none tells.
+// May read the device.
+std::optional<QString> sourceType(const Sources &sources, const QString &source);
 // A device's label: the superblock when `probe` is set and it can be read, else udev's by-label
 // links (absent without udev), else libblkid's cache.
 QString volumeLabel(const Sources &sources, const QString &device, bool probe);
@@ -79,9 +90,13 @@ QString volumeLabel(const Sources &sources, const QString &device, bool probe);
 // Every mount, in mountinfo order; the last mount on a mount point hides earlier ones.
 QList<Values> mountedVolumes(const Sources &sources = {});
 // Whether the volume that holds `path` gives every file the same mode instead of keeping modes
-// of its own: FAT, exFAT and NTFS, through the kernel or FUSE, and a FUSE block volume that leaves
-// permissions unchecked. There every file carries the x bit, which then records no one's choice.
+// of its own. There every file carries the x bit, which then records no one's choice.
 bool modesAreUniform(const QString &path, const Sources &sources = {});
+// The same for a mount as the table gives it. FAT and exFAT keep no modes, whatever the driver;
+// NTFS keeps them only through ntfs-3g with its permissions on. A FUSE mount that does not name
+// its driver ("fuseblk", or "fuse" on an image file) is judged by what its source holds, which
+// `sourceType` is asked for.
+bool modesAreUniform(const Mount &mount, const std::function<std::optional<QString>()> &sourceType);
 // Whether a path lies in the folders where removable media are mounted.
 bool isInVolumesFolder(const QString &path);
 // The folder that holds this user's mounted media, where "this computer" opens: udisks2's

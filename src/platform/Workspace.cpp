@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/IconTheme.h"
 #include "platform/Log.h"
 #include "platform/MimeApps.h"
 #include "platform/Process.h"
@@ -304,12 +305,10 @@ QIcon Workspace::applicationIcon(const QString &application) const
 {
     if (wsIsDesktopEntry(application)) {
         const std::optional<DesktopEntry> entry = DesktopEntry::load(application);
-        const QString icon = entry ? entry->icon : QString();
-        if (icon.startsWith(QLatin1Char('/')))
-            return QIcon(icon);
-        if (!icon.isEmpty() && QIcon::hasThemeIcon(icon))
-            return QIcon::fromTheme(icon);
-        return QIcon::fromTheme(QStringLiteral("application-x-executable"));
+        // Another program's file names it: read through the theme's one reader, never opened here.
+        if (QIcon own = IconTheme::icon(entry ? entry->icon : QString()); !own.isNull())
+            return own;
+        return IconTheme::icon(QString::fromLatin1(IconTheme::genericApplication));
     }
     return drawnIconForFile(application);
 }

@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/IconTheme.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,12 +10,15 @@
 
 namespace {
 
-QIcon wtThemeIcon(const QStringList &names)
+// The first of the names the themes have, read through their one reader (a theme in the user's
+// folders is another program's files too).
+QIcon wtThemeIcon(QStringList names)
 {
-    for (const QString &name : names)
-        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+    names.append(QStringLiteral("text-x-generic"));
+    for (const QString &name : std::as_const(names))
+        if (QIcon icon = IconTheme::icon(name); !icon.isNull())
+            return icon;
+    return {};
 }
 
 } // namespace

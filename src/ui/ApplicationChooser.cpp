@@ -11,7 +11,6 @@
 #include "ui/SystemColor.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,11 +27,9 @@ constexpr int kChooserIconSize = 24;
 
 QIcon chooserThemeIcon(const DesktopEntry &entry)
 {
-    if (entry.icon.startsWith(QLatin1Char('/')) && QFileInfo(entry.icon).isFile())
-        return QIcon(entry.icon);
-    if (!entry.icon.isEmpty() && QIcon::hasThemeIcon(entry.icon))
-        return QIcon::fromTheme(entry.icon);
-    return QIcon::fromTheme(QString::fromLatin1(IconTheme::genericApplication));
+    if (QIcon own = IconTheme::icon(entry.icon); !own.isNull())
+        return own;
+    return IconTheme::icon(QString::fromLatin1(IconTheme::genericApplication));
 }
 
 // Every row's icon at the list's one size: an icon whose theme or file has only smaller pictures

@@ -559,7 +559,7 @@ QPixmap Symbols::pixmap(const QString &symbol, const QColor &color, qreal points
     QImage mask = cache.value(key);
     if (mask.isNull()) {
         const QString file = themeFile(symbol, px);
-        QImage loaded = file.isEmpty() ? QImage() : QImage(file);
+        QImage loaded = file.isEmpty() ? QImage() : IconTheme::readPicture(file, px);
         mask = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
         QPainter p(&mask);

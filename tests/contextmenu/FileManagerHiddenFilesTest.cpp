@@ -369,6 +369,33 @@ TEST_F(FileManagerHiddenFilesTest, AGsettingsThatDoesNotAnswerIsAFailure)
     EXPECT_EQ(read(runs), "get org.gtk.Settings.FileChooser show-hidden\n");
 }
 
+// A gsettings that fails at once (its backend refuses, it exits non-zero) is said as the failure
+// it is, with its own words, not as one that did not answer; the next key is still tried.
+TEST_F(FileManagerHiddenFilesTest, AGsettingsThatFailsAtOnceIsToldInItsOwnWords)
+{
+    const QString runs = scratch() + QStringLiteral("/gsettings-runs");
+    const QString tool = writeFile(scratch() + QStringLiteral("/bin/gsettings"),
+                                   "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(runs) +
+                                       "'\necho 'failed to commit changes to dconf: Permission denied' >&2\nexit 1\n",
+                                   0755);
+    ToolPaths::set(QStringLiteral("gsettings"), tool);
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList errors = FileManagerHiddenFiles::write({Format::nautilus, Format::nemo}, true);
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(errors.at(0), QStringLiteral("Nautilus gizli dosya ayarı değiştirilemedi: gsettings başarısız oldu "
+                                           "(org.gtk.Settings.FileChooser show-hidden): failed to commit changes to "
+                                           "dconf: Permission denied"));
+    EXPECT_TRUE(errors.at(1).startsWith(QStringLiteral("Nemo gizli dosya ayarı değiştirilemedi: gsettings başarısız "
+                                                       "oldu (org.nemo.preferences show-hidden-files)")))
+        << errors.at(1).toStdString();
+    for (const QString &error : errors)
+        EXPECT_FALSE(error.contains(QStringLiteral("yanıt vermedi"))) << error.toStdString();
+    EXPECT_EQ(read(runs), "set org.gtk.Settings.FileChooser show-hidden true\n"
+                          "set org.nemo.preferences show-hidden-files true\n");
+}
+
 // PCManFM-Qt reads its settings when it starts: while it runs the switch is not seen until it is
 // opened again, and that is said, not reported as done (another program's name does not count).
 TEST_F(FileManagerHiddenFilesTest, ARunningPCManFMQtIsToldOfNothingAndSaidSo)

@@ -120,11 +120,32 @@ TEST_F(GSettingsBoolTest, AWriteSaysWhatTheToolDid)
     const QString schema = QStringLiteral("org.example.deneme");
     ToolPaths::set(QStringLiteral("gsettings"), scratch() + QStringLiteral("/yok/gsettings"));
     EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0), GSettingsBool::Written::noTool);
-    fakeTool("[ \"$1\" = get ] && echo false\n");
+    fakeTool("[ \"$1\" = get ] && echo false\nexit 0\n");
     EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0), GSettingsBool::Written::notTaken);
     EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), false, 10.0), GSettingsBool::Written::done);
     fakeTool("exit 0\n");
     EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0), GSettingsBool::Written::noAnswer);
+    // A tool that ends at once saying it failed, at the set or at the read back: its words.
+    struct Case
+    {
+        const char *tool;
+        const char *said;
+    };
+    const Case failures[] = {
+        {"echo 'GLib-GIO-ERROR: No GSettings schemas are installed' >&2\nexit 1\n",
+         "GLib-GIO-ERROR: No GSettings schemas are installed"},
+        {"[ \"$1\" = set ] && exit 0\necho 'Could not connect: Permission denied' >&2\nexit 2\n",
+         "Could not connect: Permission denied"},
+        {"exit 3\n", "çıkış kodu 3"},
+        {"kill -9 $$\n", "sinyalle sonlandı (9)"},
+    };
+    for (const Case &c : failures) {
+        fakeTool(c.tool);
+        QString said;
+        EXPECT_EQ(GSettingsBool::write(schema, QStringLiteral("acik"), true, 10.0, &said), GSettingsBool::Written::failed)
+            << c.tool;
+        EXPECT_EQ(said, QString::fromUtf8(c.said)) << c.tool;
+    }
 }
 
 } // namespace

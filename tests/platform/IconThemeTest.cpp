@@ -1,9 +1,13 @@
+#include "PipeReaderWatch.h"
+#include "TempHome.h"
 #include "platform/IconTheme.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,4 +121,186 @@ TEST(IconThemeTest, FoldersAddedToAThemeAreFoundAtTheNextLookup)
               theme.filePath(QStringLiteral("hicolor/32x32/places/b.png")));
 }
 
+// A picture file of one colour, `side` square, in the format its name ends with.
+void placePicture(const QString &path, int side, QColor colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(path)) << path.toStdString();
+}
+
+// An SVG drawing: a square of one colour, claiming `side` pixels.
+void placeDrawing(const QString &path, int side, const char *colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 16 16\">"
+                              "<rect width=\"16\" height=\"16\" fill=\"%2\"/></svg>\n")
+                   .arg(side)
+                   .arg(QLatin1String(colour))
+                   .toUtf8());
+}
+
+// The colour in the middle of a picture.
+QColor middle(const QImage &picture)
+{
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
 } // namespace
+
+// The one reader of other programs' pictures: PNG, XPM and SVG (drawn at the size asked for, so an
+// icon that exists only as SVG loads); nothing that is no regular file, nothing over its limits.
+TEST_F(TempHomeTest, ThePictureReaderTakesRegularFilesWithinItsLimitsAndDrawsSvg)
+{
+    const QString dir = scratch() + QStringLiteral("/resimler");
+    placePicture(dir + QStringLiteral("/kirmizi.png"), 64, Qt::red);
+    placePicture(dir + QStringLiteral("/mavi.xpm"), 16, Qt::blue);
+    placeDrawing(dir + QStringLiteral("/yesil.svg"), 16, "#00ff00");
+    placeDrawing(dir + QStringLiteral("/iri.svg"), 100000, "#00ff00"); // only claims it
+    QDir().mkpath(dir + QStringLiteral("/klasor.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/sifir.png")));
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/kirmizi.png"), dir + QStringLiteral("/bag.png")));
+    QFile huge(dir + QStringLiteral("/buyuk.png"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(IconTheme::pictureFileLimit + 1));
+    huge.close();
+    // A picture whose header claims 65536 pixels a side: never decoded to that size.
+    {
+        QFile claim(dir + QStringLiteral("/iddiali.pbm"));
+        ASSERT_TRUE(claim.open(QIODevice::WriteOnly) && claim.write("P4\n65536 65536\n" + QByteArray(64, '\0')) > 0);
+    }
+
+    struct Case
+    {
+        const char *file;
+        int pixels;
+        QSize size; // invalid: null
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"kirmizi.png", 64, QSize(64, 64), Qt::red},
+        {"kirmizi.png", 32, QSize(32, 32), Qt::red}, // scaled down as it is read
+        {"kirmizi.png", 128, QSize(64, 64), Qt::red}, // a picture is not blown up here
+        {"bag.png", 64, QSize(64, 64), Qt::red},     // a link to a picture is the picture
+        {"mavi.xpm", 16, QSize(16, 16), Qt::blue},
+        {"yesil.svg", 48, QSize(48, 48), QColor(0, 255, 0)}, // drawn at the size asked for
+        {"iri.svg", 24, QSize(24, 24), QColor(0, 255, 0)},
+        {"klasor.png", 16, {}, {}},
+        {"sifir.png", 16, {}, {}},
+        {"buyuk.png", 16, {}, {}},
+        {"iddiali.pbm", 16, {}, {}},
+        {"yok.png", 16, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const QImage picture = IconTheme::readPicture(dir + QLatin1Char('/') + QLatin1String(c.file), c.pixels);
+        EXPECT_EQ(picture.isNull() ? QSize() : picture.size(), c.size) << c.file << " @" << c.pixels;
+        if (c.size.isValid() && !picture.isNull()) {
+            EXPECT_EQ(middle(picture), c.colour) << c.file;
+        }
+    }
+
+    // A FIFO nobody writes to is never waited on: no reader ever holds it open, neither as the
+    // file nor as a picture a drawing names.
+    const QString pipe = dir + QStringLiteral("/boru.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString &href : QStringList{pipe, QStringLiteral("boru.png"), QStringLiteral("file://") + pipe}) {
+        QFile drawing(dir + QStringLiteral("/resimli.svg"));
+        ASSERT_TRUE(drawing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        drawing.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                     "width=\"16\" height=\"16\"><image width=\"16\" height=\"16\" xlink:href=\"%1\"/></svg>\n")
+                          .arg(href)
+                          .toUtf8());
+        drawing.close();
+        PipeReaderWatch watch(pipe);
+        EXPECT_TRUE(IconTheme::readPicture(drawing.fileName(), 32).isNull()) << href.toStdString();
+        EXPECT_FALSE(watch.readerFound()) << href.toStdString();
+    }
+    PipeReaderWatch watch(pipe);
+    EXPECT_TRUE(IconTheme::readPicture(pipe, 32).isNull());
+    EXPECT_FALSE(watch.readerFound());
+    // A drawing whose pictures it holds itself is drawn.
+    QImage dot(2, 2, QImage::Format_ARGB32);
+    dot.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(dot.save(&buffer, "PNG"));
+    }
+    QFile inline_(dir + QStringLiteral("/icinde.svg"));
+    ASSERT_TRUE(inline_.open(QIODevice::WriteOnly));
+    inline_.write("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+                  "height=\"16\"><image width=\"16\" height=\"16\" xlink:href=\"data:image/png;base64," +
+                  png.toBase64() + "\"/></svg>\n");
+    inline_.close();
+    EXPECT_EQ(middle(IconTheme::readPicture(inline_.fileName(), 16)), QColor(Qt::blue));
+}
+
+// Names are looked up as the desktop looks them up: the user's folders before the system's, the
+// nearest size, an icon hicolor has only as SVG, "pixmaps" last; a FIFO or a folder under an icon's
+// name is passed over for the next file, never opened.
+TEST_F(TempHomeTest, IconNamesAreFoundInTheThemesAndOnlyAsRegularFiles)
+{
+    const QString user = home() + QStringLiteral("/.local/share/icons/hicolor");
+    const QString system = root() + QStringLiteral("/usr/share/icons/hicolor");
+    // The system's hicolor has the index; the user's, as usual, none and follows it.
+    QDir().mkpath(system);
+    {
+        QFile index(system + QStringLiteral("/index.theme"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,32x32/apps,48x48/apps,scalable/apps\n\n"
+                    "[16x16/apps]\nSize=16\nType=Threshold\n\n[32x32/apps]\nSize=32\nType=Threshold\n\n"
+                    "[48x48/apps]\nSize=48\nType=Threshold\n\n"
+                    "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    }
+    placePicture(system + QStringLiteral("/16x16/apps/tessaran-sistem.png"), 16, Qt::red);
+    placePicture(system + QStringLiteral("/48x48/apps/tessaran-sistem.png"), 48, Qt::red);
+    placePicture(user + QStringLiteral("/48x48/apps/tessaran-kullanici.png"), 48, Qt::blue);
+    placePicture(system + QStringLiteral("/48x48/apps/tessaran-kullanici.png"), 48, Qt::red);
+    placeDrawing(system + QStringLiteral("/scalable/apps/tessaran-yalniz-svg.svg"), 16, "#00ff00");
+    // A FIFO at the nearest size, a regular picture at the next one.
+    ASSERT_TRUE(QDir().mkpath(user + QStringLiteral("/48x48/apps")));
+    const QString pipe = user + QStringLiteral("/48x48/apps/tessaran-boru.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    placePicture(system + QStringLiteral("/32x32/apps/tessaran-boru.png"), 32, Qt::blue);
+    QDir().mkpath(user + QStringLiteral("/32x32/apps/tessaran-klasor.png"));
+    const QString pixmaps = root() + QStringLiteral("/usr/share/pixmaps");
+    placePicture(pixmaps + QStringLiteral("/tessaran-eski_48x48.xpm"), 48, Qt::red);
+    placePicture(pixmaps + QStringLiteral("/tessaran-yalniz.png"), 48, Qt::red);
+
+    struct Case
+    {
+        const char *name;
+        int pixels;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"tessaran-sistem", 48, system + "/48x48/apps/tessaran-sistem.png"},
+        {"tessaran-sistem", 16, system + "/16x16/apps/tessaran-sistem.png"},
+        {"tessaran-sistem", 24, system + "/16x16/apps/tessaran-sistem.png"}, // nearer than 48
+        {"tessaran-kullanici", 48, user + "/48x48/apps/tessaran-kullanici.png"},
+        {"tessaran-yalniz-svg", 48, system + "/scalable/apps/tessaran-yalniz-svg.svg"},
+        {"tessaran-boru", 48, system + "/32x32/apps/tessaran-boru.png"},
+        {"tessaran-klasor", 32, QString()},
+        {"tessaran-eski_48x48.xpm", 48, pixmaps + "/tessaran-eski_48x48.xpm"},
+        {"tessaran-yalniz", 48, pixmaps + "/tessaran-yalniz.png"},
+        {"tessaran-yok", 48, QString()},
+        {"../hicolor/48x48/apps/tessaran-sistem", 48, QString()},
+    };
+    PipeReaderWatch watch(pipe);
+    for (const Case &c : cases)
+        EXPECT_EQ(IconTheme::lookup(QString::fromLatin1(c.name), c.pixels), c.expected) << c.name << " @" << c.pixels;
+    // The icon that exists only as SVG loads, drawn at the size asked for.
+    const QImage drawn = IconTheme::image(QStringLiteral("tessaran-yalniz-svg"), 64);
+    EXPECT_EQ(drawn.size(), QSize(64, 64));
+    EXPECT_EQ(middle(drawn), QColor(0, 255, 0));
+    EXPECT_EQ(middle(IconTheme::image(QStringLiteral("tessaran-boru"), 48)), QColor(Qt::blue));
+    // An absolute path is taken as it is, and only when it is a regular file.
+    EXPECT_EQ(IconTheme::lookup(system + QStringLiteral("/16x16/apps/tessaran-sistem.png"), 48),
+              system + QStringLiteral("/16x16/apps/tessaran-sistem.png"));
+    EXPECT_EQ(IconTheme::lookup(pipe, 48), QString());
+    EXPECT_TRUE(IconTheme::image(pipe, 48).isNull());
+    EXPECT_FALSE(watch.readerFound());
+}

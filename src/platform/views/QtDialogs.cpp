@@ -148,8 +148,8 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
                     picture = QPixmap::fromImage(IconTheme::image(name, 64));
         }
     }
-    if (picture.isNull() && !alert.icon.isEmpty() && QIcon::hasThemeIcon(alert.icon))
-        picture = QIcon::fromTheme(alert.icon).pixmap(64, 64);
+    if (picture.isNull() && !alert.icon.isEmpty())
+        picture = QPixmap::fromImage(IconTheme::image(alert.icon, 64));
     if (!picture.isNull())
         box.setIconPixmap(picture);
     box.exec();

@@ -3,7 +3,6 @@
 #include "platform/Desktop.h"
 #include "platform/IconTheme.h"
 #include "programs/DesktopApps.h"
-#include "programs/ProgramScan.h"
 #include "programs/ProgramsStore.h"
 
 QImage ProgramIcons::icon(const QString &path)
@@ -16,17 +15,12 @@ QImage ProgramIcons::icon(const QString &path)
     for (const ProgramInfo &app : m_store.apps()) {
         if (app.path != path || app.iconName.isEmpty())
             continue;
-        if (!app.iconName.startsWith(QLatin1Char('/')))
-            image = IconTheme::image(app.iconName, 64);
-        const QString file = app.iconName.startsWith(QLatin1Char('/'))
-                                 ? app.iconName
-                                 : DesktopApps::iconFile(app.iconName, m_store.roots());
-        if (image.isNull() && !file.isEmpty()) {
-            if (const auto bytes = ProgramScan::readSmallFile(file)) {
-                image = QImage::fromData(*bytes);
-                if (!image.isNull())
-                    image = image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            }
+        image = IconTheme::image(app.iconName, 64);
+        // The store's own folders (Flatpak's exports among them), through the same reader.
+        if (const QString file = DesktopApps::iconFile(app.iconName, m_store.roots()); image.isNull() && !file.isEmpty()) {
+            image = IconTheme::readPicture(file, 64);
+            if (!image.isNull() && image.width() != 64 && image.height() != 64)
+                image = image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
         break;
     }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 // Failures show the texts, not their bytes.
@@ -388,4 +389,31 @@ TEST_F(VolumeNamingTest, MovesToFatKeepNoOwnersOrModesAsMvDoes)
     ASSERT_TRUE(waitUntil([&] { return files.transfers().jobs().isEmpty(); }, 30000));
     EXPECT_EQ(files.fileOps().errorCapture, QStringList{bare});
     EXPECT_EQ(vnNames(dir + "/window"), QStringList());
+}
+
+// A full FAT volume through FUSE: fusefat refuses the write with EPERM; the copy says there is no
+// room, not that permission is missing, and leaves no cut-off file behind. What fits still arrives.
+// (ASCII names: fusefat takes no others.)
+TEST_F(VolumeNamingTest, ACopyToAFullFatVolumeSaysThereIsNoRoom)
+{
+    const QString fat = mountFat(QStringLiteral("dolu"));
+    if (fat.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    // Filled up to half a MiB.
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(fat).constData(), &volume), 0);
+    const qint64 free = qint64(volume.f_bavail) * qint64(volume.f_frsize);
+    ASSERT_GT(free, 1 << 20);
+    writeFile(fat + QStringLiteral("/dolgu"), QByteArray(free - (512 << 10), 'D'));
+    ASSERT_EQ(QFileInfo(fat + QStringLiteral("/dolgu")).size(), free - (512 << 10));
+    const QString small = writeFile(dir + "/kucuk.txt", "sigar");
+    const QString large = writeFile(dir + "/buyuk.bin", QByteArray(2 << 20, 'B'));
+
+    const QStringList errors = run({small, large}, fat);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("Diskte yeterli boş alan yok."))) << errors.first().toStdString();
+    EXPECT_FALSE(errors.first().contains(QStringLiteral("izniniz yok"))) << errors.first().toStdString();
+    EXPECT_EQ(vnRead(fat + "/kucuk.txt"), "sigar");
+    EXPECT_FALSE(QFileInfo::exists(fat + "/buyuk.bin"));
+    EXPECT_FALSE(vnHasTemporary(fat));
 }

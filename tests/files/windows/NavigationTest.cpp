@@ -392,24 +392,48 @@ TEST_F(FilesWindowsTest, OpensLaunchersProgramsAndScriptsAsTheDesktopDoes)
 }
 
 // A launcher's x bit records trust only where the volume keeps modes of its own and the launcher
-// is opened as itself: on a FAT stick (every file carries the bit) and through a link, a
+// is opened as itself: on a stick of FAT, exFAT or NTFS as their FUSE drivers really mount them
+// (every file carries the bit, whatever options the driver passes) and through a link, a
 // double-click asks each time; closing the question starts nothing.
 TEST_F(FilesWindowsTest, ALauncherWhoseTrustTheBitCannotRecordAsksEachTime)
 {
-    FatVolumes fat;
-    const QString stick = fat.mount(scratch(), QStringLiteral("bellek"));
-    if (stick.isEmpty())
-        GTEST_SKIP() << fat.skipReason().toStdString();
+    FatVolumes volumes;
     workspace.startsLaunchers = true;
     const QString marker = scratch() + QStringLiteral("/başladı");
     const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Fotoğraflar\nExec=touch \""
                              + QFile::encodeName(marker) + "\"\n";
-    const QString onStick = writeFile(stick + QStringLiteral("/Photos.desktop"), entry, 0644);
-    ASSERT_TRUE(QFileInfo(onStick).isExecutable()); // what FAT gives every file
+
+    struct Case
+    {
+        QString folder;
+        QString name;
+        QString path; // what starts
+    };
+    QList<Case> cases;
+    QStringList unmounted;
+    const std::pair<const char *, FatVolumes::Kind> sticks[] = {
+        {"fat", FatVolumes::Kind::fat},
+        {"exfat-aygit", FatVolumes::Kind::exfatFromDevice},
+        {"ntfs-aygit", FatVolumes::Kind::ntfsFromDevice},
+        {"ntfs-goruntu", FatVolumes::Kind::ntfsFromImage},
+    };
+    for (const auto &[name, kind] : sticks) {
+        const QString stick = volumes.mount(scratch(), QString::fromLatin1(name), kind);
+        if (stick.isEmpty()) {
+            unmounted.append(QString::fromLatin1(name) + QStringLiteral(": ") + volumes.skipReason());
+            continue;
+        }
+        const QString onStick = writeFile(stick + QStringLiteral("/Photos.desktop"), entry, 0644);
+        ASSERT_TRUE(QFileInfo(onStick).isExecutable()) << name; // what these volumes give every file
+        cases.append({stick, QStringLiteral("Photos.desktop"), onStick});
+    }
+    if (cases.isEmpty())
+        GTEST_SKIP() << unmounted.join(QStringLiteral("; ")).toStdString();
     const QString local = mkdir(QStringLiteral("Başlatıcılar"));
     const QString trusted = writeFile(local + QStringLiteral("/yerel.desktop"), entry, 0755);
     const QString linked = local + QStringLiteral("/bağlantı.desktop");
     ASSERT_TRUE(QFile::link(trusted, linked));
+    cases.append({local, QStringLiteral("bağlantı.desktop"), trusted});
 
     auto doubleClick = [&](const QString &folder, const QString &name) {
         FilesWindowController *w = openAt(folder);
@@ -429,21 +453,20 @@ TEST_F(FilesWindowsTest, ALauncherWhoseTrustTheBitCannotRecordAsksEachTime)
     };
     auto started = [&] { return TestWait::until([&] { return QFileInfo::exists(marker); }, 10000); };
 
-    struct Case
-    {
-        QString folder;
-        QString name;
-        QString path; // what starts
-    };
-    for (const Case &c : {Case{stick, QStringLiteral("Photos.desktop"), onStick},
-                          Case{local, QStringLiteral("bağlantı.desktop"), trusted}}) {
-        SCOPED_TRACE(c.name.toStdString());
+    for (const Case &c : std::as_const(cases)) {
+        SCOPED_TRACE(QString(c.folder + QLatin1Char('/') + c.name).toStdString());
         // Closed (Escape, the window's close): "Vazgeç", nothing starts.
         dialogs.clear();
         workspace.opened.clear();
         dialogs.queueAlertAnswer(Dialogs::closedAnswer);
         doubleClick(c.folder, c.name);
-        ASSERT_EQ(dialogs.alerts().size(), 1);
+        if (dialogs.alerts().size() != 1) {
+            ADD_FAILURE() << "asked " << dialogs.alerts().size() << " times, started: " << QFileInfo::exists(marker);
+            QFile::remove(marker);
+            windows.closeAll();
+            flush();
+            continue;
+        }
         const Dialogs::Alert asked = dialogs.alerts().first();
         EXPECT_EQ(asked.messageText, QStringLiteral("“") + QFileInfo(c.path).fileName()
                                          + QStringLiteral("” güvenilir bir başlatıcı değil"));
@@ -472,6 +495,8 @@ TEST_F(FilesWindowsTest, ALauncherWhoseTrustTheBitCannotRecordAsksEachTime)
     doubleClick(local, QStringLiteral("yerel.desktop"));
     EXPECT_TRUE(dialogs.alerts().isEmpty());
     EXPECT_TRUE(started());
+    if (!unmounted.isEmpty())
+        GTEST_SKIP() << "not mounted here: " << unmounted.join(QStringLiteral("; ")).toStdString();
 }
 
 // On the real alert, Escape and the window's close answer both launch questions with "Vazgeç":
