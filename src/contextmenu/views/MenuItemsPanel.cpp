@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -154,6 +155,7 @@ MenuItemsPanel::MenuItemsPanel(ContextMenuStore &store, int rowHeight, QWidget *
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContentsMargins(0, 4, 0, 4);
     body()->addWidget(m_list);
+    m_list->installEventFilter(this);
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex &, int start, int end, const QModelIndex &, int row) {
                 if (m_rebuilding)
@@ -241,8 +243,31 @@ void MenuItemsPanel::rebuildRows()
         row->setContentsMargins(0, 4, 0, 4);
         m_list->setItemWidget(item, row);
     }
-    m_list->setFixedHeight(ContextMenuPageModel::itemListHeight(int(config.items.size()), m_rowHeight));
     m_rebuilding = false;
+    fitRowHeights();
+}
+
+bool MenuItemsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->size().width() != static_cast<QResizeEvent *>(event)->oldSize().width())
+        fitRowHeights();
+    return Panel::eventFilter(watched, event);
+}
+
+void MenuItemsPanel::fitRowHeights()
+{
+    const int width = m_list->viewport()->width();
+    int total = 0;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        const QWidget *row = m_list->itemWidget(item);
+        const int height = row && width > 0 ? std::max(m_rowHeight, row->heightForWidth(width)) : m_rowHeight;
+        if (item->sizeHint().height() != height)
+            item->setSizeHint(QSize(0, height));
+        total += height;
+    }
+    m_list->setFixedHeight(ContextMenuPageModel::itemListHeight(0) + total); // the list's margins
 }
 
 void MenuItemsPanel::moveRows(const std::vector<int> &offsets, int destination)

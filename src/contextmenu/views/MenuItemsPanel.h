@@ -28,8 +28,13 @@ public:
     Switch *renameSwitch() const { return m_rename; }
     SettingRow *renameRow() const { return m_renameRow; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuildRows();
+    // Each row as high as its explanation needs at the list's width (two lines where narrow).
+    void fitRowHeights();
     void chooseTerminal(int index);
 
     ContextMenuStore &m_store;

@@ -220,11 +220,16 @@ TEST_F(ContextMenuContentTest, ItemRowsFollowEveryChangeOfWidth)
             EXPECT_EQ(row->width(), viewport.width()) << row->objectName().toStdString();
         }
     }
-    // At the narrow width the long explanations are cut with an ellipsis.
-    bool cut = false;
-    for (auto *label : list->findChildren<KitLabel *>(QStringLiteral("subtitle")))
-        cut = cut || label->shownText().endsWith(QChar(0x2026));
-    EXPECT_TRUE(cut);
+    // At the narrow width the long explanations take a second line, whole inside their row.
+    bool taller = false;
+    for (auto *label : list->findChildren<KitLabel *>(QStringLiteral("subtitle"))) {
+        const QWidget *row = label->parentWidget();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_TRUE(row->rect().contains(QRect(label->mapTo(row, QPoint()), label->size())))
+            << label->text().toStdString();
+        taller = taller || row->height() > 46;
+    }
+    EXPECT_TRUE(taller);
 }
 
 // The items' switches stand in one column with the switch below the list.
