@@ -35,6 +35,20 @@ bool bytesWaiting(int fd)
     return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0;
 }
 
+std::mutex g_hookLock;
+std::function<void(const X11WindowList::State &)> g_afterReaderRead;
+
+void afterReaderRead(const X11WindowList::State &state)
+{
+    std::function<void(const X11WindowList::State &)> hook;
+    {
+        const std::lock_guard lock(g_hookLock);
+        hook = g_afterReaderRead;
+    }
+    if (hook)
+        hook(state);
+}
+
 } // namespace
 
 // --- opening ---
@@ -354,6 +368,10 @@ void X11DesktopState::runReader()
             m_handedOver = false; // what was handed over meanwhile was read with the rest
             m_list->setGatherAnswers(false);
             update.announce = update.structural;
+            // The read is there for whoever asks before anyone is woken: one woken before would
+            // be answered with the list from before.
+            if (read)
+                m_inFlight = update;
             if (!read) {
                 // Whoever asked meanwhile read it; its telling waited for this burst.
                 --m_burstsPending;
@@ -368,6 +386,8 @@ void X11DesktopState::runReader()
         xcb_flush(c);
         if (m_waiting > 0)
             signalFd(m_heardFd);
+        if (read)
+            afterReaderRead(update.state);
         if (tell) {
             const auto tellIfStill = [this] {
                 if (m_unannounced)
@@ -375,14 +395,9 @@ void X11DesktopState::runReader()
             };
             QMetaObject::invokeMethod(this, tellIfStill, Qt::QueuedConnection);
         }
-        if (read) {
-            {
-                const std::lock_guard lock(m_lock);
-                m_inFlight = update;
-            }
+        if (read)
             QMetaObject::invokeMethod(this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
                                       Qt::QueuedConnection);
-        }
     }
 }
 
@@ -415,6 +430,12 @@ void X11DesktopState::scheduleAnnounce() const
 {
     if (!m_announceSoon.isActive())
         m_announceSoon.start();
+}
+
+void X11DesktopState::setAfterReaderReadForTests(std::function<void(const State &)> hook)
+{
+    const std::lock_guard lock(g_hookLock);
+    g_afterReaderRead = std::move(hook);
 }
 
 void X11DesktopState::markAnnounced()

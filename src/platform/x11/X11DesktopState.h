@@ -103,6 +103,11 @@ public:
     // The listeners have heard of the state as it is now.
     void markAnnounced();
 
+    // For tests: called on the reader thread after each read it makes is there for whoever asks
+    // (and whoever waits was woken), before its update is queued for this object's thread; nullptr
+    // removes it. It may wait there, holding the reader.
+    static void setAfterReaderReadForTests(std::function<void(const State &)> hook);
+
 Q_SIGNALS:
     // Each read taken in, with the window active before it.
     void adopted(quint32 previousActive);
