@@ -118,6 +118,11 @@ public:
                             std::function<void(QImage)> completion) override;
     void beep() override;
 
+Q_SIGNALS:
+    // Another window manager took over, or the one running restarted or read its configuration
+    // again: the keys it holds may be others now.
+    void windowManagerChanged();
+
 private:
     class Backend;
     friend class Backend;

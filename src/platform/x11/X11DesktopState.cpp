@@ -151,6 +151,7 @@ X11DesktopState::Pumped X11DesktopState::handOnLocked(Shared &s, bool fromSocket
     const bool burst = s.burst;
     s.burst = false;
     p.events = pumpLocked(s, fromSocket);
+    p.wmNews = std::exchange(s.wmNews, false);
     if (reader) {
         // Its own, and what this object's thread handed over meanwhile.
         p.burst = (s.burst || s.handedOver) && !s.failed;
@@ -190,6 +191,8 @@ void X11DesktopState::handOn(bool fromSocket)
         signalFd(m_kickFd);
     if (p.announce)
         scheduleAnnounce();
+    if (p.wmNews)
+        tellWindowManagerNews();
 }
 
 void X11DesktopState::handleEvent(Shared &s, const void *raw)
@@ -302,6 +305,15 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
             heard.created.insert(e->window);
         return;
     }
+    case XCB_CLIENT_MESSAGE: {
+        // `openbox --reconfigure` (1) and `--restart` (2) are sent to the root, to those listening
+        // to its substructure; its exit (3) takes its check window with it.
+        const auto *e = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (e->window == m_x->root() && e->type == a.obControl && a.obControl != XCB_ATOM_NONE && e->format == 32 &&
+            (e->data.data32[0] == 1 || e->data.data32[0] == 2))
+            s.wmNews = true;
+        return;
+    }
     default:
         return;
     }
@@ -309,6 +321,7 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
 
 void X11DesktopState::noteWindowManagerChange(Shared &s)
 {
+    s.wmNews = true;
     ++s.wmChanges;
     s.heard.wmDirty = true;
     s.heard.dirty = true;
@@ -343,6 +356,8 @@ void X11DesktopState::runReader()
             burst = p.burst;
             if (p.wake)
                 signalFd(m_heardFd);
+            if (p.wmNews)
+                tellWindowManagerNews();
             if (failed) {
                 QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
                 return;
@@ -377,14 +392,17 @@ void X11DesktopState::readBurst(bool &burst)
 {
     Update update;
     Heard heard;
-    bool read = false;
+    bool read = false, news = false;
     {
         Access s = shared();
         m_readDone.wait(s.lock(), [&] { return !s->reading; });
         pumpLocked(*s, true);
+        news = std::exchange(s->wmNews, false);
         read = beginRead(*s, update, heard);
         s->handedOver = false; // what was handed over so far is read with the rest
     }
+    if (news)
+        tellWindowManagerNews();
     if (read)
         readServer(update, heard, true);
     // The read is there for whoever asks, and whoever waits is woken, in one step: one woken
@@ -411,6 +429,8 @@ void X11DesktopState::readBurst(bool &burst)
     xcb_flush(m_x->get());
     if (p.wake)
         signalFd(m_heardFd);
+    if (p.wmNews)
+        tellWindowManagerNews();
     if (read)
         afterReaderRead(update.state);
     if (tell) {
@@ -511,22 +531,26 @@ void X11DesktopState::refresh()
 {
     Update update;
     Heard heard;
-    bool own = false;
+    bool own = false, news = false, published = false;
     {
         Access s = shared();
         // A read of the reader's under way is there when it ends.
         m_readDone.wait(s.lock(), [&] { return !s->reading; });
         pumpLocked(*s, true);
+        news = std::exchange(s->wmNews, false);
         own = beginRead(*s, update, heard);
-        if (!own) {
-            // Nothing heard since the reader's last read, whose update may still be on its way:
-            // the asker gets that one now (its own arrival then only tells of it).
-            if (!s->published || s->published->read <= m_adoptedRead)
-                return;
+        // Nothing heard since the reader's last read, whose update may still be on its way:
+        // the asker gets that one now (its own arrival then only tells of it).
+        if (!own && s->published && s->published->read > m_adoptedRead) {
             update = *s->published;
             update.announce = false;
+            published = true;
         }
     }
+    if (news)
+        tellWindowManagerNews();
+    if (!own && !published)
+        return;
     if (own) {
         readServer(update, heard, false);
         endRead(*shared());
@@ -606,6 +630,11 @@ void X11DesktopState::adopt(Update update)
     // After the listeners: a request of theirs (a new application's icon) goes out with these.
     xcb_flush(c);
     drainQueued();
+}
+
+void X11DesktopState::tellWindowManagerNews()
+{
+    QMetaObject::invokeMethod(this, [this] { Q_EMIT windowManagerChanged(); }, Qt::QueuedConnection);
 }
 
 void X11DesktopState::scheduleAnnounce()

@@ -126,6 +126,9 @@ Q_SIGNALS:
     void adopted(quint32 previousActive);
     // The windows or the active one changed: listeners are to hear of it.
     void changed();
+    // Another window manager took over, or the one running restarted or read its configuration
+    // again (openbox says so on the root): the keys it holds may be others now.
+    void windowManagerChanged();
 
 private:
     X11DesktopState();
@@ -171,6 +174,8 @@ private:
         // an announcement clears it, never a read.
         bool unannounced = false;
         bool failed = false;
+        // The window manager changed or read its configuration again, not told of yet.
+        bool wmNews = false;
         // The window manager, as the last read found it.
         QString wmName;
         quint32 wmCheck = 0;
@@ -227,6 +232,7 @@ private:
         bool handOver = false; // this object's thread's: the same, for the reader to read
         bool announce = false; // the listeners are to hear of something that is not a burst
         bool wake = false;     // this object's thread waits for events: it is to look
+        bool wmNews = false;   // windowManagerChanged() is to be told
     };
     // Reads the server's events (from the socket too, or only what replies already brought into
     // xcb's queue) and notes what they say; with the lock held. How many it read.
@@ -258,6 +264,8 @@ private:
     void readBurst(bool &burst);
     void stopReader();
     void scheduleAnnounce();
+    // Tells windowManagerChanged() on this object's thread, on a turn of its own.
+    void tellWindowManagerNews();
 
     // Set before the reader starts, read by both threads after.
     std::unique_ptr<X11WindowList> m_list; // its tables are the reading thread's (Shared::reading)

@@ -109,7 +109,8 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     // Everything the setup asks goes out in three rounds, each sent whole before its answers are
     // waited for: the atoms and the extension, then the root's properties, then the check window's.
     m_x->askAtoms(
-        {"WM_DELETE_WINDOW", "WM_CHANGE_STATE", "_NET_WM_WINDOW_OPACITY", "_TESSARAN_TIME", "COMPOUND_TEXT", "WM_STATE"});
+        {"WM_DELETE_WINDOW", "WM_CHANGE_STATE", "_NET_WM_WINDOW_OPACITY", "_TESSARAN_TIME", "COMPOUND_TEXT", "WM_STATE",
+         "_OB_CONTROL"});
     xcb_prefetch_extension_data(c, &xcb_res_id);
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
     if (!cookies || !xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr)) {
@@ -123,6 +124,7 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     a.stamp = m_x->atom("_TESSARAN_TIME");
     a.compoundText = m_x->atom("COMPOUND_TEXT");
     a.wmState = m_x->atom("WM_STATE");
+    a.obControl = m_x->atom("_OB_CONTROL");
     m_compoundText = std::make_unique<X11CompoundText>(display);
 
     // The window manager announces itself: the root names a check window that names itself.
