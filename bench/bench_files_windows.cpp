@@ -5,6 +5,8 @@
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
+#include "files/windows/FilesWindow.h"
+#include "files/windows/FilesWindowController.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
@@ -129,26 +131,36 @@ QString benchCount(int count)
     return text;
 }
 
-// The browser of a window on a folder of `entries` entries (a million unless told), in a process
-// of its own so that its peak memory is the browser's alone: from asking for the folder to its
-// rows shown, then a re-sort by date and back by name.
-int benchMillionChild(const QString &folder, int entries, bool scaling)
+// What a child shows: the view ("icons" or "details") and the window's size.
+struct BenchLook
+{
+    QString view = QStringLiteral("icons");
+    QSize size{1200, 800};
+};
+
+// A file-manager window on a folder of `entries` entries (a million unless told), as a user opens
+// one, in a process of its own so that its peak memory is the window's alone: from asking for the
+// folder to its rows shown, then a re-sort by date and back by name.
+int benchMillionChild(const QString &folder, int entries, bool scaling, const BenchLook &look)
 {
     int argc = 1;
     char name[] = "bench_files_windows";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
     const double baseMiB = benchPeakMiB();
-    QWidget window;
-    window.resize(1100, 720);
     FilesEngine engine(Dialogs::shared(), ThumbnailGenerator::shared(), Defaults::standard(),
                        Pasteboard::general(), NotificationCenter::defaultCenter());
     FilesWindows windows(engine, Desktop::shared(), Workspace::shared(), Dialogs::shared());
-    BrowserViewController browser(windows.services());
-    browser.view()->setParent(&window);
-    browser.view()->resize(1100, 720);
-    browser.setSort(FileSortKey::name, true);
-    window.show();
+    engine.settings().setViewMode(look.view == QLatin1String("icons") ? FilesViewMode::icons : FilesViewMode::details);
+    engine.settings().setSortKey(FileSortKey::name);
+    engine.settings().setSortAscending(true);
+    // The window as a user has it, opened on their home first so that the folder's read is timed
+    // from the request.
+    FilesWindowController *controller = windows.open(QDir::homePath());
+    BrowserViewController &browser = *controller->browser();
+    QWidget *window = controller->window()->host();
+    window->resize(look.size);
+    window->show();
     QCoreApplication::processEvents();
 
     // How long the main thread could not answer: a timer wants to run every 10 ms; each turn that
@@ -195,7 +207,7 @@ int benchMillionChild(const QString &folder, int entries, bool scaling)
     tick.start();
     ticker.start();
     readArrived = [&] { return browser.all().size() == entries; };
-    browser.show(folder, {});
+    controller->navigate(folder);
     settle([&] { return !browser.isLoading() && browser.shown().size() == entries; });
     const Mark shown = mark();
     const Mark read = arrived.value_or(shown);
@@ -228,13 +240,14 @@ int benchMillionChild(const QString &folder, int entries, bool scaling)
         return std::max(to.cpu - from.cpu, (to.busy - from.busy) - (to.wait - from.wait));
     };
     std::printf(
-        "%s entries in the browser at load %.1f: read in %.2f s, shown after %.2f s using %.1f cores\n"
+        "%s entries in a %s window of %d×%d at load %.1f: read in %.2f s, shown after %.2f s using %.1f cores\n"
         "  main thread after the read (rows taken, model reset, first paint): its share %.3f s (limit 0.5; "
         "CPU %.3f s), late turns %.3f s of which %.3f s waiting for a core\n"
         "  main thread during the read: its share %.3f s (CPU %.3f s), late turns %.3f s of which %.3f s "
         "waiting for a core; longest stall %.3f s\n"
         "  peak memory %.0f MiB after the read, %.0f MiB in all (limit 380; %.0f MiB before the read)\n",
-        qPrintable(benchCount(entries)), load, read.wall, shown.wall, readCores, own(read, shown),
+        qPrintable(benchCount(entries)), qPrintable(look.view), look.size.width(), look.size.height(), load,
+        read.wall, shown.wall, readCores, own(read, shown),
         shown.cpu - read.cpu, shown.busy - read.busy, shown.wait - read.wait, own(start, read),
         read.cpu - start.cpu, read.busy - start.busy, read.wait - start.wait, readStall, peak, peakAll,
         baseMiB);
@@ -298,7 +311,8 @@ struct BenchChildRun
 };
 
 // The child above on `folder`, on a home of its own under `base`.
-BenchChildRun benchRunChild(const QString &base, const QString &folder, int entries, bool scaling = false)
+BenchChildRun benchRunChild(const QString &base, const QString &folder, int entries, bool scaling = false,
+                            const BenchLook &look = {})
 {
     const QString home = base + QStringLiteral("/million-home");
     QDir().mkpath(home);
@@ -320,7 +334,8 @@ BenchChildRun benchRunChild(const QString &base, const QString &folder, int entr
     const double cpu0 = childrenCpu();
     QElapsedTimer timer;
     timer.start();
-    QStringList arguments{QStringLiteral("--million-child"), folder, QString::number(entries)};
+    QStringList arguments{QStringLiteral("--million-child"), folder, QString::number(entries), look.view,
+                          QString::number(look.size.width()), QString::number(look.size.height())};
     if (scaling)
         arguments.append(QStringLiteral("--scaling"));
     child.start(QCoreApplication::applicationFilePath(), arguments);
@@ -340,16 +355,18 @@ BenchChildRun benchRunChild(const QString &base, const QString &folder, int entr
     return run;
 }
 
-// A folder of a million entries, then the child above on it.
+// A folder of a million entries, then the child above on it: in the icon view, then the details.
 bool benchMillion(const QString &base)
 {
     const QString folder = base + QStringLiteral("/million");
     if (!benchMakeFolder(folder, millionEntries))
         return false;
-    const BenchChildRun run = benchRunChild(base, folder, millionEntries);
+    bool ok = true;
+    for (const QString &view : {QStringLiteral("icons"), QStringLiteral("details")})
+        ok = benchRunChild(base, folder, millionEntries, false, BenchLook{view, {1200, 800}}).ok && ok;
     // A million entries are removed at once, not left for the temporary folder's own cleanup.
     QDir(folder).removeRecursively();
-    return run.ok;
+    return ok;
 }
 
 
@@ -481,9 +498,10 @@ void benchPrint(const QString &base)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && argc <= 5 && std::string(argv[1]) == "--million-child")
-        return benchMillionChild(QString::fromLocal8Bit(argv[2]),
-                                 argc >= 4 ? std::atoi(argv[3]) : millionEntries, argc == 5);
+    // "--million-child FOLDER ENTRIES VIEW WIDTH HEIGHT [--scaling]": one window, in this process.
+    if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--million-child")
+        return benchMillionChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argc == 8,
+                                 BenchLook{QString::fromLocal8Bit(argv[4]), QSize(std::atoi(argv[5]), std::atoi(argv[6]))});
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/bench-files-windows-XXXXXX"));
     // "--million" runs the million-entry case alone.

@@ -3,6 +3,8 @@
 #include "platform/SettingsFile.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QUrl>
 
@@ -13,20 +15,29 @@
 
 namespace {
 const QByteArray aliasMarker = QByteArrayLiteral("TessaranAlias 1\n");
+
+// What a link at `path` to `target` holds.
+QString aliasLinkText(const QString &path, const QString &target)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+    const QString whole = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    const QString inside = folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+    return whole.startsWith(inside) ? whole.mid(inside.size()) : whole;
 }
+
+} // namespace
 
 namespace FileSystem {
 
-std::optional<Error> writeAlias(const QString &path, const QString &target)
+std::optional<Error> makeAlias(const QString &path, const QString &target)
 {
+    // The target must be there: a link to nothing is no alias.
     struct stat st {};
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(target).constData(), &st) != 0)
         return Error{errno, errorText(errno)};
-    QByteArray bytes = aliasMarker;
-    bytes += "url=" + QUrl::fromLocalFile(target).toEncoded() + '\n';
-    bytes += "device=" + QByteArray::number(quint64(st.st_dev)) + '\n';
-    bytes += "inode=" + QByteArray::number(quint64(st.st_ino)) + '\n';
-    return createExclusive(path, bytes, 0644);
+    if (::symlink(QFile::encodeName(aliasLinkText(path, target)).constData(), QFile::encodeName(path).constData()) != 0)
+        return Error{errno, errorText(errno)};
+    return std::nullopt;
 }
 
 bool isAliasFile(const QString &path)

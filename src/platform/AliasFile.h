@@ -7,9 +7,10 @@
 #include <optional>
 #include <sys/types.h>
 
-// Alias files. Linux has none, so this is a format of our own: a small text file whose first line
-// is a fixed marker, then the target's path, device and inode, so a moved target can be told
-// from a new file at the old path.
+// Aliases. One made here is a symbolic link, the alias every program on Linux follows. Alias files
+// of the program's earlier format are still read: a small text file whose first line is a fixed
+// marker, then the target's path, device and inode, so a moved target can be told from a new file
+// at the old path.
 namespace FileSystem {
 
 inline constexpr qint64 aliasMaxSize = 4096;
@@ -21,8 +22,10 @@ struct AliasTarget
     ino_t inode = 0;
 };
 
-// Writes an alias to `target` at `path`, exclusively (EEXIST when taken).
-std::optional<Error> writeAlias(const QString &path, const QString &target);
+// Makes a symbolic link to `target` at `path` (EEXIST when taken). It names the target relative
+// to its own folder where the target lies in that folder or below it, so the two can be moved
+// together; by its absolute path otherwise.
+std::optional<Error> makeAlias(const QString &path, const QString &target);
 // A regular file of at most 4 KiB that begins with the marker line.
 bool isAliasFile(const QString &path);
 // The same test for the entry `name` of an open folder, which reads only the first bytes of a file

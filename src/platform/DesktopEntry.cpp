@@ -541,13 +541,20 @@ bool DesktopEntry::showsIn(const QStringList &desktops) const
     return !named(notShowIn);
 }
 
-bool DesktopEntry::isUsable() const
+bool DesktopEntry::isUsable(const ProgramLookup &find) const
 {
     if (type != QLatin1String("Application") || hidden)
         return false;
-    if (!tryExec.isEmpty() && findExecutable(tryExec).isEmpty())
+    const ProgramLookup lookUp = find ? find : ProgramLookup(findExecutable);
+    if (!tryExec.isEmpty() && lookUp(tryExec).isEmpty())
         return false;
-    return !program().isEmpty();
+    const std::optional<QStringList> argv = splitExec(exec);
+    return argv && !argv->isEmpty() && !lookUp(argv->first()).isEmpty();
+}
+
+bool DesktopEntry::shownInMenu(const QStringList &desktops, const ProgramLookup &find) const
+{
+    return !noDisplay && showsIn(desktops) && isUsable(find);
 }
 
 std::optional<QList<DesktopEntry::Token>> DesktopEntry::tokenizeExec(const QString &exec)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The freedesktop search folders for data and configuration, read from XDG_DATA_HOME,
@@ -74,9 +75,16 @@ public:
     // Every entry in the application folders, one per ID (the first found), in ID order.
     static QList<DesktopEntry> all(const XdgDirs &dirs);
 
+    // Where a program named in an entry is: its path, empty when there is none.
+    using ProgramLookup = std::function<QString(const QString &name)>;
     // An application the user may be offered: Type=Application, not Hidden, its TryExec (when
-    // given) and its program both found and executable, and an Exec line that parses.
-    bool isUsable() const;
+    // given) and its program both found by `find` (executables on PATH when none is given), and
+    // an Exec line that parses.
+    bool isUsable(const ProgramLookup &find = {}) const;
+    // Whether a menu of the desktop named `desktops` lists the entry, as GIO decides: usable (the
+    // programs looked up by `find`, PATH when none is given), not NoDisplay, and meant for that
+    // desktop.
+    bool shownInMenu(const QStringList &desktops, const ProgramLookup &find = {}) const;
     // The program of the Exec line: absolute, or looked up in PATH; empty when not found.
     QString program() const;
     // Whether the Exec line takes files or URLs (%f, %F, %u or %U outside quotes).

@@ -51,6 +51,17 @@ QString appsExports(const QString &installation)
     return appsJoin(installation, QStringLiteral("exports/share"));
 }
 
+// Whether the entry at `path` is a Flatpak's launcher, exported by the user's installation
+// (nullopt when neither's), and by which.
+std::optional<bool> appsFlatpakExportIsUser(const QString &path, const ProgramsRoots &roots)
+{
+    for (const auto &[installation, user] :
+         {std::pair{roots.flatpakUserDir, true}, std::pair{roots.flatpakSystemDir, false}})
+        if (appsIsUnder(path, appsJoin(appsExports(installation), QStringLiteral("applications"))))
+            return user;
+    return std::nullopt;
+}
+
 QString appsDeploy(const ProgramInfo &app, const ProgramsRoots &roots)
 {
     if (!app.flatpakID)
@@ -161,14 +172,10 @@ ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots)
     if (!entry.startupWMClass.isEmpty())
         info.bundleNames << entry.startupWMClass;
     info.iconName = entry.icon;
-    for (const auto &[installation, user] :
-         {std::pair{roots.flatpakUserDir, true}, std::pair{roots.flatpakSystemDir, false}}) {
-        if (appsIsUnder(entry.path, appsJoin(appsExports(installation), QStringLiteral("applications")))) {
-            info.flatpakID = id;
-            info.flatpakUser = user;
-            info.appStore = true;
-            break;
-        }
+    if (const std::optional<bool> user = appsFlatpakExportIsUser(entry.path, roots)) {
+        info.flatpakID = id;
+        info.flatpakUser = *user;
+        info.appStore = true;
     }
     const QStringList argv = DesktopEntry::splitExec(entry.exec).value_or(QStringList());
     if (argv.isEmpty())
@@ -218,18 +225,16 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
     QSet<QString> wanted;
     QHash<qsizetype, QStringList> keys; // index in `found` -> its paths as dpkg records them
     for (const DesktopEntry &entry : DesktopEntry::all(dirs)) {
-        // What this desktop's menu lists, as GIO decides it: an entry for another desktop, one
-        // kept out of menus, or one whose TryExec or Exec program is missing (a screensaver's
-        // hacks name a program that is not on PATH) is no program of its own to remove.
-        if (entry.type != QLatin1String("Application") || entry.noDisplay || entry.hidden ||
-            !entry.showsIn(roots.desktops) ||
-            (!entry.tryExec.isEmpty() && appsFindProgram(entry.tryExec, roots).isEmpty()))
+        // What this desktop's menu lists: an entry for another desktop, one kept out of menus, or
+        // one whose TryExec or Exec program is missing (a screensaver's hacks name a program that
+        // is not on PATH) is no program of its own to remove. A Flatpak's export is there while
+        // the Flatpak is: its program is in the deploy, started by the "flatpak" every Flatpak shares.
+        const bool flatpak = appsFlatpakExportIsUser(entry.path, roots).has_value();
+        if (!entry.shownInMenu(roots.desktops, [&](const QString &program) -> QString {
+                return flatpak ? program : appsFindProgram(program, roots);
+            }))
             continue;
         ProgramInfo info = record(entry, roots);
-        // A Flatpak's export is there while the Flatpak is; its program is in the deploy.
-        if (const QStringList argv = DesktopEntry::splitExec(entry.exec).value_or(QStringList());
-            !info.flatpakID && !argv.isEmpty() && appsFindProgram(argv.first(), roots).isEmpty())
-            continue;
         if (!info.flatpakID && !appsIsUnder(info.path, roots.dataHome) &&
             !appsIsUnder(info.path, roots.home)) {
             QStringList candidates;

@@ -85,8 +85,7 @@ ApplicationChooser::ApplicationChooser(const Dialogs::ApplicationPanel &panel, c
     // What this session would offer: shown in menus, meant for this desktop (OnlyShowIn,
     // NotShowIn), installed (TryExec, Exec), and for a file to open, taking one.
     for (const DesktopEntry &entry : DesktopEntry::all(dirs))
-        if (!entry.noDisplay && entry.showsIn(dirs.desktops) && entry.isUsable() &&
-            (!panel.opensFiles || entry.takesFiles()))
+        if (entry.shownInMenu(dirs.desktops) && (!panel.opensFiles || entry.takesFiles()))
             m_entries.append(entry);
     const TurkishText::NameOrder order;
     std::stable_sort(

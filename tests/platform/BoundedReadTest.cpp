@@ -2,6 +2,7 @@
 // or a huge file is refused at once and left where it is; each kind of file has its cap.
 #include "DamagedFiles.h"
 #include "TempHome.h"
+#include "OldAliasFiles.h"
 #include "platform/AliasFile.h"
 #include "platform/SettingsFile.h"
 
@@ -117,7 +118,7 @@ TEST_F(TempHomeTest, AliasFilesAreReadThroughTheBoundedReader)
 {
     const QString target = writeFile(home() + QStringLiteral("/hedef.txt"), "x");
     const QString alias = home() + QStringLiteral("/kısayol");
-    ASSERT_FALSE(FileSystem::writeAlias(alias, target));
+    ASSERT_TRUE(OldAliasFiles::write(alias, target));
     ASSERT_TRUE(FileSystem::readAlias(alias));
     EXPECT_EQ(FileSystem::readAlias(alias)->path, target);
 

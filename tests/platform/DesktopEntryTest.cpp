@@ -152,6 +152,44 @@ TEST_F(DesktopEntryTest, OnlyUsableEntriesAreOffered)
     EXPECT_EQ(usable, QStringList{"good.desktop"});
 }
 
+// What a desktop's menu lists: the one rule the programs page, the applications folder and the
+// application chooser share. Programs are looked up where the caller says (PATH by default).
+TEST_F(DesktopEntryTest, TheMenuListsUsableEntriesMeantForThisDesktop)
+{
+    const QByteArray base = "[Desktop Entry]\nType=Application\nName=x\nExec=" + tool.toUtf8() + "\n";
+    const struct
+    {
+        const char *name;
+        QByteArray extra;
+        bool shown;
+    } cases[] = {
+        {"plain", "", true},
+        {"NoDisplay", "NoDisplay=true\n", false},
+        {"Hidden", "Hidden=true\n", false},
+        {"this desktop only", "OnlyShowIn=lxqt;\n", true},
+        {"another desktop only", "OnlyShowIn=KDE;\n", false},
+        {"not on this desktop", "NotShowIn=lxqt;\n", false},
+        {"TryExec missing", "TryExec=no-such-program-here\n", false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<DesktopEntry> entry = DesktopEntry::parse(base + c.extra);
+        ASSERT_TRUE(entry) << c.name;
+        EXPECT_EQ(entry->shownInMenu({QStringLiteral("lxqt")}), c.shown) << c.name;
+    }
+    const std::optional<DesktopEntry> missing =
+        DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=x\nExec=no-such-program-here %f\n");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->shownInMenu({}));
+    // A caller that finds programs elsewhere (another system's root) is asked for the Exec's and
+    // the TryExec's program.
+    QStringList asked;
+    EXPECT_TRUE(missing->shownInMenu({}, [&](const QString &program) -> QString {
+        asked.append(program);
+        return QStringLiteral("/root/usr/bin/") + program;
+    }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("no-such-program-here")});
+}
+
 // A session started without Flatpak's login script has its export folders nowhere in
 // XDG_DATA_DIRS: they join after the listed ones when they exist, once.
 TEST_F(DesktopEntryTest, FlatpakExportFoldersJoinTheDataFoldersTheSessionLeftOut)

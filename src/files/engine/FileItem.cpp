@@ -1,11 +1,11 @@
 #include "files/engine/FileItem.h"
 
+#include "files/engine/ApplicationsFolder.h"
 #include "files/engine/ConflictNaming.h"
 #include "files/engine/Parallel.h"
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
 #include "platform/ContentTypes.h"
-#include "platform/DesktopEntry.h"
 #include "platform/HiddenNames.h"
 
 #include <QDir>
@@ -290,43 +290,6 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     });
 }
 
-// Whether `folder` is one of the desktop's applications folders (or inside one).
-bool fiIsApplicationsFolder(const QString &folder, const XdgDirs &dirs)
-{
-    const QString clean = QDir::cleanPath(folder);
-    for (const QString &applications : dirs.applicationFolders()) {
-        const QString root = QDir::cleanPath(applications);
-        if (clean == root || clean.startsWith(root + QLatin1Char('/')))
-            return true;
-    }
-    return false;
-}
-
-// The entries of an applications folder as the menu shows them: an application by its name, the
-// ones the menu leaves out (NoDisplay, Hidden, another desktop's, a missing program) hidden like
-// dot-files. True when any entry was given a name.
-bool fiShowLaunchers(QList<FileItemPtr> &items, const XdgDirs &dirs)
-{
-    bool named = false;
-    for (const FileItemPtr &item : items) {
-        if (item->isDirectory || item->isAlias || !item->name.endsWith(QLatin1String(".desktop")))
-            continue;
-        const std::optional<DesktopEntry> entry = DesktopEntry::load(item->path());
-        if (!entry || entry->type != QLatin1String("Application"))
-            continue;
-        if (entry->noDisplay || !entry->showsIn(dirs.desktops) || !entry->isUsable()) {
-            item->isHidden = true;
-            continue;
-        }
-        if (entry->name.isEmpty())
-            continue;
-        item->launcher = std::make_shared<const FileItem::Launcher>(FileItem::Launcher{entry->name});
-        item->kind = QStringLiteral("Uygulama");
-        named = true;
-    }
-    return named;
-}
-
 } // namespace
 
 std::optional<FileItem::Values> FileItem::Values::read(const QString &path)
@@ -392,7 +355,7 @@ FileItem::FileItem(const FolderPtr &folder, const QString &itemName, const QUrl 
     isAlias = v.isAliasFile.value_or(false) && !isSymlink;
     size = v.fileSize.value_or(0);
     modified = v.contentModificationDate.value_or(distantPast());
-    created = v.creationDate;
+    created = v.creationDate.value_or(QDateTime());
     contentType = v.contentType;
     kind = rawFolder && !isPackage ? QStringLiteral("Klasör") : v.localizedTypeDescription.value_or(QStringLiteral("Belge"));
 }
@@ -446,7 +409,7 @@ SortableEntry FileItem::sortEntry() const
 
 namespace DirectoryReader {
 
-Result readNow(const QUrl &folder)
+Result readNow(const QUrl &folder, const ApplicationsFolder *applications)
 {
     const QString path = folder.toLocalFile();
     const QByteArray native = FileSystem::nativePath(folder);
@@ -581,17 +544,17 @@ Result readNow(const QUrl &folder)
     });
     batches.clear();
     // Launchers sort by the names they show, which the ranks of the file names do not follow.
-    if (const XdgDirs dirs = XdgDirs::current(); fiIsApplicationsFolder(path, dirs) && fiShowLaunchers(items, dirs))
+    if (applications && applications->contains(path) && applications->showPrograms(items))
         return items;
     fiRankNames(out, count, threads);
     return items;
 }
 
-void read(const QUrl &folder, Completion completion)
+void read(const QUrl &folder, Completion completion, std::shared_ptr<const ApplicationsFolder> applications)
 {
-    Dispatch::globalAsync([folder, completion = std::move(completion)] {
+    Dispatch::globalAsync([folder, completion = std::move(completion), applications = std::move(applications)] {
         auto result = std::make_shared<Result>();
-        Parallel::behindWindow([&] { *result = readNow(folder); });
+        Parallel::behindWindow([&] { *result = readNow(folder, applications.get()); });
         Dispatch::mainAsync([completion, result] { completion(*result); });
     });
 }

@@ -53,9 +53,10 @@ public:
 
     // An application's desktop entry in an applications folder, shown as the desktop's menu shows
     // it: by its (localized) name, and started by a double click.
-    struct Launcher
+    struct Launcher : QSharedData
     {
-        QString name;
+        explicit Launcher(const QString &shownName) : name(shownName) {}
+        const QString name;
     };
 
     FileItem(const QUrl &url, const std::optional<Values> &values);
@@ -79,11 +80,13 @@ public:
     bool isAlias = false;
     qint64 size = 0;
     QDateTime modified;
-    std::optional<QDateTime> created;
+    QDateTime created; // invalid where the system gives none
     QString kind;
     std::optional<QString> contentType;
     QString location;     // set by the recursive search only; empty (absent) for items read from a folder
-    std::shared_ptr<const Launcher> launcher; // set only for entries read in an applications folder
+    // Set only for entries read in an applications folder. (Each field of an item costs a
+    // million times its size in a folder of a million.)
+    QExplicitlySharedDataPointer<const Launcher> launcher;
     qint32 nameRank = -1; // the name's place among the entries of one folder read
     quint32 rankSet = 0;  // that read; 0 when the item was not made by one
 
@@ -118,14 +121,18 @@ inline size_t qHash(const FileItem &item, size_t seed = 0)
     return qHash(item.path(), seed);
 }
 
+class ApplicationsFolder;
+
 namespace DirectoryReader {
 
 using Result = std::variant<QList<FileItemPtr>, FileError>;
 using Completion = std::function<void(const Result &result)>;
 
-// Lists the folder on a background queue; `completion` runs exactly once on the main queue.
-void read(const QUrl &folder, Completion completion);
+// Lists the folder on a background queue; `completion` runs exactly once on the main queue. An
+// applications folder among `applications` shows its programs as the desktop's menu does.
+void read(const QUrl &folder, Completion completion,
+          std::shared_ptr<const ApplicationsFolder> applications = nullptr);
 // The same work, synchronously on the calling thread.
-Result readNow(const QUrl &folder);
+Result readNow(const QUrl &folder, const ApplicationsFolder *applications = nullptr);
 
 } // namespace DirectoryReader

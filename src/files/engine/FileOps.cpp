@@ -212,7 +212,7 @@ void FileOps::makeAliases(const QList<QUrl> &urls, QObject *window)
         std::optional<FileError> error;
         if (!name)
             error = FileError::writing(EEXIST, folder);
-        else if (const auto failure = FileSystem::writeAlias(foJoin(folder, *name), path))
+        else if (const auto failure = FileSystem::makeAlias(foJoin(folder, *name), path))
             error = FileError::writing(failure->code, folder);
         if (error) {
             errors.append(FileErrorText::message(*error, folder));

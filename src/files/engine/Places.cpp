@@ -41,14 +41,13 @@ QList<PlaceInfo> all()
         if (!symbols.contains(row.dir))
             continue;
         const QString folder = homeFolderPath(row, home, userDirs);
-        // The folder settings switch a folder off by naming the home folder itself.
-        if (QDir::cleanPath(folder) == QDir::cleanPath(home))
+        // The folder settings switch a folder off by naming the home folder itself; a folder that
+        // is not there has no row, as in the desktop's file dialogs (a row would lead nowhere).
+        if (QDir::cleanPath(folder) == QDir::cleanPath(home) || !QFileInfo(folder).isDir())
             continue;
         places.append({row.title, symbols.value(row.dir), QUrl::fromLocalFile(folder)});
     }
-    // Listed whether or not the folder exists.
-    places.append({QStringLiteral("Uygulamalar"), QStringLiteral("square.grid.2x2"),
-                   QUrl::fromLocalFile(applicationsFolder())});
+    places.append({applicationsTitle, QStringLiteral("square.grid.2x2"), QUrl::fromLocalFile(applicationsFolder())});
     return places;
 }
 
@@ -80,6 +79,8 @@ QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace
     const QString last = p.section(QLatin1Char('/'), -1);
     if (p.section(QLatin1Char('/'), 0, -2) == h)
         return Breadcrumbs::localizedFolderName(last, h, UserDirs::current());
+    if (p == QDir::cleanPath(applicationsFolder()))
+        return applicationsTitle;
     const QMap<QString, QString> named = volumes.volumeNamesByPath();
     if (named.contains(p))
         return named.value(p);

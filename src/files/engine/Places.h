@@ -20,12 +20,13 @@ struct PlaceInfo
 };
 
 namespace Places {
-// Ev, the standard home folders that have a symbol, then Uygulamalar.
+inline const QString applicationsTitle = QStringLiteral("Uygulamalar");
+// Ev, the standard home folders that have a symbol and are there, then Uygulamalar.
 QList<PlaceInfo> all();
 // The folder "Uygulamalar" leads to: the installed applications' desktop entries of the system's
 // data folder; an application folder, where one exists, comes first.
 QString applicationsFolder();
-// Ev, the root's and mounted volumes' names from `volumes`, else the system's name.
+// Ev, the root's and mounted volumes' names from `volumes`, Uygulamalar, else the system's name.
 QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace &workspace);
 QString symbol(const QUrl &url);
 } // namespace Places

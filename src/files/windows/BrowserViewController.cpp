@@ -1,5 +1,6 @@
 #include "files/windows/BrowserViewController.h"
 
+#include "files/engine/ApplicationsFolder.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FolderWatcher.h"
@@ -130,7 +131,8 @@ void BrowserViewController::readFolderAt(const QUrl &folder,
     if (g_browserReader)
         g_browserReader(folder, std::move(completion));
     else
-        DirectoryReader::read(folder, std::move(completion));
+        DirectoryReader::read(folder, std::move(completion),
+                              std::make_shared<const ApplicationsFolder>(XdgDirs::current()));
 }
 
 BrowserViewController::BrowserViewController(const FilesServices &services, QObject *parent)
@@ -214,19 +216,21 @@ void BrowserViewController::buildView()
     const QByteArray saved = m_services.settings.read(FilesPrefs::Settings::columnsState);
     if (!saved.isEmpty())
         header->restoreState(saved);
-    // The name column takes whatever width the others leave (a saved layout brings back its
-    // resize modes, so this comes after it).
-    header->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     // The location column belongs to search results, whatever the saved layout says.
     m_table->setColumnHidden(locationColumn, true);
+    // The name column takes whatever width the others leave (a saved layout brings back its
+    // resize modes, so this comes after it).
+    m_table->setColumnLimits(nameColumn, {140, 80, 100, 70, 60});
     header->setSortIndicator(int(m_services.settings.sortKey()) == 0              ? nameColumn
                              : m_services.settings.sortKey() == FileSortKey::date ? dateColumn
                              : m_services.settings.sortKey() == FileSortKey::kind ? kindColumn
                                                                                   : sizeColumn,
                              m_services.settings.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     auto saveColumns = [this] {
-        m_services.settings.write(FilesPrefs::Settings::columnsState,
-                                  m_table->horizontalHeader()->saveState());
+        // The widths the user gave, not those a narrow window squeezed them to.
+        if (!m_table->isFitting() && !m_table->isSqueezed())
+            m_services.settings.write(FilesPrefs::Settings::columnsState,
+                                      m_table->horizontalHeader()->saveState());
     };
     connect(header, &QHeaderView::sectionResized, this, saveColumns);
     connect(header, &QHeaderView::sectionMoved, this, saveColumns);

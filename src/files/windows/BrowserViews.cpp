@@ -144,6 +144,9 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
         return item.name;
     case DimmedRole:
         return item.isHidden || m_browser->services().clipboard.isCut(item.url());
+    case PageRole:
+        return m_browser->mode() == QLatin1String("icons") && BrowserItemDelegate::isPage(item.contentType) &&
+               m_browser->services().thumbnails.cachedImage(item, BrowserViewController::thumbnailSize).has_value();
     case PathRole:
         return item.path();
     default:
@@ -236,6 +239,27 @@ QRect BrowserItemDelegate::nameArea(const QRect &cell)
     return {cell.left() + 6, top, cell.width() - 12, cell.bottom() + 1 - top};
 }
 
+bool BrowserItemDelegate::isPage(const std::optional<QString> &contentType)
+{
+    if (!contentType)
+        return false;
+    // DjVu is a scanned document, though its type is filed among the pictures.
+    if (contentType->startsWith(QLatin1String("image/vnd.djvu")) || *contentType == QLatin1String("image/x-djvu"))
+        return true;
+    return !contentType->startsWith(QLatin1String("image/")) && !contentType->startsWith(QLatin1String("video/"));
+}
+
+QRect BrowserItemDelegate::pictureRect(const QRect &square, QSize picture)
+{
+    if (picture.isEmpty())
+        return {};
+    const QSize shown = picture.width() > square.width() || picture.height() > square.height()
+                            ? picture.scaled(square.size(), Qt::KeepAspectRatio)
+                            : picture;
+    return {square.left() + (square.width() - shown.width()) / 2, square.top() + (square.height() - shown.height()) / 2,
+            shown.width(), shown.height()};
+}
+
 QStringList BrowserItemDelegate::nameLines(const QString &name, const QFont &font, int width)
 {
     QTextLayout layout(name, font);
@@ -272,7 +296,23 @@ void BrowserItemDelegate::paintCell(QPainter *painter, const QStyleOptionViewIte
         painter->setBrush(fill);
         painter->drawRoundedRect(QRectF(cell.rect).adjusted(2, 2, -2, -2), 8, 8);
     }
-    cell.icon.paint(painter, pictureSquare(cell.rect), Qt::AlignCenter);
+    const QRect square = pictureSquare(cell.rect);
+    if (index.data(BrowserModel::PageRole).toBool()) {
+        // A page lies on the list as paper does: a hairline edge and a soft shadow below it.
+        const QRectF page = QRectF(pictureRect(square, cell.icon.actualSize(square.size()))).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor ink = cell.palette.color(QPalette::Text);
+        painter->setPen(Qt::NoPen);
+        for (int spread = 3; spread >= 1; --spread) {
+            painter->setBrush(SystemColor::withOpacity(ink, 0.05));
+            painter->drawRoundedRect(page.translated(0, 1).adjusted(-spread, -spread + 1, spread, spread), spread, spread);
+        }
+        cell.icon.paint(painter, square, Qt::AlignCenter);
+        painter->setPen(QPen(SystemColor::withOpacity(ink, 0.28), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(page);
+    } else {
+        cell.icon.paint(painter, square, Qt::AlignCenter);
+    }
     QFont font = cell.font;
     font.setPixelSize(12);
     const QFontMetrics metrics(font);
@@ -352,6 +392,77 @@ DetailsTableView::DetailsTableView(QWidget *parent) : QTableView(parent)
     setItemDelegate(new BrowserItemDelegate(this));
 }
 
+void DetailsTableView::setColumnLimits(int nameColumn, const QList<int> &minimums)
+{
+    Q_ASSERT(m_nameColumn < 0); // set once, as the table is built
+    m_nameColumn = nameColumn;
+    m_minimums = minimums;
+    m_preferred.clear();
+    QHeaderView *header = horizontalHeader();
+    // The widths given so far are the user's (a hidden column's comes when it is shown).
+    for (int column = 0; column < header->count(); ++column)
+        if (column != nameColumn && !header->isSectionHidden(column))
+            m_preferred.insert(column, header->sectionSize(column));
+    header->setSectionResizeMode(nameColumn, QHeaderView::Fixed);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // The user's own widths; what the fitting sets, and a hidden column's nought, are not.
+        if (m_fitting || column == m_nameColumn)
+            return;
+        if (width > 0 && !horizontalHeader()->isSectionHidden(column))
+            m_preferred.insert(column, width);
+        fitColumns();
+    });
+    fitColumns();
+}
+
+void DetailsTableView::fitColumns()
+{
+    if (m_nameColumn < 0 || m_fitting)
+        return;
+    QHeaderView *header = horizontalHeader();
+    QList<int> others;
+    for (int column = 0; column < header->count(); ++column)
+        if (column != m_nameColumn && !header->isSectionHidden(column))
+            others.append(column);
+    const int least = m_minimums.value(m_nameColumn, 0);
+    int wanted = 0;
+    int slack = 0;
+    for (int column : std::as_const(others)) {
+        const int width = preferredWidth(column);
+        wanted += width;
+        slack += std::max(0, width - m_minimums.value(column, 0));
+    }
+    // What the others must give so that the name has its least width, shared by the room each
+    // has above its own least.
+    const int room = viewport()->width();
+    const int shortfall = std::clamp(least + wanted - room, 0, slack);
+    m_fitting = true;
+    int given = 0;
+    int taken = 0;
+    int used = 0;
+    for (int column : std::as_const(others)) {
+        const int width = preferredWidth(column);
+        const int above = std::max(0, width - m_minimums.value(column, 0));
+        given += above;
+        // Rounded so that the cuts add up to the whole.
+        const int cut = slack == 0 ? 0 : int(qint64(shortfall) * given / slack) - taken;
+        taken += cut;
+        header->resizeSection(column, width - cut);
+        used += width - cut;
+    }
+    header->resizeSection(m_nameColumn, std::max(least, room - used));
+    m_fitting = false;
+    m_squeezed = shortfall > 0;
+}
+
+bool DetailsTableView::viewportEvent(QEvent *event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return handled;
+}
+
 void DetailsTableView::keyPressEvent(QKeyEvent *event)
 {
     if (browserKeyPress(browser, event)) {
@@ -418,7 +529,10 @@ IconsCollectionView::IconsCollectionView(ThumbnailCache &thumbnails, QWidget *pa
 {
     setObjectName(QStringLiteral("files.icons"));
     ScrollStyle::apply(this);
-    setViewMode(QListView::IconMode);
+    // Cells in lines, each drawn whole by the delegate: the list mode's wrapping flow lays a
+    // million out in one pass and keeps one number each, where the icon mode keeps a placed
+    // rectangle and a tree entry per cell.
+    setViewMode(QListView::ListMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setFlow(QListView::LeftToRight);
@@ -500,9 +614,25 @@ void IconsCollectionView::refreshThumbnails()
         const QList<FileItemPtr> &items = browser->shown();
         const QRect area = viewport()->rect();
         const int rows = std::min<int>(model()->rowCount(), int(items.size()));
-        for (int row = 0; row < rows; ++row)
-            if (visualRect(model()->index(row, modelColumn())).intersects(area))
+        const auto cell = [this](int row) { return visualRect(model()->index(row, modelColumn())); };
+        // The cells run left to right, line under line: the first one on screen is found by
+        // halving (a million entries are not each asked where they lie), then they are taken in
+        // turn until one lies below the screen.
+        int first = 0;
+        for (int last = rows; first < last;) {
+            const int middle = first + (last - first) / 2;
+            if (cell(middle).bottom() < area.top())
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        for (int row = first; row < rows; ++row) {
+            const QRect rect = cell(row);
+            if (rect.top() > area.bottom())
+                break;
+            if (rect.intersects(area))
                 onScreen.insert(items.at(row)->path(), items.at(row));
+        }
     }
     constexpr int size = BrowserViewController::thumbnailSize;
     for (auto it = m_thumbnailCells.cbegin(); it != m_thumbnailCells.cend(); ++it)

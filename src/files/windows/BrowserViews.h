@@ -22,6 +22,7 @@ public:
     {
         DimmedRole = Qt::UserRole + 1, // cut or hidden: drawn at half opacity
         PathRole,
+        PageRole, // the grid's picture is a document's page: drawn on a frame
     };
 
     explicit BrowserModel(BrowserViewController *browser);
@@ -60,6 +61,11 @@ public:
     static QRect nameArea(const QRect &cell);
     // The name as the cell shows it: at most two lines, the second cut in the middle.
     static QStringList nameLines(const QString &name, const QFont &font, int width);
+    // Whether a thumbnail of a file of this type shows a page (a document's, not a picture or a
+    // video frame): a white page would vanish on the list's light ground without its frame.
+    static bool isPage(const std::optional<QString> &contentType);
+    // Where a thumbnail of `picture` points is drawn in `square`: centred, never larger.
+    static QRect pictureRect(const QRect &square, QSize picture);
 
 private:
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -73,7 +79,9 @@ struct BrowserDropTarget
     static void drop(QAbstractItemView *view, BrowserViewController *browser, QDropEvent *event);
 };
 
-// The details table.
+// The details table. Its name column takes the width the other columns leave; where that is
+// less than the name's least width, the others give way, each down to its own least, before the
+// name does: a narrow window keeps the names readable.
 class DetailsTableView : public QTableView
 {
     Q_OBJECT
@@ -82,7 +90,18 @@ public:
     explicit DetailsTableView(QWidget *parent = nullptr);
     QPointer<BrowserViewController> browser;
 
+    // The column that takes the room, and each column's least width.
+    void setColumnLimits(int nameColumn, const QList<int> &minimums);
+    // Lays the columns out for the list's width again (also after a column is shown or hidden).
+    void fitColumns();
+    // Whether some column stands narrower than the width the user gave it.
+    bool isSqueezed() const { return m_squeezed; }
+    bool isFitting() const { return m_fitting; }
+    // The width the user gave a column (where the window leaves it less room, it shows narrower).
+    int preferredWidth(int column) const { return m_preferred.value(column, columnWidth(column)); }
+
 protected:
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -91,6 +110,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    int m_nameColumn = -1;
+    QList<int> m_minimums;
+    QHash<int, int> m_preferred;
+    bool m_fitting = false;
+    bool m_squeezed = false;
 };
 
 // The icon grid: 108 × 116 cells, 8 apart, 16 from the edges.

@@ -175,7 +175,7 @@ QList<Scenario> scenarios(FilesEngine &engine, const QString &s)
         {"kısayol (takma ad)", [=, &ops] { ops.makeAliases({u("README.md")}); },
          [=] {
              const std::optional<FileItem::Values> values = FileItem::Values::read(p("README - Kısayol"));
-             return values && values->isAliasFile.value_or(false);
+             return values && values->isSymlink.value_or(false);
          }},
         {"klasörü kendi içine kopyalama reddedilir", [=] { copy("Projeler", "Projeler/Web"); },
          [=] { return !exists("Projeler/Web/Projeler") && lastError(QStringLiteral("kendi içine")); }},

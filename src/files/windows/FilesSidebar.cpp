@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -246,6 +247,17 @@ SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeWidget(parent)
     setMinimumWidth(180);
     setItemDelegate(new SidebarItemDelegate(this));
     ScrollStyle::apply(this);
+}
+
+void SidebarOutlineView::mousePressEvent(QMouseEvent *event)
+{
+    // A right click asks for the row's menu and nothing else: the row under the pointer is not
+    // selected (selecting it would take the window there) and the window's folder keeps its row.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
 }
 
 void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <fcntl.h>
@@ -89,9 +90,16 @@ FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
     m_image->setMinimumSize(1, 1);
     // The picture keeps clear of the pane's edges, the window's among them.
     m_image->setContentsMargins(imageInset, imageInset, imageInset, imageInset);
-    m_text = new QPlainTextEdit(this);
+    // Text sits inside the pane as a picture does, clear of its edges, on a sheet of its own.
+    m_textSheet = new QWidget(this);
+    auto *sheet = new QVBoxLayout(m_textSheet);
+    sheet->setContentsMargins(imageInset, imageInset, imageInset, imageInset);
+    m_text = new QPlainTextEdit(m_textSheet);
+    m_text->setObjectName(QStringLiteral("files.quickPreviewText"));
     m_text->setReadOnly(true);
-    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setFrameShape(QFrame::StyledPanel);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    sheet->addWidget(m_text);
     m_other = new QWidget(this);
     auto *layout = new QVBoxLayout(m_other);
     layout->setAlignment(Qt::AlignCenter);
@@ -100,7 +108,7 @@ FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
     m_otherIcon->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_otherIcon);
     m_stack->addWidget(m_image);
-    m_stack->addWidget(m_text);
+    m_stack->addWidget(m_textSheet);
     m_stack->addWidget(m_other);
     m_caption = new QWidget(this);
     auto *caption = new QVBoxLayout(m_caption);
@@ -160,7 +168,9 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path, const Q
         if (text) {
             m_kind = Kind::text;
             m_text->setPlainText(*text);
-            m_stack->setCurrentWidget(m_text);
+            m_text->moveCursor(QTextCursor::Start);
+            m_stack->setCurrentWidget(m_textSheet);
+            m_caption->show();
             return;
         }
     }

@@ -10,8 +10,9 @@ class QPlainTextEdit;
 class QStackedLayout;
 
 // A file shown in place, as the system's quick preview would, by its type (content and name):
-// pictures scaled to fit, text types from the first 64 KiB, anything else its icon; pictures and
-// other files under their name and a detail line (size and date) that the caller gives.
+// pictures scaled to fit, text types from the first 64 KiB (wrapped to the pane), anything else its
+// icon; each inside the pane's margin, over its name and a detail line (size and date) that the
+// caller gives.
 class FilePreviewView : public QWidget
 {
     Q_OBJECT
@@ -36,7 +37,7 @@ public:
     const std::optional<QString> &previewItem() const { return m_path; }
     Kind kind() const { return m_kind; }
     QString text() const;
-    // The name and detail shown under a picture or another file's icon; empty for text.
+    // The name and detail shown under the preview.
     QString captionName() const;
     QString captionDetail() const;
     // How many times an item was loaded (the same item set again is not reloaded).
@@ -51,6 +52,7 @@ private:
 
     QStackedLayout *m_stack = nullptr;
     QLabel *m_image = nullptr;
+    QWidget *m_textSheet = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QWidget *m_other = nullptr;
     QLabel *m_otherIcon = nullptr;

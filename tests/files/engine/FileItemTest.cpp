@@ -1,6 +1,7 @@
 #include "files/engine/FileItem.h"
 #include "TestWait.h"
 #include "files/engine/IconCache.h"
+#include "OldAliasFiles.h"
 #include "platform/AliasFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
@@ -79,7 +80,7 @@ TEST_F(FileItemTest, ReadsAFolderIntoItemsOnceOnTheMainThread)
     QDir().mkpath(dir + QStringLiteral("/proje.eski"));
     ASSERT_EQ(::symlink("proje.eski", QFile::encodeName(dir + QStringLiteral("/bag")).constData()), 0);
     ASSERT_EQ(::symlink("yok", QFile::encodeName(dir + QStringLiteral("/kopuk")).constData()), 0);
-    ASSERT_FALSE(FileSystem::writeAlias(dir + QStringLiteral("/rapor - Kısayol"), dir + QStringLiteral("/rapor.docx")));
+    ASSERT_TRUE(OldAliasFiles::write(dir + QStringLiteral("/rapor - Kısayol"), dir + QStringLiteral("/rapor.docx")));
 
     int calls = 0;
     bool onMain = false;

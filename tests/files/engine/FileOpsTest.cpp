@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cerrno>
@@ -247,23 +248,51 @@ TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
     EXPECT_EQ(changes.size(), posts);
 }
 
-TEST_F(FileOpsTest, AliasesAndTheirNames)
+// An alias is a symbolic link every other program follows, naming its neighbour by its name alone
+// (the two move together); `find` and `readlink` judge it.
+TEST_F(FileOpsTest, AliasesAreSymbolicLinksWithTheirNames)
 {
     writeFile(dir + "/Rapor.pdf", "pdf");
     QDir().mkpath(dir + "/Projeler");
     QDir().mkpath(dir + "/Uygulama.app");
     ops().makeAliases({url("Rapor.pdf"), url("Projeler"), url("Uygulama.app")});
-    EXPECT_TRUE(has("Rapor - Kısayol"));
-    EXPECT_TRUE(has("Projeler - Kısayol"));
-    EXPECT_TRUE(has("Uygulama.app - Kısayol"));
     EXPECT_EQ(changes.last().size(), 3);
-    EXPECT_EQ(FileSystem::resolveAlias(dir + "/Rapor - Kısayol"), dir + "/Rapor.pdf");
+    const auto links = [&] {
+        QProcess find;
+        find.start(QStringLiteral("find"), {dir, QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("-type"),
+                                            QStringLiteral("l"), QStringLiteral("-printf"), QStringLiteral("%f -> %l\\n")});
+        find.waitForFinished();
+        QStringList lines = QString::fromUtf8(find.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    EXPECT_EQ(links(), (QStringList{"Projeler - Kısayol -> Projeler", "Rapor - Kısayol -> Rapor.pdf",
+                                    "Uygulama.app - Kısayol -> Uygulama.app"}));
+    const auto readlink = [](const QStringList &arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("readlink"), arguments);
+        tool.waitForFinished();
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(readlink({QStringLiteral("-e"), dir + "/Projeler - Kısayol"}), QFileInfo(dir + "/Projeler").canonicalFilePath());
+
     ops().makeAliases({url("Rapor.pdf")});
-    EXPECT_TRUE(has("Rapor - Kısayol (2)"));
+    EXPECT_TRUE(QFileInfo(dir + "/Rapor - Kısayol (2)").isSymLink());
     scheduler.runPending();
     EXPECT_EQ(undo().undoActionName(), "Oluşturma");
     undo().undo();
-    EXPECT_FALSE(has("Rapor - Kısayol (2)"));
+    EXPECT_FALSE(QFileInfo(dir + "/Rapor - Kısayol (2)").isSymLink());
+    EXPECT_TRUE(has("Rapor.pdf")); // the link went, not what it leads to
+
+    // A link outside the target's folder names it by its whole path.
+    const QString elsewhere = scratch() + "/başka";
+    QDir().mkpath(elsewhere);
+    ASSERT_FALSE(FileSystem::makeAlias(elsewhere + "/Rapor", dir + "/Rapor.pdf"));
+    EXPECT_EQ(readlink({elsewhere + "/Rapor"}), dir + "/Rapor.pdf");
+    // A target that is not there makes no link, and a name taken is not replaced.
+    EXPECT_EQ(FileSystem::makeAlias(elsewhere + "/Yok", dir + "/yok.pdf")->code, ENOENT);
+    EXPECT_EQ(FileSystem::makeAlias(elsewhere + "/Rapor", dir + "/Projeler")->code, EEXIST);
+    EXPECT_EQ(readlink({elsewhere + "/Rapor"}), dir + "/Rapor.pdf");
 }
 
 TEST_F(FileOpsTest, ErrorCaptureTakesMessagesAndAlertsOtherwise)

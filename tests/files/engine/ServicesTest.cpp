@@ -596,11 +596,15 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
             out.append(p.title);
         return out;
     };
-    // Every place is listed whether or not its folder exists; the applications are this
-    // system's desktop entries unless an application folder exists. Without folder settings only
-    // the desktop has a folder of its own (xdg-user-dir's rule).
+    // A standard folder is listed only while it is there (a row would lead to a folder "not
+    // found"); the applications are this system's desktop entries unless an application folder
+    // exists. Without folder settings only the desktop has a folder of its own (xdg-user-dir's rule).
+    EXPECT_EQ(titles(), (QStringList{"Ev", "Uygulamalar"}));
+    QDir().mkpath(home + "/Desktop");
     EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Uygulamalar"}));
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/usr/share/applications"));
+    // The applications folder is called as its row is, in the window's title too.
+    EXPECT_EQ(displayName(root() + "/usr/share/applications/"), "Uygulamalar");
     QDir().mkpath(root() + "/Applications");
     EXPECT_EQ(titles().last(), "Uygulamalar");
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/Applications"));
@@ -641,6 +645,8 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
                                                 "XDG_MUSIC_DIR=\"$HOME/\"\n"
                                                 "XDG_PICTURES_DIR=\"Resimler\"\n"
                                                 "XDG_VIDEOS_DIR=\"$HOME/Videolar\"\n");
+    for (const char *folder : {"Masaüstü", "Belgeler", "İndirilenler", "Videolar"})
+        QDir().mkpath(home + "/" + QString::fromUtf8(folder));
     QList<QPair<QString, QString>> places;
     for (const PlaceInfo &p : Places::all())
         places.append({p.title, p.url.toLocalFile()});

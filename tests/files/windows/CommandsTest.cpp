@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -436,4 +437,38 @@ TEST_F(FilesWindowsTest, NewFolderWhileFilteringStartsItsRename)
     EXPECT_EQ(w->browser()->renameEditor()->selectedText(), QStringLiteral("Yeni Klasör"));
     EXPECT_EQ(w->browser()->selectedPaths(), QStringList{folder + QStringLiteral("/Yeni Klasör")});
     QTest::keyClick(w->browser()->renameEditor(), Qt::Key_Escape);
+}
+
+// "Kısayol oluştur" in the list's menu leaves a symbolic link beside the item, which `ls` shows
+// as a link to it and the list as an alias, selected; opening it opens what it leads to.
+TEST_F(FilesWindowsTest, MakingAnAliasFromTheMenuLeavesASymbolicLink)
+{
+    const QString folder = mkdir(QStringLiteral("kısayol"));
+    const QString target = mkdir(QStringLiteral("kısayol/Projeler"));
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    browser->select({target}, false);
+    std::unique_ptr<QMenu> menu(browser->contextMenu(true));
+    QAction *make = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->property("title").toString() == QStringLiteral("Kısayol oluştur"))
+            make = action;
+    ASSERT_TRUE(make);
+    make->trigger();
+    scheduler.runPending();
+
+    QProcess ls;
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+    ls.waitForFinished();
+    const QString listed = QString::fromUtf8(ls.readAllStandardOutput());
+    const QString line = listed.split(QLatin1Char('\n')).filter(QStringLiteral("Projeler - Kısayol")).value(0);
+    EXPECT_TRUE(line.startsWith(QLatin1Char('l'))) << listed.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("Projeler - Kısayol -> Projeler"))) << listed.toStdString();
+
+    const QString alias = folder + QStringLiteral("/Projeler - Kısayol");
+    ASSERT_EQ(browser->selectedPaths(), QStringList{alias});
+    const QModelIndex row = browser->table()->selectionModel()->selectedRows().value(0);
+    EXPECT_EQ(row.siblingAtColumn(BrowserViewController::kindColumn).data().toString(), QStringLiteral("Kısayol (takma ad)"));
+    browser->openSelection(false);
+    EXPECT_EQ(w->current(), target);
 }

@@ -125,9 +125,9 @@ TEST_F(TempHomeTest, FilePreviewFollowsTheFilesType)
         const QString path = writeFile(scratch() + QLatin1Char('/') + QString::fromUtf8(c.name), c.bytes);
         view.setPreviewItem(path, QStringLiteral("1 KB · 1.01.2026 10:00"));
         EXPECT_EQ(view.kind(), c.kind) << c.name;
-        // Pictures and documents stand under their name and detail line; text fills the pane.
-        EXPECT_EQ(view.captionName(), c.kind == FilePreviewView::Kind::text ? QString() : QString::fromUtf8(c.name))
-            << c.name;
+        // Every kind stands over its name and detail line, text as pictures and documents do.
+        EXPECT_EQ(view.captionName(), QString::fromUtf8(c.name)) << c.name;
+        EXPECT_EQ(view.captionDetail(), QStringLiteral("1 KB · 1.01.2026 10:00")) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ManualThumbnails.h"
 #include "TempHome.h"
 #include "WindowShots.h"
+#include "files/engine/ApplicationsFolder.h"
 #include "files/engine/FileItem.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesEngine.h"
@@ -68,8 +69,10 @@ protected:
         AppActivation::set(AppActivation::Policy::accessory);
         pasteboard.clearContents();
         // Folders are read at once on the calling thread, so tests see the list right away.
-        BrowserViewController::setReader(
-            [](const QUrl &folder, auto completion) { completion(DirectoryReader::readNow(folder)); });
+        BrowserViewController::setReader([](const QUrl &folder, auto completion) {
+            const ApplicationsFolder applications(XdgDirs::current());
+            completion(DirectoryReader::readNow(folder, &applications));
+        });
         windows.setVolumeTracking([](bool) {});
     }
 

@@ -9,6 +9,7 @@
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/ItemLauncher.h"
 #include "files/windows/PreviewViewController.h"
+#include "OldAliasFiles.h"
 #include "platform/AliasFile.h"
 #include "platform/Trash.h"
 #include "platform/views/QtDialogs.h"
@@ -264,7 +265,7 @@ TEST_F(FilesWindowsTest, AliasesLeadToTheirTarget)
 {
     const QString target = mkdir(QStringLiteral("Hedef Klasör"));
     const QString alias = home() + QStringLiteral("/Hedef - Kısayol");
-    ASSERT_FALSE(FileSystem::writeAlias(alias, target).has_value());
+    ASSERT_TRUE(OldAliasFiles::write(alias, target));
     FilesWindowController *w = openAt(home());
     w->navigate(alias);
     EXPECT_EQ(w->current(), target);

@@ -127,11 +127,15 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
         scan({});
         volumes.setScanner({});
     });
-    // The standard folders as xdg-user-dirs writes them for an English session.
+    // The standard folders as xdg-user-dirs writes them for an English session; all but Music
+    // and Desktop made. A folder that is not there has no row, as in GTK's file dialogs: it would
+    // lead to a folder "not found".
     writeFile(home() + QStringLiteral("/.config/user-dirs.dirs"),
               "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
               "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_PICTURES_DIR=\"$HOME/Pictures\"\n"
               "XDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+    for (const char *folder : {"Documents", "Downloads", "Pictures", "Videos"})
+        mkdir(QString::fromLatin1(folder));
     FilesWindowController *w = openAt(home());
     SidebarViewController *sidebar = w->sidebar();
     const QList<SidebarNodePtr> roots = sidebar->roots();
@@ -139,8 +143,11 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
     EXPECT_EQ(roots[1]->title, QStringLiteral("Konumlar"));
     EXPECT_EQ(roots[2]->title, QStringLiteral("Aygıtlar"));
     EXPECT_EQ(sidePanelsTitles(roots[1]),
-              (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Videolar",
-                           "Uygulamalar"}));
+              (QStringList{"Ev", "Belgeler", "İndirilenler", "Resimler", "Videolar", "Uygulamalar"}));
+    mkdir(QStringLiteral("Music"));
+    sidebar->reload();
+    EXPECT_EQ(sidePanelsTitles(sidebar->roots()[1]),
+              (QStringList{"Ev", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Videolar", "Uygulamalar"}));
 
     const auto rootNames = [&] {
         PropertiesModel model({QUrl::fromLocalFile(QStringLiteral("/"))});
@@ -489,6 +496,81 @@ TEST_F(FilesWindowsTest, SidebarRowsLeaveTheWindowToBeCopiedOrLinked)
     EXPECT_EQ(files.quickAccess().paths(), QStringList{pinned});
 }
 
+// A right click on a row, made through the X server, opens that row's menu and nothing else: the
+// window stays in its folder and that folder keeps its row, whatever row was clicked (a place, a
+// volume); one on a section's name opens nothing and keeps it too.
+TEST_F(FilesWindowsTest, SidebarRightClickOpensTheMenuWithoutMoving)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "real clicks need X11 (X11Pages.files_windows.sidebarClicks runs this)";
+    TESSARAN_REQUIRE_X11();
+    writeFile(home() + QStringLiteral("/.config/user-dirs.dirs"),
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    const QString docs = mkdir(QStringLiteral("Documents"));
+    mkdir(QStringLiteral("Desktop"));
+    VolumeStore &volumes = files.volumes();
+    Volumes::Values system;
+    system.path = QStringLiteral("/");
+    system.isRootFileSystem = true;
+    volumes.setScanner([system] { return QList<Volumes::Values>{system}; });
+    const auto restore = qScopeGuard([&] { volumes.setScanner({}); });
+    volumes.rescan();
+    ASSERT_TRUE(waitUntil([&] {
+        scheduler.runPending();
+        return !volumes.volumes().isEmpty();
+    }, 30000));
+    FilesWindowController *w = openAt(docs);
+    QWidget *window = w->sidebar()->outline()->window();
+    window->setGeometry(40, 40, 900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SidebarViewController *sidebar = w->sidebar();
+    SidebarOutlineView *outline = sidebar->outline();
+    const SidebarNodePtr highlighted = sidebar->selectedNode();
+    ASSERT_TRUE(highlighted && highlighted->title == QStringLiteral("Belgeler"));
+    const qsizetype history = w->backList().size();
+
+    const auto rowTitled = [&](const QString &title) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(outline); *it; ++it)
+            if (const SidebarNodePtr node = sidebar->nodeOf(*it); node && node->title == title)
+                return *it;
+        return nullptr;
+    };
+    const auto rightClick = [&](QTreeWidgetItem *row) {
+        // Relative to the window itself: where the window manager put it may not have reached Qt yet.
+        const QPoint at = outline->viewport()->mapTo(window, outline->visualItemRect(row).center());
+        XSession::run(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                       QString::number(window->winId()), QString::number(at.x()), QString::number(at.y())});
+        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
+    };
+    for (const QString &title : {QStringLiteral("Ev"), QStringLiteral("Masaüstü"), QStringLiteral("Dosya Sistemi")}) {
+        SCOPED_TRACE(title.toStdString());
+        QTreeWidgetItem *row = rowTitled(title);
+        ASSERT_TRUE(row);
+        rightClick(row);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }, 10000));
+        EXPECT_EQ(menu->objectName(), QStringLiteral("files.sidebarMenu"));
+        // The menu is the clicked row's: "Aç" takes the window there.
+        EXPECT_EQ(menu->actions().value(0)->text(), QStringLiteral("Aç"));
+        menu->close();
+        flush();
+        EXPECT_EQ(w->current(), docs);
+        EXPECT_EQ(sidebar->selectedNode(), highlighted);
+        EXPECT_EQ(w->backList().size(), history);
+    }
+    rightClick(sidebar->itemOf(sidebar->roots()[1]));
+    for (int turn = 0; turn < 5; ++turn)
+        flush();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(sidebar->selectedNode(), highlighted);
+    EXPECT_EQ(w->current(), docs);
+}
+
 TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
 {
     const QString folder = mkdir(QStringLiteral("özellik"));
@@ -586,7 +668,9 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
 }
 
 // The sidebar's applications folder shows each program as the desktop's menu does: by its
-// Turkish name, those the menu leaves out hidden, and a double click starts it.
+// Turkish name, what the menu leaves out hidden (entries it does not list, the MIME cache beside
+// them, a folder of programs it does not list), under the sidebar's own title; a double click
+// starts a program.
 TEST_F(FilesWindowsTest, ApplicationsFolderShowsProgramsByName)
 {
     const QString applications = root() + QStringLiteral("/usr/share/applications");
@@ -602,6 +686,11 @@ TEST_F(FilesWindowsTest, ApplicationsFolderShowsProgramsByName)
     writeFile(applications + QStringLiteral("/kde-yalniz.desktop"), app + "Name=KDE\nExec=ateştilki\nOnlyShowIn=KDE;\n");
     writeFile(applications + QStringLiteral("/eksik.desktop"), app + "Name=Eksik\nExec=olmayan-program\n");
     writeFile(applications + QStringLiteral("/mimeinfo.cache"), "[MIME Cache]\n");
+    // A screensaver's hacks live where PATH does not lead; a desktop's own subfolder of programs.
+    writeFile(applications + QStringLiteral("/screensavers/abstractile.desktop"),
+              app + "Name=Abstractile\nExec=abstractile -root\nNoDisplay=true\n");
+    writeFile(applications + QStringLiteral("/screensavers/anemone.desktop"), app + "Name=Anemone\nExec=anemone -root\n");
+    writeFile(applications + QStringLiteral("/kde4/ornek.desktop"), app + "Name=Örnek\nExec=ateştilki\n");
 
     FilesWindowController *w = openAt(applications);
     w->window()->resize(1000, 600);
@@ -614,11 +703,13 @@ TEST_F(FilesWindowsTest, ApplicationsFolderShowsProgramsByName)
         names << table->model()->index(row, BrowserViewController::nameColumn).data().toString();
         kinds << table->model()->index(row, BrowserViewController::kindColumn).data().toString();
     }
-    ASSERT_EQ(names, (QStringList{QStringLiteral("Ateş Tilki"), QStringLiteral("mimeinfo.cache")}));
-    EXPECT_EQ(kinds.first(), QStringLiteral("Uygulama"));
+    ASSERT_EQ(names, (QStringList{QStringLiteral("kde4"), QStringLiteral("Ateş Tilki")}));
+    EXPECT_EQ(kinds.last(), QStringLiteral("Uygulama"));
+    EXPECT_TRUE(w->browser()->statusText().endsWith(QStringLiteral("5 gizli"))) << w->browser()->statusText().toStdString();
+    EXPECT_EQ(w->window()->title(), QStringLiteral("Uygulamalar"));
 
     workspace.opened.clear();
-    const QRect row = table->visualRect(table->model()->index(0, BrowserViewController::nameColumn));
+    const QRect row = table->visualRect(table->model()->index(1, BrowserViewController::nameColumn));
     // The double click's first press selects the row, as a user's does.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row.center());

@@ -15,10 +15,12 @@
 #include "files/windows/BrowserViews.h"
 #include "files/windows/FilesPageContent.h"
 #include "files/windows/FilesSidebar.h"
+#include "files/windows/PreviewViewController.h"
 #include "files/windows/PropertiesWindow.h"
 #include "platform/Defaults.h"
 #include "platform/IconTheme.h"
 #include "platform/ThumbnailGenerator.h"
+#include "platform/views/FilePreviewView.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "shell/MainWindow.h"
 #include "ui/Appearance.h"
@@ -26,6 +28,8 @@
 #include "ui/SystemColor.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -165,6 +169,132 @@ TEST_F(FilesWindowsTest, GridCellsAlignPicturesAndNames)
     EXPECT_TRUE(long_[1].contains(QChar(0x2026)) && long_[1].endsWith(QStringLiteral(".png"))) << long_[1].toStdString();
     for (const QString &line : long_)
         EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), width);
+}
+
+// A document's thumbnail is a page, white as the light list under it: it stands on a frame there,
+// while a white picture keeps its own edges.
+TEST_F(FilesWindowsTest, DocumentPagesStandOutOfTheLightGrid)
+{
+    Appearance::apply(Appearance::Mode::light);
+    const QString folder = mkdir(QStringLiteral("sayfalar"));
+    writeFile(folder + QStringLiteral("/Rapor.pdf"), "%PDF-1.4");
+    writeFile(folder + QStringLiteral("/Beyaz.png"), "png");
+    FilesWindowController *w = openAt(folder);
+    w->setViewMode(QStringLiteral("icons"), false);
+    WindowShots::showSettled(*w->window()->host(), QSize(1100, 720), [this] {
+        scheduler.runPending();
+        flush();
+    });
+    IconsCollectionView *grid = w->browser()->collection();
+    grid->refreshThumbnails();
+    // Both as a thumbnailer makes them at twice the size: plain white.
+    QImage page(90, 128, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (const QString &name : {QStringLiteral("Rapor.pdf"), QStringLiteral("Beyaz.png")}) {
+        ASSERT_TRUE(thumbnails.find(name)) << name.toStdString();
+        thumbnails.find(name)->completion(page);
+    }
+    scheduler.runPending();
+    flush();
+
+    const QImage shot = grid->grab().toImage();
+    EXPECT_TRUE(shot.save(WindowShots::path(QStringLiteral("files-grid-pages.png"))));
+    const QPoint offset = grid->viewport()->pos();
+    const QList<FileItemPtr> &items = w->browser()->shown();
+    const QColor ground = shot.pixelColor(offset + QPoint(4, 4));
+    // The ring of pixels just outside where the page is drawn (45 × 64, centred in the square).
+    const auto ringDarkness = [&](const QString &name) {
+        const QRect cell = grid->visualRect(grid->model()->index(lookRowOf(items, name), 0)).translated(offset);
+        const QRect drawn = BrowserItemDelegate::pictureRect(BrowserItemDelegate::pictureSquare(cell), QSize(45, 64));
+        int darkest = 0;
+        for (const QRect &edge : {QRect(drawn.left() - 1, drawn.top(), 1, drawn.height()),
+                                  QRect(drawn.right() + 1, drawn.top(), 1, drawn.height()),
+                                  QRect(drawn.left(), drawn.bottom() + 1, drawn.width(), 1)})
+            for (int y = edge.top(); y <= edge.bottom(); ++y)
+                for (int x = edge.left(); x <= edge.right(); ++x)
+                    darkest = std::max(darkest, qGray(ground.rgb()) - qGray(shot.pixel(x, y)));
+        return darkest;
+    };
+    EXPECT_GE(ringDarkness(QStringLiteral("Rapor.pdf")), 30) << "the page has no edge on the light list";
+    EXPECT_LE(ringDarkness(QStringLiteral("Beyaz.png")), 3) << "a picture is drawn as it is";
+    EXPECT_TRUE(BrowserItemDelegate::isPage(QStringLiteral("application/pdf")));
+    EXPECT_TRUE(BrowserItemDelegate::isPage(QStringLiteral("image/vnd.djvu")));
+    EXPECT_FALSE(BrowserItemDelegate::isPage(QStringLiteral("image/jpeg")));
+    EXPECT_FALSE(BrowserItemDelegate::isPage(QStringLiteral("video/mp4")));
+    EXPECT_FALSE(BrowserItemDelegate::isPage(std::nullopt));
+}
+
+// At the smallest sizes, with the preview pane open, the list keeps room for names: the other
+// columns give way first, down to their own least widths. A text file's preview lies whole inside
+// its pane, clear of its edges, over its name and detail line as a picture's does.
+TEST_F(FilesWindowsTest, SmallWindowsKeepNamesAndTheirPreviewWhole)
+{
+    const QString folder = mkdir(QStringLiteral("küçük"));
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    const QString picture = folder + QStringLiteral("/ağustos tatilinden bir fotoğraf.png");
+    ASSERT_TRUE(image.save(picture));
+    const QString text = writeFile(folder + QStringLiteral("/notlar.txt"),
+                                   QByteArray("Toplantı notları: bütçe, takvim ve yeni proje için ilk adımlar.\n").repeated(20));
+    LookShots::eachLookAndSize(
+        [&](Appearance::Mode mode, QSize size) {
+            FilesWindowController *w = openAt(folder);
+            if (!w->isPreviewVisible())
+                w->togglePreview(false);
+            FilesWindowHost *host = w->window()->host();
+            for (const QSize shown : {size, QSize(780, size.height())}) {
+                SCOPED_TRACE(QStringLiteral("%1×%2").arg(shown.width()).arg(shown.height()).toStdString());
+                WindowShots::showSettled(*host, shown, [this] {
+                    scheduler.runPending();
+                    flush();
+                });
+                const auto choose = [&](const QString &path) {
+                    w->browser()->select({path}, true);
+                    scheduler.advance(0.2);
+                    flush();
+                };
+                DetailsTableView *table = w->browser()->table();
+                QHeaderView *header = table->horizontalHeader();
+                choose(picture);
+                EXPECT_GE(header->sectionSize(BrowserViewController::nameColumn), 140);
+                EXPECT_GE(header->sectionSize(BrowserViewController::dateColumn), 100);
+                EXPECT_GE(header->sectionSize(BrowserViewController::kindColumn), 70);
+                EXPECT_GE(header->sectionSize(BrowserViewController::sizeColumn), 60);
+                // Where there is room the others keep the widths they were given.
+                if (shown.width() >= LookShots::usualWindow.width()) {
+                    EXPECT_FALSE(table->isSqueezed());
+                    EXPECT_EQ(header->sectionSize(BrowserViewController::dateColumn), 140);
+                }
+                if (shown == size) {
+                    EXPECT_TRUE(host->grab().save(WindowShots::path(
+                        QStringLiteral("files-window-preview-picture-%1%2.png").arg(size.width()).arg(LookShots::suffix(mode)))));
+                }
+
+                choose(text);
+                FilePreviewView *preview = w->preview()->quickLook();
+                ASSERT_TRUE(preview);
+                ASSERT_EQ(preview->kind(), FilePreviewView::Kind::text);
+                EXPECT_EQ(preview->captionName(), QStringLiteral("notlar.txt"));
+                EXPECT_FALSE(preview->captionDetail().isEmpty());
+                // The pane whole in the window, the text whole in the pane, clear of its edges.
+                QWidget *pane = w->preview()->view();
+                const QRect paneRect(pane->mapTo(host, QPoint(0, 0)), pane->size());
+                EXPECT_TRUE(host->rect().contains(paneRect)) << paneRect.x() << "," << paneRect.width();
+                EXPECT_GE(pane->width(), pane->minimumWidth());
+                auto *sheet = preview->findChild<QPlainTextEdit *>(QStringLiteral("files.quickPreviewText"));
+                ASSERT_TRUE(sheet);
+                const QRect textRect(sheet->mapTo(pane, QPoint(0, 0)), sheet->size());
+                EXPECT_GE(textRect.left(), FilePreviewView::imageInset);
+                EXPECT_LE(textRect.right(), pane->width() - 1 - FilePreviewView::imageInset);
+                EXPECT_GT(textRect.width(), pane->width() / 2);
+                if (shown == size) {
+                    EXPECT_TRUE(host->grab().save(WindowShots::path(
+                        QStringLiteral("files-window-preview-text-%1%2.png").arg(size.width()).arg(LookShots::suffix(mode)))));
+                }
+            }
+            windows.closeAll();
+            flush();
+        });
 }
 
 // The status lines, the message over the list and the preview's detail are in the secondary
@@ -378,6 +508,7 @@ TEST_F(FilesWindowsTest, SymbolsOfTheSidebarAndTheMenus)
               "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
               "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_PICTURES_DIR=\"$HOME/Pictures\"\n"
               "XDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+    mkdir(QStringLiteral("Videos"));
     const QString folder = mkdir(QStringLiteral("simgeler"));
     writeFile(folder + QStringLiteral("/a.txt"), "a");
     FilesWindowController *w = openAt(folder, {folder + QStringLiteral("/a.txt")});
