@@ -1,22 +1,26 @@
-// Other programs' windows appearing and going while the application runs, against a bare Qt
-// client (bench_floor_qt_client) on the same display in the same churn: both processes' main-thread
-// wake-ups (voluntary context switches) and CPU time (all threads) per window change (a window
-// came or went), and all their threads' wake-ups.
+// Other programs' windows appearing and going while the application runs, under openbox with the
+// configuration it ships (which keeps some of the application's default keys for itself, so the
+// application waits for them to come free), beside three peers watching the same churn on the same
+// display at the same time: a bare Qt client (bench_floor_qt_client), the floor program
+// (bench_floor_listening_client: a Qt client with a window and a thread of its own that keeps the
+// window list current, one round trip and one update per burst, nothing else read or done) and
+// lxqt-panel with its task bar alone (a Qt task bar that draws a button per window). For each
+// process: main-thread wake-ups (voluntary context switches) and CPU time (all threads) per window
+// change (a window came or went), and all its threads' wake-ups.
 // Two kinds of churn: paced, 50 windows appearing one after another and each going again a moment
 // later (every other one from a program of its own that ends with its window, the rest from five
 // programs that stay); and bursts, 50 windows opened at once by the five programs, then closed at
 // once. Each with the application's main window open, then closed; each at the machine's own load
-// and with busy loops on every core started by the bench. Both processes watch the same churn at
-// once, interleaved, so the ratio holds under any load. Runs on the tests' private X session (Xvfb
-// with openbox). Target: each figure <= 1.5x the bare client's. With --app
-// bench_floor_listening_client in the application's place it measures the least that keeping the
-// window list current in the background costs (a connection and a thread of its own, one wait per
-// burst, one round trip, one update to the main thread).
+// and with busy loops on every core started by the bench. The processes run side by side, so the
+// ratios hold under any load. Runs on the tests' private X session (Xvfb with openbox) with a
+// private session bus. Goals: main-thread wake-ups <= 1.5x the bare client's; CPU <= 1.5x the
+// floor program's and <= lxqt-panel's.
 //
 //   bench_window_churn [--seconds N] [--rounds N] [--busy N] [--app PROGRAM]
 //   (paced rounds of 10 s, 1 round per case, a busy loop per core, the built program)
 #include "BenchStats.h"
 #include "BenchWindows.h"
+#include "PermissionStoreBus.h"
 #include "ProcessUsage.h"
 #include "XSession.h"
 
@@ -26,6 +30,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -54,44 +59,52 @@ namespace {
 
 using Clients = std::vector<std::unique_ptr<XSession::Client>>;
 
-struct Round
+// The processes watched, in this order: the application, the bare client, the floor, the panel.
+enum Peer { ours, bare, floorProgram, panel, peerCount };
+constexpr const char *peerNames[peerCount] = {"ours", "bare Qt client", "floor program", "lxqt-panel"};
+
+struct Figures
 {
-    double ourCpu = 0, peerCpu = 0;                 // seconds per window change
-    double ourMain = 0, peerMain = 0;               // main-thread wake-ups per window change
-    double ourWakeups = 0, peerWakeups = 0;         // all threads, per window change
-    double load = 0;
-    int changes = 0;
-    QByteArray ourThreads, peerThreads, ourThreadsCpu, peerThreadsCpu;
+    double cpu = 0;     // seconds per window change, all threads
+    double main = 0;    // main-thread wake-ups per window change
+    double wakeups = 0; // all threads, per window change
+    QByteArray threads, threadsCpu;
 };
 
-// The churn `run` makes (it returns how many windows came or went) with both processes watched over
-// the same seconds, read often enough that a thread ending meanwhile counts.
-Round measure(qint64 ours, qint64 peer, const std::function<int(const std::function<void()> &)> &run)
+struct Round
 {
-    Usage ourUsage(ours), peerUsage(peer);
-    ourUsage.read();
-    peerUsage.read();
-    const int changes = run([&] {
-        ourUsage.read();
-        peerUsage.read();
-    });
+    Figures of[peerCount];
+    double load = 0;
+    int changes = 0;
+};
+
+// The churn `run` makes (it returns how many windows came or went) with every process watched over
+// the same seconds, read often enough that a thread ending meanwhile counts.
+Round measure(const std::vector<qint64> &pids, const std::function<int(const std::function<void()> &)> &run)
+{
+    std::vector<Usage> usage;
+    for (qint64 pid : pids)
+        usage.emplace_back(pid);
+    const auto readAll = [&] {
+        for (Usage &u : usage)
+            u.read();
+    };
+    readAll();
+    const int changes = run(readAll);
     pause(1000); // what the last window's going still causes
-    ourUsage.read();
-    peerUsage.read();
+    readAll();
     Round round;
     round.changes = std::max(1, changes);
     const double n = round.changes;
-    round.ourCpu = ourUsage.cpu() / n;
-    round.peerCpu = peerUsage.cpu() / n;
-    round.ourMain = double(ourUsage.mainWakeups()) / n;
-    round.peerMain = double(peerUsage.mainWakeups()) / n;
-    round.ourWakeups = double(ourUsage.wakeups()) / n;
-    round.peerWakeups = double(peerUsage.wakeups()) / n;
+    for (size_t i = 0; i < usage.size(); ++i) {
+        Figures &f = round.of[i];
+        f.cpu = usage[i].cpu() / n;
+        f.main = double(usage[i].mainWakeups()) / n;
+        f.wakeups = double(usage[i].wakeups()) / n;
+        f.threads = usage[i].byThread();
+        f.threadsCpu = usage[i].cpuByThread();
+    }
     round.load = loadAverage();
-    round.ourThreads = ourUsage.byThread();
-    round.peerThreads = peerUsage.byThread();
-    round.ourThreadsCpu = ourUsage.cpuByThread();
-    round.peerThreadsCpu = peerUsage.cpuByThread();
     return round;
 }
 
@@ -220,6 +233,15 @@ struct Busy
     std::vector<pid_t> pids;
 };
 
+// lxqt-panel with its task bar alone, in a home of its own: its configuration file.
+bool writePanelConfig(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write("panels=panel1\n\n[panel1]\nplugins=taskbar\nposition=Bottom\ndesktop=0\n\n"
+                      "[taskbar]\ntype=taskbar\nbuttonWidth=220\ngroupingEnabled=false\n") > 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -238,32 +260,81 @@ int main(int argc, char **argv)
         else if (QByteArray(argv[i]) == "--busy")
             busy = std::max(0, std::atoi(argv[i + 1]));
     }
+    const QString panelProgram = QStandardPaths::findExecutable(QStringLiteral("lxqt-panel"));
+    if (panelProgram.isEmpty()) {
+        std::fprintf(stderr, "bench_window_churn: lxqt-panel is not installed (scripts/setup-bench-deps.sh)\n");
+        return 1;
+    }
     if (XSession::start() != XSession::State::Running) {
         std::fprintf(stderr, "bench_window_churn: no X11 session: %s\n", qPrintable(XSession::failure()));
         return 1;
     }
-
-    // The application with a home of its own, on the session's display.
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess tessaran, peer;
-    for (QProcess *process : {&tessaran, &peer}) {
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
-    }
-    tessaran.start(program, {});
-    peer.start(QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_client"), {});
-    if (!tessaran.waitForStarted(10000) || !peer.waitForStarted(10000)) {
-        std::fprintf(stderr, "bench_window_churn: the programs did not start\n");
+    // Openbox as installed, reading its configuration where the system keeps it.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_DIRS"))
+        qputenv("XDG_CONFIG_DIRS", "/etc/xdg");
+    if (!XSession::useOpenboxDefaultConfig()) {
+        std::fprintf(stderr, "bench_window_churn: openbox with its own configuration did not start: %s\n",
+                     qPrintable(XSession::failure()));
         return 1;
     }
+    // A session bus, as a desktop session has one: its address is in this process's environment.
+    QTemporaryDir busScratch;
+    PermissionStoreBus sessionBus(busScratch.path());
+    if (!sessionBus.startBus()) {
+        std::fprintf(stderr, "bench_window_churn: no session bus (dbus-daemon)\n");
+        return 1;
+    }
+
+    // Each program with a home of its own, on the session's display.
+    QTemporaryDir homes;
+    const auto environment = [&](const QString &name) {
+        const QString home = homes.filePath(name);
+        QDir().mkpath(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    };
+    const QString panelConfig = homes.filePath(QStringLiteral("panel.conf"));
+    if (!writePanelConfig(panelConfig)) {
+        std::fprintf(stderr, "bench_window_churn: lxqt-panel's configuration could not be written\n");
+        return 1;
+    }
+    QProcess processes[peerCount];
+    const QString programs[peerCount] = {program, QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_client"),
+                                         QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_listening_client"),
+                                         panelProgram};
+    const QStringList arguments[peerCount] = {{QStringLiteral("--print-shortcuts")}, {}, {},
+                                              {QStringLiteral("--config"), panelConfig}};
+    for (int i = 0; i < peerCount; ++i) {
+        processes[i].setProcessEnvironment(environment(QString::number(i)));
+        processes[i].setStandardOutputFile(QProcess::nullDevice());
+        if (i != ours)
+            processes[i].setStandardErrorFile(QProcess::nullDevice());
+        processes[i].start(programs[i], arguments[i]);
+    }
+    for (QProcess &process : processes) {
+        if (!process.waitForStarted(10000)) {
+            std::fprintf(stderr, "bench_window_churn: %s did not start\n", qPrintable(process.program()));
+            return 1;
+        }
+    }
+    QProcess &tessaran = processes[ours];
+    // Its listing of the shortcuts: which keys the window manager keeps.
+    QByteArray log;
+    XSession::waitUntil([&] {
+        log += tessaran.readAllStandardError();
+        return log.contains("taskmgr.show");
+    }, 60000);
+    QByteArrayList refused;
+    for (const QByteArray &line : log.split('\n'))
+        if (line.startsWith("BAŞARISIZ"))
+            refused << line;
+    std::printf("keys the window manager keeps: %s\n", refused.isEmpty() ? "none" : refused.join("; ").constData());
     QList<quint32> main;
     if (!XSession::waitUntil([&] { return !(main = windowsOf(tessaran.processId())).isEmpty(); }, 60000)) {
         std::fprintf(stderr, "bench_window_churn: the main window did not show\n");
@@ -279,6 +350,9 @@ int main(int argc, char **argv)
         stay.back()->waitReady(10000);
     }
     pause(5000); // start-up's own work settles
+    std::vector<qint64> pids;
+    for (const QProcess &process : processes)
+        pids.push_back(process.processId());
 
     bool allOk = true;
     for (const bool mainOpen : {true, false}) {
@@ -299,47 +373,51 @@ int main(int argc, char **argv)
                 pause(3000);
             }
             for (const bool burst : {false, true}) {
-                std::vector<double> ourCpu, peerCpu, ourMain, peerMain, loads;
+                std::vector<double> cpu[peerCount], mainWakeups[peerCount], loads;
                 Round last;
                 for (int r = 0; r < rounds; ++r) {
-                    if (tessaran.state() != QProcess::Running || peer.state() != QProcess::Running) {
-                        std::fprintf(stderr, "bench_window_churn: a program ended\n");
-                        return 1;
+                    for (const QProcess &process : processes) {
+                        if (process.state() != QProcess::Running) {
+                            std::fprintf(stderr, "bench_window_churn: %s ended\n", qPrintable(process.program()));
+                            return 1;
+                        }
                     }
-                    last = measure(tessaran.processId(), peer.processId(), [&](const std::function<void()> &sample) {
+                    last = measure(pids, [&](const std::function<void()> &sample) {
                         return burst ? bursts(stay, sample) : paced(stay, seconds, sample);
                     });
-                    ourCpu.push_back(last.ourCpu);
-                    peerCpu.push_back(last.peerCpu);
-                    ourMain.push_back(last.ourMain);
-                    peerMain.push_back(last.peerMain);
+                    for (int i = 0; i < peerCount; ++i) {
+                        cpu[i].push_back(last.of[i].cpu);
+                        mainWakeups[i].push_back(last.of[i].main);
+                    }
                     loads.push_back(last.load);
                 }
-                const double mainRatio = ratio(median(ourMain), median(peerMain));
-                const double cpuRatio = ratio(median(ourCpu), median(peerCpu));
-                const bool ok = mainRatio <= 1.5 && cpuRatio <= 1.5;
+                const double wakeRatio = ratio(median(mainWakeups[ours]), median(mainWakeups[bare]));
+                const double floorRatio = ratio(median(cpu[ours]), median(cpu[floorProgram]));
+                const double panelRatio = ratio(median(cpu[ours]), median(cpu[panel]));
+                const bool ok = wakeRatio <= 1.5 && floorRatio <= 1.5 && panelRatio <= 1.0;
                 allOk = allOk && ok;
-                std::printf("%s churn, main window %s, %s load (1-min average %.2f), %d changes:\n"
-                            "  main thread per change: ours %.2f, bare Qt client %.2f wake-ups, ratio %.2f\n"
-                            "  cpu per change: ours %.2f ms, bare Qt client %.2f ms, ratio %.2f  (target <= 1.50) %s\n"
-                            "  all threads per change: ours %.2f, bare Qt client %.2f wake-ups\n"
-                            "  wake-ups by thread: ours %s; bare Qt client %s\n"
-                            "  cpu ms by thread: ours %s; bare Qt client %s\n",
+                std::printf("%s churn, main window %s, %s load (1-min average %.2f), %d changes:\n",
                             burst ? "burst" : "paced", mainOpen ? "open" : "closed", loops ? "high" : "low",
-                            median(loads), last.changes, median(ourMain), median(peerMain), mainRatio,
-                            median(ourCpu) * 1000, median(peerCpu) * 1000, cpuRatio, ok ? "OK" : "FAIL",
-                            last.ourWakeups, last.peerWakeups, last.ourThreads.constData(),
-                            last.peerThreads.constData(), last.ourThreadsCpu.constData(),
-                            last.peerThreadsCpu.constData());
+                            median(loads), last.changes);
+                for (int i = 0; i < peerCount; ++i)
+                    std::printf("  %-15s main thread %.2f wake-ups, cpu %.3f ms, all threads %.2f wake-ups per change\n"
+                                "  %-15s   wake-ups by thread: %s\n  %-15s   cpu ms by thread: %s\n",
+                                peerNames[i], median(mainWakeups[i]), median(cpu[i]) * 1000, last.of[i].wakeups, "",
+                                last.of[i].threads.constData(), "", last.of[i].threadsCpu.constData());
+                std::printf("  main-thread wake-ups / bare Qt client's: %.2f (goal <= 1.50) %s\n"
+                            "  cpu / floor program's: %.2f (goal <= 1.50) %s\n"
+                            "  cpu / lxqt-panel's: %.2f (goal <= 1.00) %s\n",
+                            wakeRatio, wakeRatio <= 1.5 ? "OK" : "FAIL", floorRatio, floorRatio <= 1.5 ? "OK" : "FAIL",
+                            panelRatio, panelRatio <= 1.0 ? "OK" : "FAIL");
                 std::fflush(stdout);
             }
         }
     }
     std::printf("%s; cores: %ld\n", allOk ? "all OK" : "some FAIL", sysconf(_SC_NPROCESSORS_ONLN));
     stay.clear();
-    tessaran.terminate();
-    peer.terminate();
-    tessaran.waitForFinished(10000);
-    peer.waitForFinished(10000);
+    for (QProcess &process : processes)
+        process.terminate();
+    for (QProcess &process : processes)
+        process.waitForFinished(10000);
     return 0;
 }

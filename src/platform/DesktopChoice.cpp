@@ -51,7 +51,7 @@ Result chooseAtStart()
         result.kind = Kind::real;
         Desktop::setShared(real);
         // Its keys and pointer with it: hot keys, the session's events, key caps.
-        X11InputSession::install();
+        X11InputSession::install(*real);
         Log::notice(QStringLiteral("desktop"),
                     QStringLiteral("real X11 desktop on %1, window manager %2")
                         .arg(qEnvironmentVariable("DISPLAY"), real->windowManagerName()));

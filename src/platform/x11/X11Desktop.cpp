@@ -54,6 +54,7 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
         m_apps->adopt(previousActive);
     });
     connect(m_state.get(), &X11DesktopState::changed, this, &X11Desktop::announce);
+    connect(m_state.get(), &X11DesktopState::windowManagerChanged, this, &X11Desktop::windowManagerChanged);
     connect(m_apps.get(), &X11DesktopApps::terminated, this, &X11Desktop::applicationTerminated);
     m_state->listen();
 

@@ -123,6 +123,11 @@ public:
     std::shared_ptr<void> holdWindowImages(const QList<quint32> &windows) override;
     void beep() override;
 
+Q_SIGNALS:
+    // Another window manager took over, or the one running restarted or read its configuration
+    // again: the keys it holds may be others now.
+    void windowManagerChanged();
+
 private:
     class Backend;
     friend class Backend;

@@ -35,6 +35,20 @@ bool bytesWaiting(int fd)
     return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0;
 }
 
+std::mutex g_hookLock;
+std::function<void(const X11WindowList::State &)> g_afterReaderRead;
+
+void afterReaderRead(const X11WindowList::State &state)
+{
+    std::function<void(const X11WindowList::State &)> hook;
+    {
+        const std::lock_guard lock(g_hookLock);
+        hook = g_afterReaderRead;
+    }
+    if (hook)
+        hook(state);
+}
+
 } // namespace
 
 // --- opening ---
@@ -70,10 +84,16 @@ std::unique_ptr<X11DesktopState> X11DesktopState::open(QString *why, const QByte
     state->m_list = X11WindowList::open(why, display);
     if (!state->m_list)
         return nullptr;
-    state->m_x = &state->m_list->connection();
-    state->m_atoms = &state->m_list->atoms();
-    state->m_wmName = state->m_list->windowManagerName();
+    X11WindowList &list = *state->m_list;
+    state->m_x = &list.connection();
+    state->m_atoms = &list.atoms();
     state->m_idMask = xcb_get_setup(state->m_x->get())->resource_id_mask;
+    {
+        Access s = state->shared();
+        s->wmName = list.windowManagerName();
+        s->wmCheck = list.windowManagerCheck();
+        s->supported = list.atoms().supported;
+    }
     return state;
 }
 
@@ -81,9 +101,10 @@ void X11DesktopState::listen()
 {
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
-    // Events: the root's properties (client list, active window, work area) and its children's
-    // geometry (frames move and stack).
-    const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Events: the root's properties (client list, active window, work area), its size and its
+    // children's geometry (frames move and stack).
+    const uint32_t rootEvents =
+        XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootEvents);
     // A window of our own, never mapped, whose property changes give us the server's time.
     m_ownWindow = xcb_generate_id(c);
@@ -91,8 +112,9 @@ void X11DesktopState::listen()
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_ownWindow, root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
     xcb_flush(c);
-    // Their properties (title, state, desktop) change without the root hearing of it.
-    m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // Their properties (title, state, desktop) change without the root hearing of it, and so do
+    // their places inside their frames.
+    m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 
     refresh();
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -108,76 +130,104 @@ void X11DesktopState::listen()
 
 // --- events ---
 
-int X11DesktopState::pumpLocked(bool fromSocket) const
+int X11DesktopState::pumpLocked(Shared &s, bool fromSocket)
 {
-    if (m_failed)
+    if (s.failed)
         return 0;
     xcb_connection_t *c = m_x->get();
     int count = 0;
     while (xcb_generic_event_t *event = fromSocket ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c)) {
-        handleEvent(event);
+        handleEvent(s, event);
         std::free(event);
         ++count;
     }
     if (xcb_connection_has_error(c))
-        m_failed = true;
+        s.failed = true;
     return count;
 }
 
-void X11DesktopState::drainQueued() const
+X11DesktopState::Pumped X11DesktopState::handOnLocked(Shared &s, bool fromSocket, bool reader)
+{
+    Pumped p;
+    const bool wasStructural = s.heard.structural;
+    const bool burst = s.burst;
+    s.burst = false;
+    p.events = pumpLocked(s, fromSocket);
+    p.wmNews = std::exchange(s.wmNews, false);
+    if (reader) {
+        // Its own, and what this object's thread handed over meanwhile.
+        p.burst = (s.burst || s.handedOver) && !s.failed;
+        s.handedOver = false;
+        s.burstsPending += p.burst ? 1 : 0;
+        p.announce = s.heard.structural && !wasStructural;
+        p.wake = s.waiting > 0;
+    } else {
+        p.handOver = s.burst && m_kickFd >= 0;
+        s.handedOver = s.handedOver || p.handOver;
+        s.burst = burst || s.burst;
+        p.announce = !p.handOver && (s.heard.structural || s.unannounced) && s.burstsPending == 0;
+    }
+    return p;
+}
+
+void X11DesktopState::drainQueued()
 {
     // Replies we waited for may have brought events along, which the descriptor will not tell of
     // again: read them now.
     handOn(false);
 }
 
-void X11DesktopState::handOn(bool fromSocket) const
+void X11DesktopState::handOn(bool fromSocket)
 {
     // A window's coming or going among the events is the reader's to read and tell of, as if it
     // had heard it itself; anything else the listeners are to hear of is announced on the next
     // turn of the event loop.
-    if (m_failed)
-        return;
-    bool announce = false, handOver = false;
+    Pumped p;
     {
-        const std::lock_guard lock(m_lock);
-        const bool burst = m_burst;
-        m_burst = false;
-        pumpLocked(fromSocket);
-        handOver = m_burst && m_kickFd >= 0;
-        m_handedOver = m_handedOver || handOver;
-        m_burst = burst || m_burst;
-        announce = !handOver && (m_structural || m_unannounced) && m_burstsPending == 0;
+        Access s = shared();
+        if (s->failed)
+            return;
+        p = handOnLocked(*s, fromSocket, false);
     }
-    if (handOver)
+    if (p.handOver)
         signalFd(m_kickFd);
-    if (announce)
+    if (p.announce)
         scheduleAnnounce();
+    if (p.wmNews)
+        tellWindowManagerNews();
 }
 
-void X11DesktopState::handleEvent(const void *raw) const
+void X11DesktopState::handleEvent(Shared &s, const void *raw)
 {
     const auto *event = static_cast<const xcb_generic_event_t *>(raw);
     const Atoms &a = *m_atoms;
+    Heard &heard = s.heard;
     switch (event->response_type & 0x7F) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        m_lastTime = e->time;
+        s.lastTime = e->time;
         if (e->window == m_ownWindow) {
             if (e->atom == a.stamp) {
-                m_stampSeen = e->time;
-                m_stampArrived = true;
+                s.stampSeen = e->time;
+                s.stampArrived = true;
             }
             return;
         }
         if (e->window == m_x->root()) {
-            m_burst = true;
+            s.burst = true;
             if (e->atom == a.ewmh._NET_SUPPORTING_WM_CHECK)
-                noteWindowManagerChange();
+                noteWindowManagerChange(s);
             if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST ||
                 e->atom == a.ewmh._NET_ACTIVE_WINDOW)
-                m_structural = true;
-            m_dirty = true;
+                heard.structural = true;
+            using Changes = X11WindowList::Changes;
+            heard.changes.root |= e->atom == a.ewmh._NET_CLIENT_LIST_STACKING ? Changes::stacking
+                                  : e->atom == a.ewmh._NET_CLIENT_LIST        ? Changes::list
+                                  : e->atom == a.ewmh._NET_ACTIVE_WINDOW      ? Changes::active
+                                  : e->atom == a.ewmh._NET_CURRENT_DESKTOP    ? Changes::desktop
+                                  : e->atom == a.ewmh._NET_WORKAREA           ? Changes::workArea
+                                                                              : quint32(0);
+            heard.dirty = true;
             return;
         }
         // A client's own properties: only those read here make the state old (not, say, the
@@ -189,55 +239,61 @@ void X11DesktopState::handleEvent(const void *raw) const
             e->atom == a.ewmh.WM_PROTOCOLS || e->atom == a.opacity ||
             e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT ||
             e->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
-            m_dirty = true;
-            m_changedClients.insert(e->window);
-            m_lastClientChange.start();
+            heard.dirty = true;
+            heard.changedClients.insert(e->window);
+            s.lastClientChange.start();
         }
         return;
     }
     case XCB_CONFIGURE_NOTIFY: {
+        // One a window manager sends a client to say where it is in the root (ICCCM) repeats
+        // what its frame's own configure said.
+        if (event->response_type & 0x80)
+            return;
         const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-        m_burst = m_burst || !e->override_redirect;
-        ++m_configureCount;
+        if (e->window == m_x->root()) {
+            // The screen's size (the root hears its own configures too).
+            s.burst = true;
+            heard.changes.root |= X11WindowList::Changes::size;
+            heard.dirty = true;
+            return;
+        }
+        s.burst = s.burst || !e->override_redirect;
+        ++s.configureCount;
         if (!e->override_redirect)
-            m_configured.insert(e->window, m_configureCount);
-        m_lastConfigure.start();
-        m_dirty = true;
+            s.configured.insert(e->window, s.configureCount);
+        // Its clients' places, and perhaps the frames' order (IceWM's frames are override-redirect).
+        heard.changes.moved.insert(e->window);
+        heard.changes.tree = true;
+        s.lastConfigure.start();
+        heard.dirty = true;
         return;
     }
     case XCB_DESTROY_NOTIFY: {
-        m_burst = true;
+        s.burst = true;
         const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
         // The window manager's check window goes when it exits or dies (an id is soon given
         // again, to its successor's among others: only the event tells).
-        if (gone != XCB_WINDOW_NONE && gone == m_list->windowManagerCheck() && m_wmRunning)
-            noteWindowManagerChange();
-        m_popups.remove(gone);
-        m_created.remove(gone);
-        m_configured.remove(gone);
-        m_list->forgetHeard(gone);
-        // Its id may soon be another client's window: what the last read found is not that one's.
-        m_changedClients.insert(gone);
-        // Only the frames this window was, or was in, are to be found again.
-        QHash<quint32, quint32> &frames = m_list->frames();
-        for (auto it = frames.begin(); it != frames.end();) {
-            if (it.key() != gone && it.value() != gone) {
-                ++it;
-                continue;
-            }
-            m_changedClients.insert(it.key()); // unmanaged: whatever has its id next is read anew
-            m_list->forgetHeard(it.key());
-            it = frames.erase(it);
-        }
-        m_dirty = true;
+        if (gone != XCB_WINDOW_NONE && gone == s.wmCheck && s.wmRunning)
+            noteWindowManagerChange(s);
+        s.popups.remove(gone);
+        s.configured.remove(gone);
+        heard.created.remove(gone);
+        // Its id may soon be another client's window: what the last read found is not that one's,
+        // nor are the frames it was or was in (the next read forgets them).
+        heard.gone.insert(gone);
+        heard.changedClients.insert(gone);
+        heard.changes.tree = true;
+        heard.dirty = true;
         return;
     }
     case XCB_REPARENT_NOTIFY: {
-        m_burst = true;
+        s.burst = true;
         const xcb_window_t moved = reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window;
-        m_list->frames().remove(moved);
-        m_changedClients.insert(moved);
-        m_dirty = true;
+        heard.reparented.insert(moved);
+        heard.changedClients.insert(moved);
+        heard.changes.tree = true;
+        heard.dirty = true;
         return;
     }
     case XCB_MAP_NOTIFY: {
@@ -246,33 +302,44 @@ void X11DesktopState::handleEvent(const void *raw) const
         // client list or its state, which say so themselves.
         const auto *e = reinterpret_cast<const xcb_map_notify_event_t *>(event);
         if (e->override_redirect) {
-            m_popups.insert(e->window);
+            s.popups.insert(e->window);
             return;
         }
-        m_popups.remove(e->window);
-        m_burst = true;
-        m_dirty = true;
+        s.popups.remove(e->window);
+        s.burst = true;
+        heard.changes.tree = true;
+        heard.dirty = true;
         return;
     }
     case XCB_UNMAP_NOTIFY:
-        if (m_popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
+        if (s.popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
             return;
-        m_burst = true;
-        m_dirty = true;
+        s.burst = true;
+        heard.changes.tree = true;
+        heard.dirty = true;
         return;
     case XCB_CREATE_NOTIFY: {
         const auto *e = reinterpret_cast<const xcb_create_notify_event_t *>(event);
         if (e->override_redirect)
             return;
-        m_burst = true;
+        s.burst = true;
+        heard.changes.tree = true;
         // The window manager's own windows (its frames) are made on its connection, so their
         // ids share its check window's: never a client, not asked for whole ahead.
-        const quint32 manager = m_list->windowManagerCheck();
-        if (manager != 0 && ((e->window ^ manager) & ~m_idMask) == 0)
+        if (s.wmCheck != 0 && ((e->window ^ s.wmCheck) & ~m_idMask) == 0)
             return;
         // Perhaps a client soon: asked for with the next read's root requests.
-        if (m_created.size() < maxExpectedNew)
-            m_created.insert(e->window);
+        if (heard.created.size() < maxExpectedNew)
+            heard.created.insert(e->window);
+        return;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // `openbox --reconfigure` (1) and `--restart` (2) are sent to the root, to those listening
+        // to its substructure; its exit (3) takes its check window with it.
+        const auto *e = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (e->window == m_x->root() && e->type == a.obControl && a.obControl != XCB_ATOM_NONE && e->format == 32 &&
+            (e->data.data32[0] == 1 || e->data.data32[0] == 2))
+            s.wmNews = true;
         return;
     }
     default:
@@ -280,22 +347,30 @@ void X11DesktopState::handleEvent(const void *raw) const
     }
 }
 
-void X11DesktopState::noteWindowManagerChange() const
+void X11DesktopState::noteWindowManagerChange(Shared &s)
 {
-    ++m_wmChanges;
-    m_wmDirty = true;
-    m_dirty = true;
-    m_structural = true;
+    // Its frames and what it publishes are all new.
+    s.heard.everything = true;
+    s.wmNews = true;
+    ++s.wmChanges;
+    s.heard.wmDirty = true;
+    s.heard.dirty = true;
+    s.heard.structural = true;
 }
+
+// --- the reader thread ---
 
 void X11DesktopState::runReader()
 {
     pthread_setname_np(pthread_self(), "X11WindowList");
-    xcb_connection_t *c = m_x->get();
     const int xfd = m_x->fileDescriptor();
-    bool burst = false; // the answers of the last read brought a burst's first events along
+    bool burst = false;   // the answers of the last read brought a burst's first events along
     bool recheck = false; // another thread was reading the socket: look again without waiting
     while (true) {
+        // A window's coming or going is a burst of the window manager's events, spread over many
+        // writes: the socket is left alone for the rest of the burst, which is then read in one
+        // go, with one reading of the state and one update for all of it.
+        QDeadlineTimer readAt(burstMs);
         if (!burst) {
             pollfd fds[3]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
             if (::poll(fds, 3, recheck ? 0 : -1) < 0 && errno != EINTR)
@@ -305,103 +380,296 @@ void X11DesktopState::runReader()
                 return;
             if (fds[2].revents)
                 clearFd(m_kickFd);
-            bool announce = false;
-            int heard = 0;
-            {
-                const std::lock_guard lock(m_lock);
-                const bool wasStructural = m_structural;
-                m_burst = false;
-                heard = pumpLocked();
-                burst = (m_burst || m_handedOver) && !m_failed;
-                m_handedOver = false;
-                announce = m_structural && !wasStructural;
-                m_burstsPending += burst ? 1 : 0;
-            }
-            if (m_waiting > 0)
-                signalFd(m_heardFd);
-            if (m_failed) {
-                QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+            // The burst's time runs from the first event heard, whatever it was.
+            readAt = QDeadlineTimer(burstMs);
+            std::optional<Pumped> p = pumpOnReader();
+            if (!p)
                 return;
-            }
+            burst = p->burst;
             if (!burst) {
-                // Nothing of a window's coming or going: a client's own property, say, which the
-                // next one who asks reads. Only a change the listeners are to hear of wakes them.
-                if (announce)
-                    QMetaObject::invokeMethod(this, [this] { scheduleAnnounce(); }, Qt::QueuedConnection);
                 // Readable, yet nothing was read: this object's thread waits for a reply and
                 // xcb leaves the socket to it. Polling it again at once would spin until that
                 // thread has read; what it reads is handed over, or taken from the queue here.
-                if (heard == 0 && (fds[1].revents & POLLIN) && bytesWaiting(xfd)) {
-                    pollfd wake[2]{{m_stopFd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
-                    ::poll(wake, 2, readerBackOffMs);
-                    recheck = true;
+                if (p->events == 0) {
+                    if ((fds[1].revents & POLLIN) && bytesWaiting(xfd)) {
+                        pollfd wake[2]{{m_stopFd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
+                        ::poll(wake, 2, readerBackOffMs);
+                        recheck = true;
+                    }
+                    continue;
                 }
-                continue;
+                // Nothing of a window's coming or going: a client's own property, say, which the
+                // next one who asks reads. Other programs set theirs in series (a task bar marks
+                // where each window's button is, one window after the other): the socket is left
+                // alone for a burst's time before it is looked at again, and a burst among what
+                // came meanwhile is read at once, no later than it would have been.
+                if (!restUntil(readAt))
+                    return;
+                p = pumpOnReader();
+                if (!p)
+                    return;
+                burst = p->burst;
+                if (!burst)
+                    continue;
             }
         }
-        // A window's coming or going is a burst of the window manager's events, spread over many
-        // writes: the socket is left alone for the rest of the burst, which is then read in one
-        // go, with one reading of the state and one update for all of it.
-        pollfd stop{m_stopFd, POLLIN, 0};
-        if (::poll(&stop, 1, burstMs) > 0)
+        if (!restUntil(readAt))
             return;
-        Update update;
-        bool read = false, tell = false;
-        {
-            const std::lock_guard lock(m_lock);
-            m_list->setGatherAnswers(true);
-            read = readLocked(update);
-            m_handedOver = false; // what was handed over meanwhile was read with the rest
-            m_list->setGatherAnswers(false);
-            update.announce = update.structural;
-            if (!read) {
-                // Whoever asked meanwhile read it; its telling waited for this burst.
-                --m_burstsPending;
-                tell = m_burstsPending == 0 && m_unannounced;
-            }
-            // Events the answers brought along, which the descriptor will not tell of again.
-            m_burst = false;
-            pumpLocked(false);
-            burst = m_burst && !m_failed;
-            m_burstsPending += burst ? 1 : 0;
-        }
-        xcb_flush(c);
-        if (m_waiting > 0)
-            signalFd(m_heardFd);
-        if (tell) {
-            const auto tellIfStill = [this] {
-                if (m_unannounced)
-                    scheduleAnnounce();
-            };
-            QMetaObject::invokeMethod(this, tellIfStill, Qt::QueuedConnection);
-        }
-        if (read) {
-            {
-                const std::lock_guard lock(m_lock);
-                m_inFlight = update;
-            }
-            QMetaObject::invokeMethod(this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
-                                      Qt::QueuedConnection);
-        }
+        readBurst(burst);
     }
 }
 
+std::optional<X11DesktopState::Pumped> X11DesktopState::pumpOnReader()
+{
+    Pumped p;
+    bool failed = false;
+    {
+        Access s = shared();
+        p = handOnLocked(*s, true, true);
+        failed = s->failed;
+    }
+    if (p.wake)
+        signalFd(m_heardFd);
+    if (p.wmNews)
+        tellWindowManagerNews();
+    if (failed) {
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+        return std::nullopt;
+    }
+    // Only a change the listeners are to hear of wakes them.
+    if (!p.burst && p.announce)
+        QMetaObject::invokeMethod(this, [this] { scheduleAnnounce(); }, Qt::QueuedConnection);
+    return p;
+}
+
+bool X11DesktopState::restUntil(const QDeadlineTimer &deadline)
+{
+    // What this object's thread handed over meanwhile is read with the rest.
+    const qint64 left = deadline.remainingTime();
+    pollfd stop{m_stopFd, POLLIN, 0};
+    if (left > 0 && ::poll(&stop, 1, int(left)) > 0)
+        return false;
+    if (left <= 0 && ::poll(&stop, 1, 0) > 0)
+        return false;
+    clearFd(m_kickFd);
+    return true;
+}
+
+void X11DesktopState::readBurst(bool &burst)
+{
+    Update update;
+    Heard heard;
+    bool read = false, news = false;
+    {
+        Access s = shared();
+        m_readDone.wait(s.lock(), [&] { return !s->reading; });
+        pumpLocked(*s, true);
+        news = std::exchange(s->wmNews, false);
+        read = beginRead(*s, update, heard);
+        s->handedOver = false; // what was handed over so far is read with the rest
+    }
+    if (news)
+        tellWindowManagerNews();
+    if (read)
+        readServer(update, heard, true);
+    // The read is there for whoever asks, and whoever waits is woken, in one step: one woken
+    // before it is there would be answered with the list from before.
+    bool tell = false;
+    Pumped p;
+    {
+        Access s = shared();
+        if (read) {
+            endRead(*s);
+            update.announce = update.structural;
+            s->published = update;
+        } else {
+            // Whoever asked meanwhile read it; its telling waited for this burst.
+            --s->burstsPending;
+            tell = s->burstsPending == 0 && s->unannounced;
+        }
+        // Events the answers brought along, which the descriptor will not tell of again.
+        p = handOnLocked(*s, false, true);
+    }
+    if (read)
+        m_readDone.notify_all();
+    burst = p.burst;
+    xcb_flush(m_x->get());
+    if (p.wake)
+        signalFd(m_heardFd);
+    if (p.wmNews)
+        tellWindowManagerNews();
+    if (read)
+        afterReaderRead(update.state);
+    if (tell) {
+        const auto tellIfStill = [this] {
+            if (shared()->unannounced)
+                scheduleAnnounce();
+        };
+        QMetaObject::invokeMethod(this, tellIfStill, Qt::QueuedConnection);
+    }
+    if (read)
+        QMetaObject::invokeMethod(this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
+                                  Qt::QueuedConnection);
+}
+
+// --- reading ---
+
+bool X11DesktopState::beginRead(Shared &s, Update &update, Heard &heard)
+{
+    if (s.failed || !(s.heard.dirty || s.heard.structural))
+        return false;
+    update.structural = s.heard.structural;
+    heard = std::move(s.heard);
+    s.heard = Heard{};
+    s.heard.dirty = false;
+    s.heard.everything = false;
+    // Without a window manager the next one is looked for at every read: it may have named
+    // itself before its check window did.
+    heard.wmDirty = heard.wmDirty || !s.wmRunning;
+    s.reading = true;
+    return true;
+}
+
+void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather)
+{
+    X11WindowList &list = *m_list;
+    // What the events said of the list's own tables.
+    QSet<quint32> changed = heard.changedClients;
+    QHash<quint32, quint32> &frames = list.frames();
+    for (auto it = heard.frames.cbegin(); it != heard.frames.cend(); ++it)
+        frames.insert(it.key(), it.value());
+    for (quint32 moved : heard.reparented)
+        frames.remove(moved);
+    for (quint32 gone : heard.gone) {
+        list.forgetHeard(gone);
+        // Only the frames this window was, or was in, are to be found again.
+        for (auto it = frames.begin(); it != frames.end();) {
+            if (it.key() != gone && it.value() != gone) {
+                ++it;
+                continue;
+            }
+            changed.insert(it.key()); // unmanaged: whatever has its id next is read anew
+            list.forgetHeard(it.key());
+            it = frames.erase(it);
+        }
+    }
+    if (heard.forget)
+        m_reading.heardSinceRead.clear();
+    if (heard.wmDirty) {
+        m_reading.wmRead = true;
+        m_reading.wmRunning = list.readWindowManager();
+    }
+    QList<quint32> expected(heard.created.cbegin(), heard.created.cend());
+    // A window heard since before its last read, and silent since, is as that read found it.
+    QSet<quint32> unchanged;
+    for (quint32 id : std::as_const(m_reading.readIds)) {
+        expected.append(id);
+        if (m_reading.heardSinceRead.contains(id) && !changed.contains(id))
+            unchanged.insert(id);
+    }
+    list.setGatherAnswers(gather);
+    update.state = list.read(expected, unchanged, heard.everything ? nullptr : &heard.changes);
+    list.setGatherAnswers(false);
+    update.read = list.readCount();
+    m_reading.heardSinceRead = list.clientsHeard();
+    m_reading.readIds.clear();
+    for (const Window &w : update.state.windows)
+        m_reading.readIds.append(w.id);
+}
+
+void X11DesktopState::endRead(Shared &s)
+{
+    const X11WindowList &list = *m_list;
+    if (std::exchange(m_reading.wmRead, false)) {
+        if (m_reading.wmRunning != s.wmRunning)
+            ++s.wmChanges;
+        s.wmRunning = m_reading.wmRunning;
+        if (s.wmRunning)
+            s.wmName = list.windowManagerName();
+        s.wmCheck = list.windowManagerCheck();
+        s.supported = list.atoms().supported;
+    }
+    s.frames = list.frames();
+    s.reads = list.readCount();
+    s.propertyReads = list.propertyReads();
+    s.reading = false;
+}
+
+void X11DesktopState::refresh()
+{
+    Update update;
+    Heard heard;
+    bool own = false, news = false, published = false;
+    {
+        Access s = shared();
+        // A read of the reader's under way is there when it ends.
+        m_readDone.wait(s.lock(), [&] { return !s->reading; });
+        pumpLocked(*s, true);
+        news = std::exchange(s->wmNews, false);
+        own = beginRead(*s, update, heard);
+        // Nothing heard since the reader's last read, whose update may still be on its way:
+        // the asker gets that one now (its own arrival then only tells of it).
+        if (!own && s->published && s->published->read > m_adoptedRead) {
+            update = *s->published;
+            update.announce = false;
+            published = true;
+        }
+    }
+    if (news)
+        tellWindowManagerNews();
+    if (!own && !published)
+        return;
+    if (own) {
+        readServer(update, heard, false);
+        endRead(*shared());
+        m_readDone.notify_all();
+        ++m_ownReads;
+    }
+    adopt(std::move(update));
+}
+
+void X11DesktopState::ensureCurrent()
+{
+    refresh();
+}
+
+void X11DesktopState::ensureCurrentUnlessComing()
+{
+    if (m_announcingUpdate)
+        return;
+    if (shared()->burstsPending > 0)
+        return;
+    refresh();
+}
+
+void X11DesktopState::invalidate()
+{
+    Access s = shared();
+    s->heard.dirty = true;
+    s->heard.forget = true;
+    s->heard.everything = true;
+}
+
+// --- taking in what was read ---
+
 void X11DesktopState::take(Update update)
 {
+    bool unannounced = false;
     {
-        const std::lock_guard lock(m_lock);
-        --m_burstsPending;
-        if (m_inFlight && m_inFlight->read <= update.read)
-            m_inFlight.reset();
+        Access s = shared();
+        --s->burstsPending;
+        if (s->published && s->published->read <= update.read)
+            s->published.reset();
+        unannounced = s->unannounced;
     }
     // A read made here since (someone asked) is newer.
     if (update.read <= m_adoptedRead) {
-        if (update.structural || m_unannounced)
+        if (update.structural || unannounced)
             scheduleAnnounce();
         return;
     }
     ++m_updatesTaken;
-    const bool announce = update.announce || m_unannounced;
+    const bool announce = update.announce || unannounced;
     adopt(std::move(update));
     if (announce) {
         m_announceSoon.stop();
@@ -411,7 +679,34 @@ void X11DesktopState::take(Update update)
     }
 }
 
-void X11DesktopState::scheduleAnnounce() const
+void X11DesktopState::adopt(Update update)
+{
+    xcb_connection_t *c = m_x->get();
+    const quint32 previousActive = m_state.active;
+    m_state = std::move(update.state);
+    m_adoptedRead = update.read;
+    if (m_destroyed.size() > maxDestroyedKept)
+        m_destroyed.clear();
+    if (!m_destroyed.isEmpty()) {
+        for (const Window &w : m_state.windows)
+            m_destroyed.remove(w.id);
+    }
+    for (quint32 id : std::as_const(m_state.destroyed))
+        m_destroyed.insert(id);
+    if (update.structural && !update.announce)
+        shared()->unannounced = true;
+    Q_EMIT adopted(previousActive);
+    // After the listeners: a request of theirs (a new application's icon) goes out with these.
+    xcb_flush(c);
+    drainQueued();
+}
+
+void X11DesktopState::tellWindowManagerNews()
+{
+    QMetaObject::invokeMethod(this, [this] { Q_EMIT windowManagerChanged(); }, Qt::QueuedConnection);
+}
+
+void X11DesktopState::scheduleAnnounce()
 {
     if (!m_announceSoon.isActive())
         m_announceSoon.start();
@@ -420,11 +715,11 @@ void X11DesktopState::scheduleAnnounce() const
 void X11DesktopState::markAnnounced()
 {
     // What was heard and not read yet stays to be told of: its read tells of it.
-    m_unannounced = false;
     bool heard = false;
     {
-        const std::lock_guard lock(m_lock);
-        heard = m_dirty || m_structural;
+        Access s = shared();
+        s->unannounced = false;
+        heard = s->heard.dirty || s->heard.structural;
     }
     // Nothing heard since the read that was told of: an announcement asked for meanwhile (by the
     // read itself) would tell nothing new.
@@ -432,42 +727,26 @@ void X11DesktopState::markAnnounced()
         m_announceSoon.stop();
 }
 
-void X11DesktopState::ensureCurrent() const
+void X11DesktopState::setAfterReaderReadForTests(std::function<void(const State &)> hook)
 {
-    refresh();
+    const std::lock_guard lock(g_hookLock);
+    g_afterReaderRead = std::move(hook);
 }
 
-void X11DesktopState::ensureCurrentUnlessComing() const
-{
-    if (m_announcingUpdate)
-        return;
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_burstsPending > 0)
-            return;
-    }
-    refresh();
-}
-
-void X11DesktopState::invalidate()
-{
-    const std::lock_guard lock(m_lock);
-    m_dirty = true;
-    m_heardSinceRead.clear();
-}
+// --- asking the server on this object's thread ---
 
 bool X11DesktopState::waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     // The reader may read the awaited event first: it says so on m_heardFd.
-    ++m_waiting;
-    const auto waited = qScopeGuard([this] { --m_waiting; });
+    ++shared()->waiting;
+    const auto waited = qScopeGuard([this] { --shared()->waiting; });
     while (true) {
         // What this thread reads meanwhile is the reader's to tell of as well.
         handOn(true);
         if (done())
             return true;
-        if (deadline.hasExpired() || m_failed)
+        if (deadline.hasExpired() || failed())
             return false;
         pollfd fds[2]{{m_x->fileDescriptor(), POLLIN, 0}, {m_heardFd, POLLIN, 0}};
         ::poll(fds, m_heardFd >= 0 ? 2 : 1, int(std::min<qint64>(deadline.remainingTime(), 20)));
@@ -480,81 +759,21 @@ quint32 X11DesktopState::timestamp()
 {
     // The server's time now: a change to a property of our own window reports it.
     xcb_connection_t *c = m_x->get();
-    {
-        const std::lock_guard lock(m_lock);
-        m_stampArrived = false;
-    }
+    shared()->stampArrived = false;
     const char zero = 0;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_ownWindow, m_atoms->stamp, XCB_ATOM_STRING, 8, 0, &zero);
     xcb_flush(c);
-    const auto arrived = [this] {
-        const std::lock_guard lock(m_lock);
-        return m_stampArrived;
-    };
-    const bool heard = waitFor(arrived, 1000);
-    const std::lock_guard lock(m_lock);
+    const bool heard = waitFor([this] { return shared()->stampArrived; }, 1000);
+    Access s = shared();
     if (heard)
-        return m_stampSeen;
-    return m_lastTime ? m_lastTime : XCB_CURRENT_TIME;
+        return s->stampSeen;
+    return s->lastTime ? s->lastTime : XCB_CURRENT_TIME;
 }
 
-bool X11DesktopState::configuredSince(quint32 client, int configures) const
-{
-    const std::lock_guard lock(m_lock);
-    const quint32 frame = m_list->frames().value(client, client);
-    return m_configured.value(frame, -1) > configures || m_configured.value(client, -1) > configures;
-}
-
-bool X11DesktopState::quietFor(int ms) const
-{
-    const std::lock_guard lock(m_lock);
-    return (!m_lastConfigure.isValid() || m_lastConfigure.elapsed() > ms)
-           && (!m_lastClientChange.isValid() || m_lastClientChange.elapsed() > ms);
-}
-
-bool X11DesktopState::supports(quint32 atom) const
-{
-    const std::lock_guard lock(m_lock);
-    return m_atoms->supported.contains(atom);
-}
-
-int X11DesktopState::readCount() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_list->readCount();
-}
-
-int X11DesktopState::propertyReads() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_list->propertyReads();
-}
-
-quint32 X11DesktopState::frameOf(quint32 client) const
-{
-    const std::lock_guard lock(m_lock);
-    return m_list->frames().value(client);
-}
-
-void X11DesktopState::noteFrame(quint32 client, quint32 frame)
-{
-    const std::lock_guard lock(m_lock);
-    m_list->frames().insert(client, frame);
-}
-
-const X11DesktopState::Window *X11DesktopState::find(quint32 id) const
-{
-    for (const Window &w : m_state.windows) {
-        if (w.id == id)
-            return &w;
-    }
-    return nullptr;
-}
-
-QSet<quint32> X11DesktopState::withdrawn(const QList<quint32> &ids) const
+QSet<quint32> X11DesktopState::withdrawn(const QList<quint32> &ids)
 {
     QSet<quint32> out;
-    if (ids.isEmpty() || m_failed)
+    if (ids.isEmpty() || failed())
         return out;
     // Those a read found destroyed need no asking (and their ids may be another window's now).
     QList<quint32> unknown;
@@ -595,83 +814,84 @@ QSet<quint32> X11DesktopState::withdrawn(const QList<quint32> &ids) const
     return out;
 }
 
-// --- taking in what was read ---
+// --- what the events and the last read said ---
 
-bool X11DesktopState::readLocked(Update &update) const
+bool X11DesktopState::configuredSince(quint32 client, int configures)
 {
-    pumpLocked();
-    if (m_failed || !(m_dirty || m_structural))
-        return false;
-    update.structural = m_structural;
-    m_dirty = false;
-    m_structural = false;
-    // Without a window manager the next one is looked for at every read: it may have named
-    // itself before its check window did.
-    if (m_wmDirty || !m_wmRunning) {
-        m_wmDirty = false;
-        const bool was = m_wmRunning;
-        m_wmRunning = m_list->readWindowManager();
-        if (m_wmRunning != was)
-            ++m_wmChanges;
-        if (m_wmRunning)
-            m_wmName = m_list->windowManagerName();
-    }
-    QList<quint32> expected(m_created.cbegin(), m_created.cend());
-    m_created.clear();
-    // A window heard since before its last read, and silent since, is as that read found it.
-    QSet<quint32> unchanged;
-    for (quint32 id : std::as_const(m_readIds)) {
-        expected.append(id);
-        if (m_heardSinceRead.contains(id) && !m_changedClients.contains(id))
-            unchanged.insert(id);
-    }
-    m_changedClients.clear();
-    update.state = m_list->read(expected, unchanged);
-    update.read = m_list->readCount();
-    m_heardSinceRead = m_list->clientsHeard();
-    m_readIds.clear();
-    for (const Window &w : update.state.windows)
-        m_readIds.append(w.id);
-    return true;
+    Access s = shared();
+    const quint32 frame = s->frames.value(client, client);
+    return s->configured.value(frame, -1) > configures || s->configured.value(client, -1) > configures;
 }
 
-void X11DesktopState::refresh() const
+bool X11DesktopState::quietFor(int ms)
 {
-    Update update;
-    {
-        const std::lock_guard lock(m_lock);
-        if (!readLocked(update)) {
-            // Nothing heard since the reader's last read, whose update may still be on its way:
-            // the asker gets that one now (its own arrival then only tells of it).
-            if (!m_inFlight || m_inFlight->read <= m_adoptedRead)
-                return;
-            update = *m_inFlight;
-            update.announce = false;
-        } else {
-            ++m_ownReads;
-        }
-    }
-    adopt(std::move(update));
+    Access s = shared();
+    return (!s->lastConfigure.isValid() || s->lastConfigure.elapsed() > ms)
+           && (!s->lastClientChange.isValid() || s->lastClientChange.elapsed() > ms);
 }
 
-void X11DesktopState::adopt(Update update) const
+int X11DesktopState::configureCount()
 {
-    xcb_connection_t *c = m_x->get();
-    const quint32 previousActive = m_state.active;
-    m_state = std::move(update.state);
-    m_adoptedRead = update.read;
-    if (m_destroyed.size() > maxDestroyedKept)
-        m_destroyed.clear();
-    if (!m_destroyed.isEmpty()) {
-        for (const Window &w : m_state.windows)
-            m_destroyed.remove(w.id);
+    return shared()->configureCount;
+}
+
+QElapsedTimer X11DesktopState::lastConfigure()
+{
+    return shared()->lastConfigure;
+}
+
+bool X11DesktopState::supports(quint32 atom)
+{
+    return shared()->supported.contains(atom);
+}
+
+bool X11DesktopState::failed()
+{
+    return shared()->failed;
+}
+
+QString X11DesktopState::windowManagerName()
+{
+    return shared()->wmName;
+}
+
+bool X11DesktopState::windowManagerRunning()
+{
+    return shared()->wmRunning;
+}
+
+quint64 X11DesktopState::windowManagerChanges()
+{
+    return shared()->wmChanges;
+}
+
+int X11DesktopState::readCount()
+{
+    return shared()->reads;
+}
+
+int X11DesktopState::propertyReads()
+{
+    return shared()->propertyReads;
+}
+
+quint32 X11DesktopState::frameOf(quint32 client)
+{
+    return shared()->frames.value(client);
+}
+
+void X11DesktopState::noteFrame(quint32 client, quint32 frame)
+{
+    Access s = shared();
+    s->frames.insert(client, frame);
+    s->heard.frames.insert(client, frame);
+}
+
+const X11DesktopState::Window *X11DesktopState::find(quint32 id) const
+{
+    for (const Window &w : m_state.windows) {
+        if (w.id == id)
+            return &w;
     }
-    for (quint32 id : std::as_const(m_state.destroyed))
-        m_destroyed.insert(id);
-    if (update.structural && !update.announce)
-        m_unannounced = true;
-    Q_EMIT const_cast<X11DesktopState *>(this)->adopted(previousActive);
-    // After the listeners: a request of theirs (a new application's icon) goes out with these.
-    xcb_flush(c);
-    drainQueued();
+    return nullptr;
 }

@@ -2,11 +2,11 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11InputXcb.h"
 
 #include <QObject>
-#include <cstring>
 #include <vector>
 
 
@@ -26,18 +26,6 @@ X11HotKeys::X11HotKeys(X11Input &input)
     m_listener = m_input.addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
     QObject::connect(&m_input, &X11Input::keymapChanged, &m_input, [this] { regrabAll(); });
     xcb_connection_t *conn = m_input.connection();
-    const auto intern = [conn](const char *name) {
-        xcb_atom_t atom = XCB_ATOM_NONE;
-        if (auto *reply =
-                xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, quint16(std::strlen(name)), name), nullptr)) {
-            atom = reply->atom;
-            std::free(reply);
-        }
-        return atom;
-    };
-    m_wmCheckAtom = intern("_NET_SUPPORTING_WM_CHECK");
-    // `openbox --reconfigure` sends it to the root, to those listening for its substructure.
-    m_openboxControlAtom = intern("_OB_CONTROL");
     // The server repeats a held key as release and press pairs, so a key held a little long (or
     // a slow sender's press) would act again and again; detectable, a repeat is a press without
     // the release, and the held key is known.
@@ -49,18 +37,25 @@ X11HotKeys::X11HotKeys(X11Input &input)
 
 void X11HotKeys::setHoldersChangedHandler(std::function<void()> holdersChanged)
 {
-    // The root's substructure brings every top-level window's moves too, and its properties
-    // every change of the window list and the focus: heard only while someone waits for a key.
-    const quint32 rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (holdersChanged && !m_holdersChanged)
-        m_input.selectRootEvents(rootEvents);
-    else if (!holdersChanged && m_holdersChanged)
-        m_input.unselectRootEvents(rootEvents);
     m_holdersChanged = std::move(holdersChanged);
+}
+
+void X11HotKeys::followWindowManager(X11Desktop &desktop)
+{
+    // The desktop's reader hears the root on its own thread and tells only of the window
+    // manager's changes: other programs' windows coming and going never wake this thread for it.
+    QObject::disconnect(m_windowManagerChanged);
+    m_windowManagerChanged = QObject::connect(&desktop, &X11Desktop::windowManagerChanged, &m_input, [this] {
+        if (m_holdersChanged) {
+            const auto holdersChanged = m_holdersChanged;
+            holdersChanged();
+        }
+    });
 }
 
 X11HotKeys::~X11HotKeys()
 {
+    QObject::disconnect(m_windowManagerChanged);
     m_alive.reset();
     if (m_batchesOut > 0)
         m_input.setWatching(true);
@@ -306,26 +301,6 @@ void X11HotKeys::regrabAll()
 
 void X11HotKeys::handleEvent(const xcb_generic_event_t *event)
 {
-    if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
-        // 1 is reconfigure, 2 restart; 3 (exit) leaves a check window change behind anyway.
-        if (message->window == m_input.root() && message->type == m_openboxControlAtom &&
-            m_openboxControlAtom != XCB_ATOM_NONE && message->format == 32 &&
-            (message->data.data32[0] == 1 || message->data.data32[0] == 2) && m_holdersChanged) {
-            const auto holdersChanged = m_holdersChanged;
-            holdersChanged();
-        }
-        return;
-    }
-    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (notify->window == m_input.root() && notify->atom == m_wmCheckAtom && m_wmCheckAtom != XCB_ATOM_NONE
-            && m_holdersChanged) {
-            const auto holdersChanged = m_holdersChanged;
-            holdersChanged();
-        }
-        return;
-    }
     if ((event->response_type & 0x7f) == XCB_KEY_RELEASE) {
         m_held.erase(reinterpret_cast<const xcb_key_release_event_t *>(event)->detail);
         return;

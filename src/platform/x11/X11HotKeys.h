@@ -8,16 +8,19 @@
 #include <set>
 #include <vector>
 
-class X11Input;
+#include <QMetaObject>
 #include <xcb/xcb.h>
+
+class X11Desktop;
+class X11Input;
 
 // Global hot keys of an X11 session: a passive grab on the root window for each registered
 // combination, repeated with Caps Lock and Num Lock held so that a lock never silences a
 // shortcut. A combination another client already grabs (BadAccess) is a refused registration.
 // Presses reach the handler on the main thread; a keymap change grabs every key again by name.
-// A new window manager (another check window on the root), or one that announces it read its
-// configuration again (openbox's reconfigure message), is told to the holders-changed handler:
-// the keys it held may be free now.
+// A new window manager, or one that restarted or read its configuration again, is told to the
+// holders-changed handler: the keys it held may be free now. The desktop's window-list reader
+// hears of it on its own connection and thread; this connection never listens to the root.
 class X11HotKeys final : public HotKeyRegistrar
 {
 public:
@@ -31,6 +34,8 @@ public:
     void registerHotKeysThen(const QList<Wanted> &wanted, Answered done) override;
     bool refusalsMayEnd() const override { return true; }
     void setHoldersChangedHandler(std::function<void()> holdersChanged) override;
+    // The desktop whose window manager holds keys (not owned; it outlives this object).
+    void followWindowManager(X11Desktop &desktop);
 
     // Registrations whose grab is held now.
     int liveGrabs() const;
@@ -73,8 +78,7 @@ private:
     int m_listener = 0;
     std::function<int(HotKeyID)> m_handler;
     std::function<void()> m_holdersChanged;
-    xcb_atom_t m_wmCheckAtom = XCB_ATOM_NONE;
-    xcb_atom_t m_openboxControlAtom = XCB_ATOM_NONE;
+    QMetaObject::Connection m_windowManagerChanged;
     std::map<Ref, Registration> m_registrations;
     Ref m_nextRef = 1;
     std::set<quint8> m_held; // hot keys pressed and not yet released

@@ -35,7 +35,7 @@ void followKeymap()
 
 namespace X11InputSession {
 
-bool install()
+bool install(X11Desktop &desktop)
 {
     if (g_x11InputParts.input)
         return true;
@@ -47,6 +47,7 @@ bool install()
     // Kept for the life of the program: the grabs and the watchdog go with the connection.
     g_x11InputParts.input = input;
     g_x11InputParts.hotKeys = new X11HotKeys(*input);
+    g_x11InputParts.hotKeys->followWindowManager(desktop);
     // The platform's own default stream, before the session's takes its place: rewriting taps and
     // posted events stay there.
     SessionEventStream &simulated = SessionEventStream::shared();

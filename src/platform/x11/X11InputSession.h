@@ -1,5 +1,6 @@
 #pragma once
 
+class X11Desktop;
 class X11Input;
 class X11HotKeys;
 class X11Session;
@@ -11,10 +12,11 @@ class X11PointerDevices;
 // poster, the current keyboard layout, which then follows the server's keymap, the input
 // sources, which become the keymap's groups, and the HID devices and event system, which become
 // the session's pointing devices. Called once at
-// start when the real desktop was chosen; false (and nothing changed) when no X display answers.
+// start when the real desktop was chosen, which tells the hot keys of its window manager's changes;
+// false (and nothing changed) when no X display answers.
 namespace X11InputSession {
 
-bool install();
+bool install(X11Desktop &desktop);
 bool isInstalled();
 
 X11Input *input();

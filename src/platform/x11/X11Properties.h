@@ -115,6 +115,7 @@ struct X11WindowList::Atoms
     xcb_atom_t stamp = XCB_ATOM_NONE;
     xcb_atom_t compoundText = XCB_ATOM_NONE;
     xcb_atom_t wmState = XCB_ATOM_NONE; // ICCCM WM_STATE
+    xcb_atom_t obControl = XCB_ATOM_NONE; // openbox's reconfigure and restart message
     QSet<xcb_atom_t> supported;
 
     ~Atoms()

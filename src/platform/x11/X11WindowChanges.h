@@ -31,7 +31,7 @@ public:
         std::optional<qint32> frontmost;
     };
 
-    explicit X11WindowChanges(const X11DesktopState &state) : m_state(state) {}
+    explicit X11WindowChanges(X11DesktopState &state) : m_state(state) {}
 
     // The state as read now is what the listeners know: what is there at the start was there
     // before us.
@@ -46,7 +46,7 @@ public:
     bool windowsKnown(qint32 pid) const;
 
 private:
-    const X11DesktopState &m_state;
+    X11DesktopState &m_state;
     QSet<quint32> m_announcedWindows;
     QHash<quint32, qint32> m_announcedOwners;
     // The windows (with their owners) that reads showed since the last announcement, with the

@@ -5,6 +5,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11DesktopState.h"
 #include "platform/x11/X11WindowList.h"
 
 #include <QColor>
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -636,10 +638,6 @@ TEST_P(X11DesktopEveryWM, EveryComingAndGoingIsToldWhicheverThreadReadsIt)
     }
 }
 
-// Fifty windows opened at once and closed at once by a real client: the reader thread reads each
-// burst and hands it over in one update, so this thread, which only turns its event loop, reads
-// nothing itself; every window's coming and going is told, the list ends as the server has it, and
-// the updates are fewer than the windows' changes.
 // A window the reader thread has read, while this thread's event loop has not yet taken its
 // update, is there for whoever asks meanwhile: a request right after the window manager's own
 // answer (as a switcher's or a test's) never sees the list as it was.
@@ -664,6 +662,46 @@ TEST_F(X11DesktopTest, AskingBeforeTheReadersUpdateIsTakenGetsWhatTheReaderRead)
     EXPECT_TRUE(desktop->windowInfo(second).has_value());
 }
 
+// The reader thread wakes whoever waits on the connection once it has read: what it read is there
+// for them from that moment, so what is asked right after the wait is never what was before the
+// change they waited for. The reader is held at that moment until this thread has asked.
+TEST_F(X11DesktopTest, WhatTheReaderReadIsThereAsSoonAsItWakesTheWaiting)
+{
+    Client client({.windowClass = QStringLiteral("Uyanan"), .titles = {QStringLiteral("Bir"), QStringLiteral("İki")}});
+    ASSERT_TRUE(client.waitReady());
+    const QList<quint32> windows = client.windows();
+    ASSERT_EQ(windows.size(), 2);
+    for (quint32 id : windows)
+        ASSERT_TRUE(listed(id));
+    std::counting_semaphore<8> read(0), asked(0);
+    std::atomic<quint32> awaited{0};
+    X11DesktopState::setAfterReaderReadForTests([&](const X11WindowList::State &state) {
+        quint32 expected = state.active;
+        if (expected != 0 && awaited.compare_exchange_strong(expected, 0)) {
+            read.release();
+            asked.acquire();
+        }
+    });
+    const auto unhook = qScopeGuard([&] {
+        X11DesktopState::setAfterReaderReadForTests(nullptr);
+        asked.release();
+    });
+    // Each window in turn, a few times: the focus moves in one burst of the window manager's.
+    for (int i = 0; i < 4; ++i) {
+        const quint32 id = windows[i % 2];
+        awaited = id;
+        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(id)});
+        ASSERT_TRUE(desktop->waitFor([&] { return read.try_acquire(); }, 10000)) << "the focus never moved to " << i;
+        const quint32 active = desktop->activeWindow();
+        asked.release();
+        EXPECT_EQ(active, id) << "the active window answered is the one from before, turn " << i;
+    }
+}
+
+// Fifty windows opened at once and closed at once by a real client: the reader thread reads each
+// burst and hands it over in one update, so this thread, which only turns its event loop, reads
+// nothing itself; every window's coming and going is told, the list ends as the server has it, and
+// the updates are fewer than the windows' changes.
 TEST_F(X11DesktopTest, ABurstOfWindowsIsReadOffThisThreadAndEndsWithTheRightList)
 {
     Client client({.windowClass = QStringLiteral("Yigin"), .titles = {QStringLiteral("Kalan")}});

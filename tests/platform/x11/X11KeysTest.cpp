@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -12,6 +13,7 @@
 #include "app/KeyNames.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/EventTaps.h"
 #include "platform/HotKeyRegistrar.h"
@@ -127,7 +129,8 @@ protected:
         }
         g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
         qputenv("DISPLAY", g_display->nameBytes());
-        X11InputSession::install();
+        // As the application starts: the session's desktop, and its keys with it.
+        DesktopChoice::chooseAtStart();
     }
 
     void SetUp() override
@@ -405,6 +408,57 @@ TEST_F(X11KeysTest, OpenboxReconfigureIsHeardAsTheHoldersChanging)
     if (ref)
         registrar.unregisterHotKey(ref);
     registrar.setHoldersChangedHandler({});
+}
+
+// While a refused key waits for its holder to change, other programs' windows coming and going
+// never reach the keys' connection, whose events the main thread reads: the window list's reader
+// hears the window manager on its own connection and tells only of its changes.
+TEST_F(X11KeysTest, OtherWindowsComingAndGoingNeverReachTheKeysConnectionWhileAKeyWaits)
+{
+    if (XSession::windowManager() != XSession::WindowManager::openbox)
+        GTEST_SKIP() << "openbox is needed";
+    ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithAltTab(true))) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    std::free(xcb_get_input_focus_reply(input->connection(), xcb_get_input_focus(input->connection()), nullptr));
+    input->dispatchPending();
+
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    HotKeyRegistrar::Ref ref = 0;
+    ASSERT_EQ(registrar.registerHotKey(48, 2048, {fourCharCode("TSRN"), 121}, &ref),
+              HotKeyRegistrar::eventHotKeyExistsErr)
+        << "openbox holds Alt+Tab";
+    registrar.setHoldersChangedHandler([] {});
+    const auto stopWaiting = qScopeGuard([&] { registrar.setHoldersChangedHandler({}); });
+    int heard = 0;
+    const int listener = input->addListener([&heard](const xcb_generic_event_t *event) {
+        switch (event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_PROPERTY_NOTIFY:
+            ++heard;
+        }
+    });
+    const auto unlisten = qScopeGuard([&] { input->removeListener(listener); });
+
+    XSession::Client client({.titles = {QStringLiteral("Gelen")}});
+    ASSERT_TRUE(client.waitReady());
+    for (int i = 0; i < 3; ++i) {
+        const quint32 id = client.send(QStringLiteral("open Gelip giden %1").arg(i));
+        ASSERT_NE(id, 0u);
+        client.send(QStringLiteral("close %1").arg(id, 0, 16));
+        ASSERT_TRUE(client.waitClosed(id));
+    }
+    // Whatever the server sent the keys' connection is in by now.
+    std::free(xcb_get_input_focus_reply(input->connection(), xcb_get_input_focus(input->connection()), nullptr));
+    input->dispatchPending();
+    EXPECT_EQ(heard, 0) << "other windows' changes reached the keys' connection";
 }
 
 // Openbox as installed binds Alt+Tab (and Ctrl+Alt+arrows) for itself: the switcher's key is
