@@ -322,6 +322,8 @@ QString FinderSync::failureLine(const FileSystem::Error &error, const std::optio
     QString description = error.message;
     if (token && !token->isEmpty())
         description.replace(*token, QStringLiteral("…"));
+    if (error.code == CommandChannel::refusedCode)
+        return QStringLiteral("TessaranFinder: komut reddedildi: ") + description;
     return QStringLiteral("TessaranFinder: komut açılamadı: ") + description;
 }
 

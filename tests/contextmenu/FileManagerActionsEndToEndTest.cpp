@@ -582,9 +582,11 @@ TEST_F(FileManagerActionsEndToEndTest, ASelectionWithANameThatIsNotUtf8IsRefused
             ASSERT_GE(fd, 0);
             ::close(fd);
         }
-        // The extension ends once the application has taken the command in and logged it.
+        // The extension ends once the application has answered: it says the refusal and fails.
         const RawRun run = runRaw(cutCommand(format, mixed), base);
-        EXPECT_EQ(run.status, 0) << run.errors.constData();
+        EXPECT_EQ(run.status, 1) << run.errors.constData();
+        EXPECT_TRUE(run.errors.contains("TessaranFinder: komut reddedildi: yol UTF-8 değil: path"))
+            << run.errors.constData();
         ++formats;
     }
     EXPECT_TRUE(endApplication(*app));
