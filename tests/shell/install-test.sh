@@ -21,8 +21,19 @@ cleanup() {
 }
 trap cleanup EXIT
 prefix="$scratch/pre fix"
-"$cmake" --install "$build" --prefix "$prefix" --strip >"$scratch/install.log" 2>&1 \
+manifest="$build/install_manifest.txt"
+if [ -e "$manifest" ]; then cp -p "$manifest" "$scratch/manifest.before"; fi
+# Every install rule is of the default component: naming it installs the same files, and the list
+# goes to that component's manifest, not to the one of a plain install.
+"$cmake" --install "$build" --prefix "$prefix" --strip --component Unspecified >"$scratch/install.log" 2>&1 \
   || fail "install: $(tail -20 "$scratch/install.log")"
+mv "$build/install_manifest_Unspecified.txt" "$scratch/install_manifest.txt" \
+  || fail "the install wrote no manifest"
+if [ -e "$scratch/manifest.before" ]; then
+  cmp -s "$scratch/manifest.before" "$manifest" || fail "the build folder's install_manifest.txt was rewritten"
+else
+  [ ! -e "$manifest" ] || fail "the test left an install_manifest.txt in the build folder"
+fi
 
 bundle="$prefix/lib/tessaran/Tessaran.app"
 appex="$bundle/Contents/PlugIns/TessaranFinder.appex"
@@ -47,7 +58,7 @@ launcher=$(grep -A1 '<key>TessaranLauncher</key>' "$bundle/Contents/Info.plist" 
 ! grep -q TessaranLauncher "$build/Tessaran.app/Contents/Info.plist" || fail "the build tree's bundle names a launcher"
 # Everything that was written at install time is in the manifest, so it can be removed again.
 for f in "$entry" "$appex/Contents/CodeDigest"; do
-  grep -qxF "$f" "$build/install_manifest.txt" || fail "not in install_manifest.txt: $f"
+  grep -qxF "$f" "$scratch/install_manifest.txt" || fail "not in the manifest: $f"
 done
 
 # The menu entry: valid, and starting the launcher by its absolute (quoted) path.
