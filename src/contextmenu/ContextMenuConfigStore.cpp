@@ -38,8 +38,10 @@ QList<FileManagerStatus> fileManagerStatuses(const QList<FileManagerInfo> &manag
     for (qsizetype i = 0; i < managers.size(); ++i) {
         const FileManagerInfo &info = managers.at(i);
         FileManagerStatus status{info, states.at(i)};
-        if (status.state != ActionsState::notRegistered)
+        if (status.state != ActionsState::notRegistered) {
             status.switchedOff = FileManagerActions::switchedOff(info.format, menu);
+            status.removed = FileManagerActions::removedThere(info.format, menu, extensionPath);
+        }
         // A file manager that is gone matters only while our files for it are still there.
         if (info.present || status.state != ActionsState::notRegistered)
             out.append(status);
@@ -281,6 +283,12 @@ void ContextMenuConfigStore::readHiddenLater()
 void ContextMenuConfigStore::reloadTemplates()
 {
     m_templates = UserTemplates::list(templatesDirectory());
+    m_desktopTemplates.clear();
+    m_desktopTemplatesDirectory = UserTemplates::desktopDirectory(m_home).value_or(QString());
+    if (!m_desktopTemplatesDirectory.isEmpty())
+        for (const UserTemplate &t : UserTemplates::list(m_desktopTemplatesDirectory))
+            if (!m_templates.contains(t))
+                m_desktopTemplates.append(t);
     Q_EMIT changed();
 }
 

@@ -48,6 +48,10 @@ public:
     const ContextMenuConfig &config() const { return m_config; }
     const QList<DetectedType> &detected() const { return m_detected; }
     const QList<UserTemplate> &templates() const { return m_templates; }
+    // The desktop's own templates folder's files that the menu offers beside ours (those ours do
+    // not name), and the folder; empty when the user has none.
+    const QList<UserTemplate> &desktopTemplates() const { return m_desktopTemplates; }
+    const QString &desktopTemplatesDirectory() const { return m_desktopTemplatesDirectory; }
     const QList<TerminalApp> &terminals() const { return m_terminals; }
     FinderExtensionState extensionState() const { return m_extensionState; }
     // The file managers found, and any other that still holds our actions; empty until the
@@ -178,6 +182,8 @@ private:
     quint64 m_configGeneration = 0; // counts the document's changes
     QList<DetectedType> m_detected;
     QList<UserTemplate> m_templates;
+    QList<UserTemplate> m_desktopTemplates;
+    QString m_desktopTemplatesDirectory;
     QList<TerminalApp> m_terminals;
     FinderExtensionState m_extensionState = FinderExtensionState::unknown;
     std::optional<QString> m_lastError;

@@ -18,12 +18,29 @@ QString stateText(ActionsState state)
     return QString();
 }
 
+QString switchesWhere(FileManagerFormat format)
+{
+    switch (format) {
+    case FileManagerFormat::thunar:
+        return QStringLiteral("Thunar'da açıp kapatma yok; eylemler Düzenle › Özelleştirilmiş eylemleri "
+                              "yapılandır... penceresinde silinir.");
+    case FileManagerFormat::dolphin:
+        return QStringLiteral("Dolphin'de açıp kapatma: Ayarlar menüsünde, Bağlam Menüsü bölümü.");
+    case FileManagerFormat::fileManagerActions:
+    case FileManagerFormat::nemo:
+    case FileManagerFormat::nautilus:
+        break;
+    }
+    return {};
+}
+
 StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers,
                       bool menuEnabled)
 {
     StatusCard card;
     bool found = false;
     QStringList missing;
+    QStringList putBack; // "Thunar: A, B"
     for (const FileManagerStatus &status : fileManagers) {
         found = found || status.info.present;
         const QString title =
@@ -31,8 +48,14 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
         QString state = stateText(status.state);
         if (!status.switchedOff.isEmpty())
             state += QStringLiteral(" · kapalı: ") + status.switchedOff.join(QStringLiteral(", "));
-        card.rows.append({title, state, status.state, status.info.format,
-                          status.info.present && status.state != ActionsState::notRegistered});
+        if (!status.removed.isEmpty()) {
+            state += QStringLiteral(" · ") + status.info.title + QStringLiteral("'da yok: ") +
+                     status.removed.join(QStringLiteral(", "));
+            putBack.append(status.info.title);
+        }
+        const bool switchable = status.info.present && status.state != ActionsState::notRegistered;
+        const QString where = switchable ? switchesWhere(status.info.format) : QString();
+        card.rows.append({title, state, status.state, status.info.format, switchable && where.isEmpty(), where});
         if (!status.info.missing.isEmpty())
             missing.append(status.info.missing);
     }
@@ -65,6 +88,10 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
         card.detail =
             QStringLiteral("Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. "
                            "Kaydet, bulunanların hepsine bugünkü menüyü yazar.");
+        // A file manager whose editor only deletes: saving gives back what the user took out there.
+        if (!putBack.isEmpty())
+            card.detail += QLatin1Char(' ') + putBack.join(QStringLiteral(", ")) +
+                           QStringLiteral("'dan silinen eylemleri de geri koyar.");
         break;
     case FinderExtensionState::enabled:
         card.ok = true;
@@ -114,6 +141,18 @@ std::optional<QString> itemNote(const ContextMenuConfig &config, ContextMenuItem
     return std::nullopt;
 }
 
+bool itemAvailable(const ContextMenuConfig &config, ContextMenuItemKind kind)
+{
+    switch (kind) {
+    case ContextMenuItemKind::filesOpen:
+        return config.filesAvailable;
+    case ContextMenuItemKind::vscode:
+        return config.vscodePath.has_value();
+    default:
+        return true;
+    }
+}
+
 std::optional<HiddenFilesNote> hiddenFilesNote(const QStringList &names)
 {
     if (names.isEmpty())
@@ -138,8 +177,8 @@ bool canMoveDown(const ContextMenuConfig &config, const ContextMenuEntry &entry)
 QString renameDetail(bool accessibilityTrusted, bool permissionExists)
 {
     if (!permissionExists)
-        return QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; bu sistemde ona tuş gönderilemediği için "
-                              "adını F2 ile sen değiştirirsin.");
+        return QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; bu masaüstünde ad düzenlemesi dışarıdan "
+                              "başlatılamadığı için adını F2 ile sen değiştirirsin.");
     return accessibilityTrusted
                ? QStringLiteral("Yeni dosya seçilir ve adı düzenlenebilir olur.")
                : QStringLiteral(

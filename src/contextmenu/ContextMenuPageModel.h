@@ -29,8 +29,12 @@ struct StatusCard
         QString state; // "kayıtlı", "kayıtlı değil", "eski"
         ActionsState tone = ActionsState::notRegistered;
         FileManagerFormat format = FileManagerFormat::fileManagerActions;
-        // Its file manager is here to switch our actions in: the row offers its settings.
+        // Its file manager is here to switch our actions in, with an editor or a folder to open:
+        // the row offers its settings.
         bool settings = false;
+        // Where that file manager keeps the switches, said in place of a button that could only
+        // open a folder; empty where the row has the button or nothing to say.
+        QString where;
 
         bool operator==(const Row &) const = default;
     };
@@ -43,10 +47,16 @@ struct StatusCard
 StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers,
                       bool menuEnabled = true);
 QString stateText(ActionsState state);
+// Where a file manager's own settings switch our actions, for those whose settings no button of
+// ours can open; empty for the others.
+QString switchesWhere(FileManagerFormat format);
 
 // --- menu items panel ---
 QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind);
 std::optional<QString> itemNote(const ContextMenuConfig &config, ContextMenuItemKind kind);
+// Whether the item can be in the menu at all (its program installed, its module on): a row whose
+// item cannot shows its switch off and offers none, whatever is saved for it.
+bool itemAvailable(const ContextMenuConfig &config, ContextMenuItemKind kind);
 // "Yukarı Taşı" / "Aşağı Taşı" of a row: off at the ends of the list.
 // The hidden-files item's chip and its explanation when some of the file managers keep no
 // hidden-files setting of their own (`names`); nullopt when every one does.

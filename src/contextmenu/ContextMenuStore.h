@@ -38,7 +38,7 @@ public:
     void removePinnedApp(const PinnedApp &app);
 
     // --- command execution ---
-    inline static const QString templatePrefix = QStringLiteral("template:");
+    inline static const QString &templatePrefix = UserTemplates::commandPrefix;
     static constexpr double renameDelay = 0.45;
     static constexpr int keyReturn = 36;
 

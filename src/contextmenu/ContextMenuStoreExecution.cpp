@@ -166,6 +166,14 @@ void ContextMenuStore::createNew(const QString &typeID, const QString &folder, b
         // instantiate() accepts only a name the template listing could return, so a command can
         // never copy from outside the Templates folder.
         result = UserTemplates::instantiate(typeID.mid(templatePrefix.size()), folder, templatesDirectory());
+    } else if (typeID.startsWith(UserTemplates::desktopCommandPrefix)) {
+        // The same for the desktop's own templates folder, offered beside ours.
+        const std::optional<QString> desktop = UserTemplates::desktopDirectory(home());
+        if (!desktop) {
+            report(QStringLiteral("Masaüstünün şablon klasörü bulunamadı."));
+            return;
+        }
+        result = UserTemplates::instantiate(typeID.mid(UserTemplates::desktopCommandPrefix.size()), folder, *desktop);
     } else {
         const std::optional<NewFileType> type = NewFileCatalog::type(typeID);
         if (!type)

@@ -153,13 +153,23 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
             }
             const QString home = FileSystem::homeFolder();
             bool firstTemplate = true;
-            for (const UserTemplate &t : UserTemplates::list(UserTemplates::directory(home))) {
-                FmAction action{QStringLiteral("new-%1").arg(++n), 1, t.title(),
-                                fmExtIcon(t.ext().value_or(QStringLiteral("folder"))), fmNewMenu, menuIcon,
-                                QStringLiteral("new:template:") + t.fileName};
-                action.separatorBefore = std::exchange(firstTemplate, false);
-                background.append(action);
-            }
+            // Ours, then those of the desktop's own templates folder that ours do not name.
+            QStringList names;
+            const auto addTemplates = [&](const QList<UserTemplate> &templates, const QString &prefix) {
+                for (const UserTemplate &t : templates) {
+                    if (names.contains(t.fileName))
+                        continue;
+                    names.append(t.fileName);
+                    FmAction action{QStringLiteral("new-%1").arg(++n), 1, t.title(),
+                                    fmExtIcon(t.ext().value_or(QStringLiteral("folder"))), fmNewMenu, menuIcon,
+                                    QStringLiteral("new:") + prefix + t.fileName};
+                    action.separatorBefore = std::exchange(firstTemplate, false);
+                    background.append(action);
+                }
+            };
+            addTemplates(UserTemplates::list(UserTemplates::directory(home)), UserTemplates::commandPrefix);
+            if (const std::optional<QString> desktop = UserTemplates::desktopDirectory(home))
+                addTemplates(UserTemplates::list(*desktop), UserTemplates::desktopCommandPrefix);
             break;
         }
         case K::openWith: {
@@ -456,6 +466,11 @@ QList<ActionsState> states(const QList<FileManagerFormat> &formats, const Menu &
 QStringList switchedOff(FileManagerFormat format, const Menu &menu)
 {
     return ActionFormat::of(format).switchedOff(menu.actions());
+}
+
+QStringList removedThere(FileManagerFormat format, const Menu &menu, const QString &extensionPath)
+{
+    return ActionFormat::of(format).removedThere(menu.actions(), extensionPath);
 }
 
 } // namespace FileManagerActions

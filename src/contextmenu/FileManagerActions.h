@@ -110,6 +110,9 @@ QList<ActionsState> states(const QList<FileManagerFormat> &formats, const Menu &
 // The titles of the menu's actions the user switched off in the format's file managers, as they
 // keep the switch (see ActionFormat::switchedOff).
 QStringList switchedOff(FileManagerFormat format, const Menu &menu);
+// The titles of the menu's actions the user took out in the format's file managers' own editor,
+// where it has no switch for them (Thunar), while others of ours are still there.
+QStringList removedThere(FileManagerFormat format, const Menu &menu, const QString &extensionPath);
 
 } // namespace FileManagerActions
 

@@ -3,11 +3,13 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
 #include "platform/RunCapturingOutput.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -40,16 +42,6 @@ const QString fmLevelZeroKey = QStringLiteral("items-level-zero-order");
 // name (the applications of "Birlikte Aç" after "Diğer…").
 const QString fmOrderModeKey = QStringLiteral("items-list-order-mode");
 const QString fmManualOrder = QStringLiteral("ManualOrder");
-
-// The file to read and replace: a link's target, so a link the user made stays one.
-QString fmCajaSettingsTarget()
-{
-    const QString path = fmCajaActionsSettings();
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        return info.canonicalFilePath();
-    return path;
-}
 
 struct FmCajaSettings
 {
@@ -334,57 +326,67 @@ QString FileManagerActionsFormat::missing() const
     return {};
 }
 
+namespace {
+
+// caja-actions' settings with `top` as our part of its top level (none: ours taken out of it),
+// through the shared writer; the line that says why not, or nothing.
+std::optional<QString> fmRewriteCajaSettings(const QStringList &top, bool *written = nullptr)
+{
+    const QString path = fmCajaActionsSettings();
+    ForeignFile::Hooks hooks;
+    // Read back as caja-actions reads it: exactly ours of the list are the ones meant.
+    hooks.readBack = [&top](const std::optional<QByteArray> &after) -> std::optional<QString> {
+        if (fmSameIds(fmOurs(fmKeyFileValueList(after.value_or(QByteArray()), fmRuntimeGroup, fmLevelZeroKey)), top))
+            return std::nullopt;
+        return QStringLiteral("yazılan listede eylemlerimiz beklendiği gibi değil");
+    };
+    const ForeignFile::Result result = ForeignFile::rewrite(
+        path, SettingsFile::Kind::settings,
+        [&top](const std::optional<QByteArray> &before) {
+            ForeignFile::Edit edit;
+            const QByteArray text = before.value_or(QByteArray());
+            const QStringList levelZero = fmKeyFileValueList(text, fmRuntimeGroup, fmLevelZeroKey);
+            const bool orderModeSet = fmKeyFileHasKey(text, fmRuntimeGroup, fmOrderModeKey);
+            // Ours already listed, in whatever order the user gave them there, stay as they are.
+            if (fmSameIds(fmOurs(levelZero), top) && (top.isEmpty() || (before && orderModeSet)))
+                return edit;
+            // The user's own items keep their places; ours follow them.
+            edit.kind = ForeignFile::Edit::Kind::write;
+            edit.bytes = fmWithKeyFileList(text, fmRuntimeGroup, fmLevelZeroKey, fmWithoutOurs(levelZero) + top);
+            if (!top.isEmpty() && !orderModeSet)
+                edit.bytes = fmWithKeyFileValue(edit.bytes, fmRuntimeGroup, fmOrderModeKey, fmManualOrder);
+            return edit;
+        },
+        hooks);
+    if (written)
+        *written = result.kind == ForeignFile::Result::Kind::written;
+    if (result.ok())
+        return std::nullopt;
+    return QStringLiteral("caja-actions ayarları yazılamadı (") + result.target + QStringLiteral("): ") + result.why;
+}
+
+} // namespace
+
 void FileManagerActionsFormat::write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const
 {
     FolderActionFormat::write(actions, extension, out);
     if (!fmCajaPresent())
         return;
-    const QString path = fmCajaSettingsTarget();
-    const std::optional<FmCajaSettings> settings = fmReadCajaSettings(path);
-    if (!settings) {
-        out.result.errors.append(QStringLiteral("caja-actions ayarları okunamadı, dokunulmadı: ") + path);
-        return;
-    }
-    // The user's own items keep their places; ours follow them. Ours already listed, in whatever
-    // order the user gave them there, stay as they are.
-    const QStringList top = fmTopLevelIds(actions);
-    if (fmSameIds(fmOurs(settings->levelZero), top) && (settings->bytes || top.isEmpty()) &&
-        (settings->orderModeSet || top.isEmpty()))
-        return;
-    const QStringList wanted = fmWithoutOurs(settings->levelZero) + top;
-    if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0700)) {
-        out.result.errors.append(made->message);
-        return;
-    }
-    const int mode = fmMode(path);
-    QByteArray bytes =
-        fmWithKeyFileList(settings->bytes.value_or(QByteArray()), fmRuntimeGroup, fmLevelZeroKey, wanted);
-    if (!settings->orderModeSet)
-        bytes = fmWithKeyFileValue(bytes, fmRuntimeGroup, fmOrderModeKey, fmManualOrder);
-    if (const auto failed = out.batch.add(path, bytes, mode < 0 ? 0644 : mode))
-        out.result.errors.append(failed->message);
+    // Once our entries are in place: the list names them.
+    out.afterCommit.append([top = fmTopLevelIds(actions), &out] {
+        if (const auto failed = fmRewriteCajaSettings(top))
+            out.result.errors.append(*failed);
+    });
 }
 
 QStringList FileManagerActionsFormat::remove(QStringList &failures) const
 {
     QStringList removed = FolderActionFormat::remove(failures);
-    const QString path = fmCajaSettingsTarget();
-    if (!FileSystem::exists(path))
-        return removed;
-    const std::optional<FmCajaSettings> settings = fmReadCajaSettings(path);
-    if (!settings || !settings->bytes) {
-        failures.append(QStringLiteral("caja-actions ayarları okunamadı, dokunulmadı: ") + path);
-        return removed;
-    }
-    if (fmOurs(settings->levelZero).isEmpty())
-        return removed;
-    const int mode = fmMode(path);
-    const QByteArray bytes =
-        fmWithKeyFileList(*settings->bytes, fmRuntimeGroup, fmLevelZeroKey, fmWithoutOurs(settings->levelZero));
-    if (const auto failed = FileSystem::atomicWrite(path, bytes, mode < 0 ? 0644 : mode))
-        failures.append(QStringLiteral("Kaldırılamadı: ") + failed->message);
-    else
-        removed.append(path);
+    bool written = false;
+    if (const auto failed = fmRewriteCajaSettings({}, &written))
+        failures.append(QStringLiteral("Kaldırılamadı: ") + *failed);
+    else if (written)
+        removed.append(fmCajaActionsSettings());
     return removed;
 }
 
@@ -393,7 +395,7 @@ ActionsState FileManagerActionsFormat::state(const QList<FmAction> &actions, con
     const ActionsState files = FolderActionFormat::state(actions, extension);
     if (files != ActionsState::registered || !fmCajaPresent())
         return files;
-    const std::optional<FmCajaSettings> settings = fmReadCajaSettings(fmCajaSettingsTarget());
+    const std::optional<FmCajaSettings> settings = fmReadCajaSettings(fmCajaActionsSettings());
     const QStringList top = fmTopLevelIds(actions);
     return settings && fmSameIds(fmOurs(settings->levelZero), top) && (settings->orderModeSet || top.isEmpty())
                ? files
@@ -418,6 +420,54 @@ QByteArray FileManagerActionsFormat::withUserSwitches(const QByteArray &rendered
     if (!fmIsFalse(present, fmEntryGroup, QStringLiteral("Enabled")))
         return rendered;
     return fmWithKeyFileValue(rendered, fmEntryGroup, QStringLiteral("Enabled"), QStringLiteral("false"));
+}
+
+namespace {
+
+// Every group's keys with their values as GLib reads a key file: blanks around "=" do not count,
+// and of a key written twice the last line does.
+QHash<QString, QHash<QString, QString>> fmKeyFileEntries(const QByteArray &text)
+{
+    QHash<QString, QHash<QString, QString>> entries;
+    QString group;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            group = QString::fromUtf8(line.mid(1, line.lastIndexOf(']') - 1));
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            entries[group][QString::fromUtf8(line.left(equals).trimmed())] = QString::fromUtf8(line.mid(equals + 1).trimmed());
+    }
+    return entries;
+}
+
+} // namespace
+
+bool FileManagerActionsFormat::says(const QByteArray &rendered, const QByteArray &present) const
+{
+    const auto there = fmKeyFileEntries(present);
+    const auto ours = fmKeyFileEntries(rendered);
+    for (auto group = ours.cbegin(); group != ours.cend(); ++group) {
+        const QHash<QString, QString> keys = there.value(group.key());
+        for (auto key = group.value().cbegin(); key != group.value().cend(); ++key) {
+            if (key.key() == QLatin1String("Enabled"))
+                continue; // the user's switch
+            const auto found = keys.constFind(key.key());
+            if (found != keys.cend() ? *found != key.value() : true) {
+                // Written only per language ("Name[C]"), as the editor does for the names.
+                bool localized = false;
+                for (auto each = keys.cbegin(); each != keys.cend() && found == keys.cend(); ++each)
+                    localized = localized || (each.key().startsWith(key.key() + QLatin1Char('[')) && *each == key.value());
+                if (!localized)
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 QStringList FileManagerActionsFormat::switchedOff(const QList<FmAction> &) const

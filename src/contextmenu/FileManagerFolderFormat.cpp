@@ -59,8 +59,9 @@ void FolderActionFormat::write(const QList<FmAction> &actions, const QString &ex
         }
         if (present)
             file.bytes = withUserSwitches(file.bytes, *present);
-        if (present && *present == file.bytes && fmMode(path) == file.mode) {
-            // Unchanged: a rewrite would only make each running file manager read its actions again.
+        if (present && says(file.bytes, *present) && fmMode(path) == file.mode) {
+            // Unchanged (the file manager's own editor may have written it in its form): a rewrite
+            // would only make each running file manager read its actions again.
             out.batch.keep(path);
         } else if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0755)) {
             out.result.errors.append(made->message);
@@ -108,7 +109,7 @@ ActionsState FolderActionFormat::state(const QList<FmAction> &actions, const QSt
         return ActionsState::stale;
     for (const FmFile &file : files) {
         const auto it = ours.constFind(file.relativePath);
-        if (it == ours.cend() || *it != withUserSwitches(file.bytes, *it) ||
+        if (it == ours.cend() || !says(file.bytes, *it) ||
             (fmMode(folder() + QLatin1Char('/') + file.relativePath) & 0111) != (file.mode & 0111))
             return ActionsState::stale;
     }

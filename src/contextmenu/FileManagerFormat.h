@@ -82,6 +82,9 @@ public:
     virtual ActionsState state(const QList<FmAction> &actions, const QString &extension) const = 0;
     // The titles of our actions the user switched off in the file manager's own way.
     virtual QStringList switchedOff(const QList<FmAction> &) const { return {}; }
+    // The titles of our actions the user took out in the file manager's own editor, where it has
+    // no switch for them (while others of ours are still there).
+    virtual QStringList removedThere(const QList<FmAction> &, const QString &) const { return {}; }
 
     // Every format, in the order they are offered: the one list of them.
     static const QList<const ActionFormat *> &all();
@@ -105,6 +108,12 @@ protected:
     virtual bool isOurs(const QString &fileName, const QByteArray &bytes) const;
     // A file of ours as rendered, with the switches the user set in the one it replaces kept.
     virtual QByteArray withUserSwitches(const QByteArray &rendered, const QByteArray &) const { return rendered; }
+    // Whether the file there says what ours as rendered says: by default, byte for byte but for the
+    // user's switches.
+    virtual bool says(const QByteArray &rendered, const QByteArray &present) const
+    {
+        return present == withUserSwitches(rendered, present);
+    }
     // The file's bytes when it is ours.
     std::optional<QByteArray> ourBytes(const QString &path) const;
     struct OurFile
@@ -140,6 +149,9 @@ public:
 protected:
     QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
     QByteArray withUserSwitches(const QByteArray &rendered, const QByteArray &present) const override;
+    // caja-actions' editor writes the file again in its own form (the keys it knows added, names
+    // per language): the keys we write, with their values, are what counts.
+    bool says(const QByteArray &rendered, const QByteArray &present) const override;
 };
 
 class DolphinFormat final : public FolderActionFormat
@@ -204,6 +216,8 @@ public:
     void write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const override;
     QStringList remove(QStringList &failures) const override;
     ActionsState state(const QList<FmAction> &actions, const QString &extension) const override;
+    // Thunar's editor has no switch: the user deletes an action there.
+    QStringList removedThere(const QList<FmAction> &actions, const QString &extension) const override;
 };
 
 // --- Shared by the formats ------------------------------------------------------------------

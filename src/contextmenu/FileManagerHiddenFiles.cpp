@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
 #include "platform/GSettingsBool.h"
 #include "platform/GSettingsFiles.h"
 #include "platform/IniText.h"
@@ -80,15 +81,6 @@ std::optional<bool> hfXfconfQuery(const HfKeeper &k)
         tool, {QStringLiteral("-c"), k.schema, QStringLiteral("-p"), k.key}, kHfToolTimeout));
 }
 
-// A file of another program, as it reads it: a link's target.
-QString hfTarget(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        return info.canonicalFilePath();
-    return path;
-}
-
 std::optional<QByteArray> hfRead(const QString &path)
 {
     const SettingsFile::ReadResult read =
@@ -130,49 +122,50 @@ QString hfFailed(const HfKeeper &k, const QString &why)
     return k.fileManager + QStringLiteral(" gizli dosya ayarı değiştirilemedi: ") + why;
 }
 
-std::optional<QString> hfWriteFile(const HfKeeper &k, const QString &file, const QByteArray &bytes)
-{
-    const QString path = hfTarget(file);
-    if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0700))
-        return hfFailed(k, made->message);
-    struct stat st
-    {
-    };
-    const int mode = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : 0644;
-    if (const auto failed = FileSystem::atomicWrite(path, bytes, mode))
-        return hfFailed(k, failed->message);
-    return std::nullopt;
-}
-
-// A file that is there but cannot be read is never written over.
-// A new file starts from `base` (the system's defaults), when there is one.
-// `check`: why the edited text would not be read as meant (nothing is written then).
+// The file through the shared writer: a file that is there but cannot be read is never written
+// over; a new file starts from `base` (the system's defaults), when there is one. `edit` gives the
+// text with the setting (nullopt: not a file of its kind, left alone); `check` says why the edited
+// text would not be read as meant (nothing is written then); `readBack` why the file written is not.
 using HfCheck = std::function<std::optional<QString>(const QByteArray &before, const QByteArray &after)>;
 std::optional<QString> hfEditFile(const HfKeeper &k, const QString &file,
                                   const std::function<std::optional<QByteArray>(const QByteArray &)> &edit,
+                                  const std::function<std::optional<QString>(const QByteArray &)> &readBack,
                                   const QString &base = {}, const HfCheck &check = {})
 {
-    QByteArray old;
-    bool there = false;
-    if (FileSystem::exists(file) || QFileInfo(file).isSymLink()) {
-        const auto bytes = hfRead(file);
-        if (!bytes)
-            return hfFailed(k, QStringLiteral("okunamadı: ") + file);
-        old = *bytes;
-        there = true;
-    } else if (!base.isEmpty()) {
-        old = hfRead(base).value_or(QByteArray());
-    }
-    const auto edited = edit(old);
-    if (!edited)
-        return hfFailed(k, QStringLiteral("dosyası bozuk, dokunulmadı: ") + file);
-    if (check)
-        if (const auto why = check(old, *edited))
-            return hfFailed(k, QStringLiteral("değişiklik okunacağı gibi yazılamadı (") + *why +
-                                   QStringLiteral("), dokunulmadı: ") + file);
-    if (there && *edited == old)
+    ForeignFile::Hooks hooks;
+    hooks.readBack = [&](const std::optional<QByteArray> &after) -> std::optional<QString> {
+        return readBack(after.value_or(QByteArray()));
+    };
+    const ForeignFile::Result result = ForeignFile::rewrite(
+        file, SettingsFile::Kind::settings,
+        [&](const std::optional<QByteArray> &before) {
+            ForeignFile::Edit out;
+            QByteArray old = before.value_or(QByteArray());
+            if (!before && !base.isEmpty())
+                old = hfRead(base).value_or(QByteArray());
+            const auto edited = edit(old);
+            if (!edited) {
+                out.failure = QStringLiteral("dosyası bozuk, dokunulmadı: ") + file;
+                return out;
+            }
+            if (check)
+                if (const auto why = check(old, *edited)) {
+                    out.failure = QStringLiteral("değişiklik okunacağı gibi yazılamadı (") + *why +
+                                  QStringLiteral("), dokunulmadı: ") + file;
+                    return out;
+                }
+            if (!before || *edited != old) {
+                out.kind = ForeignFile::Edit::Kind::write;
+                out.bytes = *edited;
+            }
+            return out;
+        },
+        hooks);
+    if (result.ok())
         return std::nullopt;
-    return hfWriteFile(k, file, *edited);
+    if (result.kind == ForeignFile::Result::Kind::failed && result.why.endsWith(file))
+        return hfFailed(k, result.why);
+    return hfFailed(k, QStringLiteral("“") + result.target + QStringLiteral("” ") + result.why);
 }
 
 // Whether a program of this name runs as this user, by its name in /proc.
@@ -236,9 +229,14 @@ std::optional<QString> hfWrite(const HfKeeper &k, bool show, HfHung &hung)
             if (hfXfconfQuery(k) == show)
                 return std::nullopt;
         }
-        return hfEditFile(k, FileManagerHiddenFiles::thunarChannelFile(), [&](const QByteArray &old) {
-            return FileManagerHiddenFiles::withXfconfBool(old, k.key, show);
-        });
+        return hfEditFile(
+            k, FileManagerHiddenFiles::thunarChannelFile(),
+            [&](const QByteArray &old) { return FileManagerHiddenFiles::withXfconfBool(old, k.key, show); },
+            [&](const QByteArray &after) -> std::optional<QString> {
+                if (FileManagerHiddenFiles::xfconfBool(after, k.key) == show)
+                    return std::nullopt;
+                return QStringLiteral("yazılan dosyada ayar ") + hfWord(show) + QStringLiteral(" değil");
+            });
     }
     case HfStore::pcmanfmQt:
         for (const QString &file : FileManagerHiddenFiles::pcmanfmQtSettingsFiles()) {
@@ -258,7 +256,13 @@ std::optional<QString> hfWrite(const HfKeeper &k, bool show, HfHung &hung)
                 return FileManagerHiddenFiles::qsettingsDifference(before, after, QStringLiteral("FolderView"),
                                                                    QStringLiteral("ShowHidden"), show);
             };
-            if (const auto failed = hfEditFile(k, file, edit, system, check))
+            const auto readBack = [&](const QByteArray &after) -> std::optional<QString> {
+                if (FileManagerHiddenFiles::iniBool(after, QStringLiteral("FolderView"), QStringLiteral("ShowHidden")) ==
+                    show)
+                    return std::nullopt;
+                return QStringLiteral("yazılan dosyada ayar ") + hfWord(show) + QStringLiteral(" değil");
+            };
+            if (const auto failed = hfEditFile(k, file, edit, readBack, system, check))
                 return failed;
         }
         // It reads the file when it starts, not while it runs: a window open now keeps its own.

@@ -3,8 +3,12 @@
 #include "platform/AppPaths.h"
 #include "platform/ContentTypes.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
+#include "platform/SettingsFile.h"
 
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -104,34 +108,36 @@ struct ThunarDocument
     Span emptyRoot;          // the "<actions/>" tag when the root is empty
 };
 
-// The file to read and replace: a link's target, so a link the user made (dotfiles kept
-// elsewhere) stays a link.
 QString fmThunarPath()
 {
-    const QString path = AppPaths::configHome() + QStringLiteral("/Thunar/uca.xml");
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        return info.canonicalFilePath();
-    return path;
+    return AppPaths::configHome() + QStringLiteral("/Thunar/uca.xml");
 }
 
 // nullopt with `error` set when the file is there but not a custom-actions document.
 std::optional<ThunarDocument> fmThunarParse(const QByteArray &bytes, const QString &path, QString *error);
 
+// The document as read (nullopt: no file yet), or nullopt with `error` set.
+std::optional<ThunarDocument> fmThunarDocument(const std::optional<QByteArray> &bytes, const QString &path,
+                                               QString *error)
+{
+    if (bytes)
+        return fmThunarParse(*bytes, path, error);
+    ThunarDocument doc;
+    doc.text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
+    doc.closeTag = doc.text.indexOf(QStringLiteral("</actions>"));
+    return doc;
+}
+
 std::optional<ThunarDocument> fmThunarRead(const QString &path, QString *error)
 {
-    ThunarDocument doc;
-    if (!FileSystem::exists(path)) {
-        doc.text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
-        doc.closeTag = doc.text.indexOf(QStringLiteral("</actions>"));
-        return doc;
-    }
-    const auto bytes = FileSystem::readAll(path);
-    if (!bytes) {
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(path, SettingsFile::Kind::settings, SettingsFile::Links::follow);
+    if (read.state == SettingsFile::State::damaged) {
         *error = QStringLiteral("Thunar'ın özel eylemleri okunamadı: ") + path;
         return std::nullopt;
     }
-    return fmThunarParse(*bytes, path, error);
+    return fmThunarDocument(read.state == SettingsFile::State::read ? std::optional(read.bytes) : std::nullopt,
+                            path, error);
 }
 
 // The document these bytes of `path` hold, as Thunar reads it.
@@ -242,6 +248,46 @@ QString fmThunarRewrite(const ThunarDocument &doc, const QStringList &actions)
     return out;
 }
 
+// An action by what Thunar takes from it: each element's text ("" for an empty one).
+QMap<QString, QString> fmThunarFields(const QString &action)
+{
+    QMap<QString, QString> fields;
+    QXmlStreamReader reader(fmXmlReadable(action));
+    int depth = 0;
+    QString name;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth == 2) {
+                name = reader.name().toString();
+                fields[name] = QString();
+            }
+        } else if (token == QXmlStreamReader::Characters && depth == 2) {
+            fields[name] += reader.text();
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return fields;
+}
+
+// Whether Thunar's copies of our actions say what ours say, in order. Its editor writes every
+// action again in its own form (an empty range, a submenu element for each): each element we
+// write, with its text, is what counts.
+bool fmThunarSame(const QStringList &there, const QStringList &rendered)
+{
+    if (there.size() != rendered.size())
+        return false;
+    for (qsizetype i = 0; i < there.size(); ++i) {
+        const QMap<QString, QString> theirs = fmThunarFields(there.at(i));
+        const QMap<QString, QString> ours = fmThunarFields(rendered.at(i));
+        for (auto field = ours.cbegin(); field != ours.cend(); ++field)
+            if (!theirs.contains(field.key()) || theirs.value(field.key()) != field.value())
+                return false;
+    }
+    return true;
+}
+
 // Whether these bytes, read back with our own reader, hold exactly these actions of ours. Asked
 // of what is about to be written: a file our reader cannot take back would stop every later
 // registration and removal, so it never takes the place of the one there.
@@ -268,73 +314,101 @@ QStringList ThunarFormat::programs() const
     return {QStringLiteral("thunar")};
 }
 
-void ThunarFormat::write(const QList<FmAction> &all, const QString &extension, FmWrite &out) const
+namespace {
+
+// uca.xml with `actions` as ours (none: ours taken out), through the shared writer: a file our
+// reader cannot take, before or after, is left as it is. The line that says why not, or nothing;
+// `target` is the file written.
+std::optional<QString> fmThunarPut(const QStringList &actions, const QString &failure,
+                                   const QString &unreadable, bool *written, QString *target)
 {
     const QString path = fmThunarPath();
-    QString error;
-    const auto doc = fmThunarRead(path, &error);
-    if (!doc) {
-        out.result.errors.append(error);
-        return;
-    }
+    QString said; // the transform's own words, which stand as they are
+    ForeignFile::Hooks hooks;
+    hooks.readBack = [&](const std::optional<QByteArray> &after) -> std::optional<QString> {
+        QString error;
+        const auto doc = fmThunarDocument(after, path, &error);
+        if (doc && fmThunarSame(fmThunarOurs(*doc), actions))
+            return std::nullopt;
+        return doc ? QStringLiteral("yazılan dosyada eylemlerimiz beklendiği gibi değil") : error;
+    };
+    const ForeignFile::Result result = ForeignFile::rewrite(
+        path, SettingsFile::Kind::settings,
+        [&](const std::optional<QByteArray> &before) {
+            ForeignFile::Edit edit;
+            QString error;
+            const auto doc = fmThunarDocument(before, path, &error);
+            if (!doc) {
+                // Nothing of ours in it is nothing to take out.
+                if (actions.isEmpty() && !before->contains(QByteArray("<unique-id>" + fmPrefix.toUtf8())))
+                    return edit;
+                said = error;
+                edit.failure = error;
+                return edit;
+            }
+            if (fmThunarSame(fmThunarOurs(*doc), actions))
+                return edit;
+            // A file our reader could not take back would stop every later registration and
+            // removal: it never takes the place of the one there.
+            const QByteArray text = fmThunarRewrite(*doc, actions).toUtf8();
+            if (!fmThunarHolds(text, path, actions)) {
+                said = unreadable + path;
+                edit.failure = said;
+                return edit;
+            }
+            edit.kind = ForeignFile::Edit::Kind::write;
+            edit.bytes = text;
+            return edit;
+        },
+        hooks);
+    if (written)
+        *written = result.kind == ForeignFile::Result::Kind::written;
+    if (target)
+        *target = result.target;
+    if (result.ok())
+        return std::nullopt;
+    if (!said.isEmpty())
+        return said;
+    return failure + result.target + QStringLiteral(" (") + result.why + QLatin1Char(')');
+}
+
+} // namespace
+
+void ThunarFormat::write(const QList<FmAction> &all, const QString &extension, FmWrite &out) const
+{
     QStringList refused;
     const QStringList actions = fmThunarActions(all, extension, &refused);
     out.result.errors += refused;
-    if (actions == fmThunarOurs(*doc) && FileSystem::exists(path)) {
-        // Flushed only when it holds ours: a file of the user's alone is not ours to sync.
-        if (!actions.isEmpty()) {
-            out.batch.keep(path);
-            out.result.written.append({format(), path, int(actions.size())});
-        }
-        return;
-    }
-    if (actions.isEmpty() && doc->ours.isEmpty())
-        return;
-    if (const auto made = FileSystem::makePath(folder(), 0700)) {
-        out.result.errors.append(made->message);
-        return;
-    }
-    const int mode = fmMode(path);
-    const QByteArray text = fmThunarRewrite(*doc, actions).toUtf8();
-    if (!fmThunarHolds(text, path, actions)) {
-        out.result.errors.append(QStringLiteral("Thunar'ın özel eylemleri yazıldığı gibi okunamazdı; önceki hâli "
-                                                "yerinde bırakıldı: ") +
-                                 path);
-        return;
-    }
-    if (const auto failed = out.batch.add(path, text, mode < 0 ? 0644 : mode)) {
-        out.result.errors.append(failed->message);
-        return;
-    }
+    // Its place in the list of files now; the file itself once the batch is on disk, so that every
+    // file is made before any is flushed.
     if (!actions.isEmpty())
-        out.result.written.append({format(), path, int(actions.size())});
+        out.result.written.append({format(), fmThunarPath(), int(actions.size())});
+    out.afterCommit.append([actions, &out] {
+        QString target;
+        const auto failed = fmThunarPut(
+            actions, QStringLiteral("Thunar'ın özel eylemleri yazılamadı: "),
+            QStringLiteral("Thunar'ın özel eylemleri yazıldığı gibi okunamazdı; önceki hâli yerinde bırakıldı: "),
+            nullptr, &target);
+        for (WrittenActions &written : out.result.written)
+            if (written.format == FileManagerFormat::thunar)
+                written.path = target;
+        if (failed) {
+            out.result.errors.append(*failed);
+            out.result.written.removeIf([](const WrittenActions &w) { return w.format == FileManagerFormat::thunar; });
+        }
+    });
 }
 
 QStringList ThunarFormat::remove(QStringList &failures) const
 {
-    const QString path = fmThunarPath();
-    if (!FileSystem::exists(path))
-        return {};
-    QString error;
-    const auto doc = fmThunarRead(path, &error);
-    if (!doc) {
-        // Nothing of ours in it is nothing left behind; anything else is.
-        const auto bytes = FileSystem::readAll(path);
-        if (!bytes || bytes->contains(QByteArray("<unique-id>" + fmPrefix.toUtf8())))
-            failures.append(error);
+    bool written = false;
+    QString target;
+    const QString failure = QStringLiteral("Thunar'daki eylemler kaldırılamadı: ");
+    if (const auto failed = fmThunarPut({}, failure, failure, &written, &target)) {
+        failures.append(*failed);
         return {};
     }
-    if (doc->ours.isEmpty())
-        return {};
-    const int mode = fmMode(path);
-    const QByteArray text = fmThunarRewrite(*doc, {}).toUtf8();
-    if (!fmThunarHolds(text, path, {}))
-        failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + path);
-    else if (const auto failed = FileSystem::atomicWrite(path, text, mode < 0 ? 0644 : mode))
-        failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + failed->message);
-    else
-        return {path};
-    return {};
+    return written ? QStringList{target} : QStringList{};
 }
 
 ActionsState ThunarFormat::state(const QList<FmAction> &actions, const QString &extension) const
@@ -343,6 +417,25 @@ ActionsState ThunarFormat::state(const QList<FmAction> &actions, const QString &
     const auto doc = fmThunarRead(fmThunarPath(), &error);
     if (!doc || doc->ours.isEmpty())
         return ActionsState::notRegistered;
-    return fmThunarOurs(*doc) == fmThunarActions(actions, extension) ? ActionsState::registered
-                                                                      : ActionsState::stale;
+    return fmThunarSame(fmThunarOurs(*doc), fmThunarActions(actions, extension)) ? ActionsState::registered
+                                                                                  : ActionsState::stale;
+}
+
+QStringList ThunarFormat::removedThere(const QList<FmAction> &actions, const QString &extension) const
+{
+    QString error;
+    const auto doc = fmThunarRead(fmThunarPath(), &error);
+    if (!doc || doc->ours.isEmpty())
+        return {};
+    QSet<QString> there;
+    for (const QString &action : fmThunarOurs(*doc))
+        there.insert(fmThunarFields(action).value(QStringLiteral("unique-id")).trimmed());
+    QStringList titles;
+    for (const QString &action : fmThunarActions(actions, extension)) {
+        const QMap<QString, QString> fields = fmThunarFields(action);
+        if (!there.contains(fields.value(QStringLiteral("unique-id")).trimmed()))
+            titles.append(fields.value(QStringLiteral("name")));
+    }
+    titles.removeDuplicates();
+    return titles;
 }

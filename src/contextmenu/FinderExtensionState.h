@@ -23,4 +23,6 @@ struct FileManagerStatus
     ActionsState state = ActionsState::notRegistered;
     // Titles of our actions the user switched off in that file manager.
     QStringList switchedOff = {};
+    // Titles of our actions the user took out in its own editor, which has no switch for them.
+    QStringList removed = {};
 };

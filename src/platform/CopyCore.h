@@ -66,6 +66,9 @@ struct Result
 
 Result copyFile(const char *from, const char *to, const Options &options);
 int copyMetadata(const char *from, const char *to, int *ownerError, bool *bareVolume = nullptr);
+// The extended attributes (POSIX ACLs among them) of one open file onto another: 0 or the errno of
+// the first value the destination refused (the SELinux label aside, which belongs to the place).
+int copyExtendedAttributes(int from, int to);
 void setLinkThroughProc(bool on);
 bool isTemporaryName(const char *name, size_t length);
 // Removes the temporaries of copies that died in `folder` (those no live copy holds locked); the

@@ -154,6 +154,11 @@ CfMetadata cfApplyMetadata(int fd, const char *fromPath, const char *toPath, con
 
 namespace CopyCore {
 
+int copyExtendedAttributes(int from, int to)
+{
+    return cfCopyXattrs(from, to, nullptr, nullptr);
+}
+
 int copyMetadata(const char *from, const char *to, int *ownerError, bool *bareVolume)
 {
     struct stat st {};

@@ -222,12 +222,6 @@ std::variant<Temporary, Error> writeTemporaryFile(const QString &path, const QBy
     return made;
 }
 
-bool isFile(const QByteArray &path, quint64 device, quint64 inode)
-{
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0 && quint64(st.st_dev) == device && quint64(st.st_ino) == inode;
-}
-
 } // namespace
 
 std::variant<QByteArray, Error> writeTemporary(const QString &path, const QByteArray &bytes, int mode, int *keepOpen)
@@ -269,85 +263,6 @@ std::optional<Error> atomicWriteUnsynced(const QString &path, const QByteArray &
         ::unlink(tmpName.constData());
         return errnoError(code);
     }
-    return std::nullopt;
-}
-
-std::optional<Error> exchangeWrite(const QString &path, const QByteArray &bytes, int mode,
-                                   const std::function<bool(const QString &)> &asExpected,
-                                   const std::function<void()> &beforeSwap)
-{
-    auto made = writeTemporaryFile(path, bytes, mode, nullptr);
-    if (const Error *error = std::get_if<Error>(&made))
-        return *error;
-    const Temporary ours = std::get<Temporary>(made);
-    const QByteArray target = QFile::encodeName(path);
-    const auto dropped = [&ours](int code) {
-        ::unlink(ours.name.constData());
-        return errnoError(code);
-    };
-    if (beforeSwap)
-        beforeSwap();
-    if (::renameat2(AT_FDCWD, ours.name.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
-        const int code = errno;
-        if (code == ENOENT) {
-            // Nothing to swap with: it goes in only where nothing was expected and nothing came.
-            if (!asExpected(path))
-                return dropped(ECANCELED);
-            if (const int refused = CopyCore::renameNoReplace(ours.name.constData(), target.constData()))
-                return dropped(refused == EEXIST ? ECANCELED : refused);
-            return std::nullopt;
-        }
-        if (code == EINVAL || code == ENOSYS || code == EOPNOTSUPP) {
-            // A volume that cannot swap: the last look is right before a plain rename.
-            if (!asExpected(path))
-                return dropped(ECANCELED);
-            if (::rename(ours.name.constData(), target.constData()) == 0)
-                return std::nullopt;
-            return dropped(errno);
-        }
-        return dropped(code);
-    }
-    // The file that was in place now has the temporary's name.
-    if (asExpected(QFile::decodeName(ours.name))) {
-        ::unlink(ours.name.constData());
-        return std::nullopt;
-    }
-    if (::renameat2(AT_FDCWD, ours.name.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
-        // It returns to its name over ours, or stays under the temporary name: never deleted.
-        const int code = errno;
-        if (::rename(ours.name.constData(), target.constData()) != 0)
-            return errnoError(code);
-        return errnoError(ECANCELED);
-    }
-    // Someone put a file of their own over ours meanwhile: theirs is the newest, back it goes.
-    if (!isFile(ours.name, ours.device, ours.inode))
-        ::renameat2(AT_FDCWD, ours.name.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
-    ::unlink(ours.name.constData());
-    return errnoError(ECANCELED);
-}
-
-std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errnoError(errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return errnoError(code);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return errnoError(EINVAL);
-    }
-    if (!writeFully(fd, bytes) || ::ftruncate(fd, bytes.size()) != 0 || ::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return errnoError(code);
-    }
-    if (::close(fd) != 0)
-        return errnoError(errno);
     return std::nullopt;
 }
 

@@ -67,21 +67,6 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
 // or unreadable. After such a crash the file may be there but empty.
 std::optional<Error> atomicWriteUnsynced(const QString &path, const QByteArray &bytes, int mode = 0644);
 
-// Swaps a new file holding `bytes` with the one at `path` (renameat2 RENAME_EXCHANGE), so that the
-// file in place is never gone, and asks `asExpected` about it under the temporary name it now has:
-// false swaps it back, drops the new file and ends with ECANCELED, so another program's change
-// made up to the swap is never lost. `beforeSwap` runs once the new file is complete. With
-// nothing at `path`, `asExpected` is asked about `path` and the new file goes in only where
-// nothing appeared since; a volume that cannot swap gets a plain rename right after that look.
-std::optional<Error> exchangeWrite(const QString &path, const QByteArray &bytes, int mode,
-                                   const std::function<bool(const QString &cameOut)> &asExpected,
-                                   const std::function<void()> &beforeSwap = {});
-
-// Writes over the file's own bytes (truncating to the new length) and fsyncs, keeping its inode:
-// the way to change a file that has other hard links, which a rename would leave behind. Not
-// atomic; the caller keeps a copy first. A link at the last component is not followed.
-std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes);
-
 // Creates `path` only if nothing is there (O_EXCL); EEXIST when taken.
 std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode = 0644);
 std::optional<Error> createExclusiveNative(const QByteArray &path, const QByteArray &bytes, int mode = 0644);

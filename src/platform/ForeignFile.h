@@ -10,10 +10,16 @@
 // Rewriting a file that belongs to the user or another program (a shell profile, a Compose file,
 // GTK's bookmarks): read through the bounded reader, changed by the caller, and put back so that
 // nothing of theirs is lost. A link is written where it points and stays a link; a link to nothing
-// is refused (a plain file in its place would be taken for theirs); the mode is kept; a read-only
-// file is refused; a file with other hard links is written in place. The file replaced is the file
-// read: another program's change made meanwhile is found after the swap, swapped back, and the
-// file read again and the change redone on it.
+// is refused (a plain file in its place would be taken for theirs); the mode, owner, group and
+// extended attributes are kept, and a file whose owner or attributes the new one could not take is
+// left alone; a read-only file is refused; a file with other hard links is written in place, and
+// put back as it was when that write fails part way.
+//
+// The file replaced is the file read. The new file is swapped into its place, and the old one is
+// looked at once no other program has it open for writing. A change another program made
+// meanwhile swaps the old file back, with what was appended to ours meanwhile carried onto it, and
+// our change is redone on it; on the last try, lines it only appended go onto the end of ours
+// instead. Nothing another program wrote is deleted.
 namespace ForeignFile {
 
 struct Edit
@@ -68,11 +74,20 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
 
 // Test seam: runs where Hooks::beforeReplace does, for every rewrite of this process.
 void setReplaceHook(std::function<void(const QString &target)> hook);
+// Test seam: runs right after the new file took the old one's place by a swap, before the old one
+// is looked at (a test writes into either here, as a program racing the swap does).
+void setSwappedHook(std::function<void(const QString &target)> hook);
 
 inline const QString danglingLink =
     QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi.");
 inline const QString readOnly = QStringLiteral("salt okunur; dosya değiştirilmedi.");
 inline const QString keepsChanging =
     QStringLiteral("yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi.");
+inline const QString heldOpen =
+    QStringLiteral("başka bir program yazmak için açık tutuyor; dosya değiştirilmedi.");
+inline const QString ownerNotKept =
+    QStringLiteral("sahibi ve grubu yeni dosyaya verilemedi; dosya değiştirilmedi.");
+inline const QString attributesNotKept =
+    QStringLiteral("genişletilmiş öznitelikleri yeni dosyaya verilemedi; dosya değiştirilmedi.");
 
 } // namespace ForeignFile

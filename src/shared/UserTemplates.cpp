@@ -1,6 +1,8 @@
 #include "shared/UserTemplates.h"
 
+#include "platform/AppPaths.h"
 #include "platform/CopyItem.h"
+#include "platform/UserDirs.h"
 #include "shared/ContextMenuConfig.h"
 #include "shared/FileNaming.h"
 #include "shared/UniqueCreate.h"
@@ -27,6 +29,14 @@ namespace UserTemplates {
 QString directory(const QString &home)
 {
     return ContextMenuConfig::supportDirectory(home) + QStringLiteral("/Templates");
+}
+
+std::optional<QString> desktopDirectory(const QString &home)
+{
+    const QString folder = UserDirs::read(AppPaths::configHome(home), home).value(QStringLiteral("TEMPLATES"));
+    if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(home) || !QFileInfo(folder).isDir())
+        return std::nullopt;
+    return folder;
 }
 
 QList<UserTemplate> list(const QString &folder)

@@ -21,8 +21,16 @@ struct UserTemplate
 
 namespace UserTemplates {
 
+// A "new" command's type for a template: one of ours, or one of the desktop's folder.
+inline const QString commandPrefix = QStringLiteral("template:");
+inline const QString desktopCommandPrefix = QStringLiteral("desktop-template:");
+
 // "Templates" in the suite's data folder of `home`; not created here.
 QString directory(const QString &home);
+// The desktop's own templates folder (`xdg-user-dir TEMPLATES`), which the user fills for the file
+// managers' "new document" menus and whose files are offered beside ours; nullopt when there is
+// none (not set, or set to the home itself, which is how that file switches a folder off).
+std::optional<QString> desktopDirectory(const QString &home);
 
 // The templates, sorted the Turkish way (case-insensitive, digits by value); dot-files left out.
 // Empty when the folder is missing or unreadable.

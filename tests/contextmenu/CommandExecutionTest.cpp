@@ -187,6 +187,30 @@ TEST_F(CommandExecutionTest, TemplatesAreCopiedAndNamesThatLeaveTheFolderRefused
     EXPECT_TRUE(alertTexts().first().startsWith(QStringLiteral("Dosya yazılamadı: ")));
 }
 
+// A template of the desktop's own templates folder is copied from there; a name that leaves it
+// is refused as for ours, and with no such folder nothing is made and the user is told.
+TEST_F(CommandExecutionTest, TheDesktopsTemplatesAreCopiedFromItsFolder)
+{
+    writeFile(home() + QStringLiteral("/Şablonlar/Dilekçe.odt"), "dilekçe");
+    writeFile(home() + QStringLiteral("/.config/user-dirs.dirs"), "XDG_TEMPLATES_DIR=\"$HOME/Şablonlar\"\n");
+    store->execute(ContextCommand::makeNew(QStringLiteral("desktop-template:Dilekçe.odt"), folder));
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("Dilekçe.odt")});
+    QFile copy(folder + QStringLiteral("/Dilekçe.odt"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("dilekçe"));
+
+    dialogs.clear();
+    store->execute(ContextCommand::makeNew(QStringLiteral("desktop-template:../.config/user-dirs.dirs"), folder));
+    EXPECT_EQ(entries(folder).size(), 1);
+    ASSERT_EQ(alertTexts().size(), 1);
+
+    dialogs.clear();
+    writeFile(home() + QStringLiteral("/.config/user-dirs.dirs"), "XDG_TEMPLATES_DIR=\"$HOME/\"\n");
+    store->execute(ContextCommand::makeNew(QStringLiteral("desktop-template:Dilekçe.odt"), folder));
+    EXPECT_EQ(entries(folder).size(), 1);
+    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Masaüstünün şablon klasörü bulunamadı.")});
+}
+
 TEST_F(CommandExecutionTest, BlankDocumentScriptText)
 {
     EXPECT_EQ(ContextMenuStore::blankDocumentScript(QStringLiteral("com.apple.iWork.Pages"),

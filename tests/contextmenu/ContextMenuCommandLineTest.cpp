@@ -176,8 +176,9 @@ TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
         << removed.errors.toStdString();
 }
 
-// Registering asks the kernel for little beyond the writes, traced by strace: every action file
-// is written before the first sync (the write-outs overlap), each file itself is synced before its
+// Registering asks the kernel for little beyond the writes, traced by strace: every action file of
+// ours is written before the first sync (the write-outs overlap; the other programs' settings files,
+// Thunar's and caja-actions', go through the shared writer after them), each file itself is synced before its
 // name points at it, the whole volume never (syncfs waited for every other writer on a shared
 // disk, for up to most of a second), and a folder
 // that is there already is not made again (no mkdir refused with EEXIST); a file that would not
@@ -207,6 +208,9 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
     // The action files' temporaries: our own settings are saved apart, each on its own.
     const QRegularExpression temporary(QStringLiteral("[\"<]([^\"<>]*\\.tmp-[0-9a-z]+)[\">]"));
     const auto actionFile = [&](const QString &path) { return !path.contains(QStringLiteral("/tessaran/")); };
+    const auto othersFile = [](const QString &path) {
+        return path.contains(QStringLiteral("/Thunar/")) || path.contains(QStringLiteral("/caja-actions/"));
+    };
     const auto registerTraced = [&] {
         Calls calls;
         const ProgramRun run = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
@@ -235,7 +239,8 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
                 continue;
             if (line.contains(QStringLiteral("openat(")) && line.contains(QStringLiteral("O_CREAT"))) {
                 ++calls.made;
-                calls.lastMade = i;
+                if (!othersFile(path))
+                    calls.lastMade = i;
                 madeAt.insert(path, i);
             } else if (line.contains(QStringLiteral("fsync(")) || line.contains(QStringLiteral("fdatasync("))) {
                 synced.insert(path);

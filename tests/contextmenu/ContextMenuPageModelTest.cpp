@@ -191,8 +191,8 @@ TEST(ContextMenuPageModelTest, ItemRowTitlesNotesAndMoves)
     // X11 asks no such permission and no keystroke reaches the file manager: said as it is, never
     // as a permission to grant. (It named the Accessibility permission here too.)
     EXPECT_EQ(M::renameDetail(true, false),
-              QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; bu sistemde ona tuş gönderilemediği için "
-                             "adını F2 ile sen değiştirirsin."));
+              QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; bu masaüstünde ad düzenlemesi dışarıdan "
+                             "başlatılamadığı için adını F2 ile sen değiştirirsin."));
 }
 
 TEST(ContextMenuPageModelTest, PreviewMainMenu)

@@ -6,6 +6,7 @@
 #include "contextmenu/ContextMenuConfigStore.h"
 #include "contextmenu/ContextMenuPageModel.h"
 #include "platform/AppPaths.h"
+#include "platform/ForeignFile.h"
 #include "platform/ToolPaths.h"
 #include "shared/UserTemplates.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -888,4 +890,162 @@ TEST_F(FileManagerActionsTest, CajaWithoutCajaActionsIsSaidSo)
     writeFile(status, "Package: caja\nStatus: install ok installed\n\n"
                       "Package: caja-actions\nStatus: install ok installed\nVersion: 1.26.0-1\n");
     EXPECT_EQ(missing(), QString());
+}
+
+// caja-actions' settings and Thunar's uca.xml are the user's files: written through the shared
+// writer, a line another program adds while ours is written stays, the mode stays, a read-only
+// file is left alone and said so, and taking ours out keeps theirs.
+TEST_F(FileManagerActionsTest, OtherProgramsActionSettingsKeepTheirChanges)
+{
+    writeScript(programs() + QStringLiteral("/caja"), "exit 0\n");
+    const QString caja = AppPaths::configHome() + QStringLiteral("/caja-actions/caja-actions.conf");
+    const struct
+    {
+        const char *name;
+        Format format;
+        QString file;
+        QByteArray before;
+        QByteArray theirs; // what another program appends right before ours goes in
+    } cases[] = {
+        {"caja-actions", Format::fileManagerActions, caja, "[runtime]\nitems-level-zero-order=benim-menu;\n",
+         "# başka bir programın satırı\n"},
+        {"Thunar", Format::thunar, thunarFile(), userThunar(), "<!-- başka bir programın satırı -->\n"},
+    };
+    const auto unhook = qScopeGuard([] { ForeignFile::setReplaceHook({}); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.file, c.before, 0600);
+        int calls = 0;
+        ForeignFile::setReplaceHook([&](const QString &target) {
+            if (target == c.file && calls++ == 0) {
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write(c.theirs);
+            }
+        });
+        const WriteResult written = FileManagerActions::write(config(), extension(), {c.format});
+        EXPECT_TRUE(written.errors.isEmpty()) << written.errors.join(u'\n').toStdString();
+        EXPECT_EQ(calls, 2); // read again after their change, and ours made on it
+        const QByteArray after = read(c.file);
+        EXPECT_TRUE(after.contains(c.theirs)) << after.toStdString();
+        EXPECT_TRUE(after.contains("benim")) << after.toStdString();
+        EXPECT_TRUE(after.contains("tessaran-")) << after.toStdString();
+        EXPECT_EQ(QFileInfo(c.file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        ForeignFile::setReplaceHook({});
+
+        // Taken out again: their line stays, ours go.
+        QStringList errors;
+        FileManagerActions::remove({c.format}, &errors);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(read(c.file).contains(c.theirs)) << read(c.file).toStdString();
+        EXPECT_FALSE(read(c.file).contains("tessaran-")) << read(c.file).toStdString();
+
+        // Read-only: left as it is, and the line says why.
+        ::chmod(QFile::encodeName(c.file).constData(), 0400);
+        const QByteArray kept = read(c.file);
+        const WriteResult refused = FileManagerActions::write(config(), extension(), {c.format});
+        ASSERT_FALSE(refused.errors.isEmpty());
+        EXPECT_TRUE(refused.errors.last().contains(ForeignFile::readOnly)) << refused.errors.last().toStdString();
+        EXPECT_EQ(read(c.file), kept);
+        ::chmod(QFile::encodeName(c.file).constData(), 0600);
+    }
+}
+
+// caja-actions' editor writes an action of ours again in its own form when the user switches it
+// off there: the names per language, the keys it knows, Enabled=false. The keys we own still say
+// what ours say: the file manager counts as registered, the switch is named, and a write leaves
+// the file as the editor wrote it.
+TEST_F(FileManagerActionsTest, CajaActionsEditorsOwnFormIsNotStale)
+{
+    ASSERT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    const QString cut = folderOf(Format::fileManagerActions) + QStringLiteral("/tessaran-0-cut.desktop");
+    const QByteArray ours = read(cut);
+    ASSERT_TRUE(ours.startsWith("[Desktop Entry]\nType=Action\nName=Kes\n")) << ours.toStdString();
+    // As caja-actions-new writes an action (Enabled after Type, names per language, a toolbar label),
+    // with the keys it does not know kept where they were.
+    QByteArray edited = ours;
+    edited.replace("Type=Action\nName=Kes\n", "Type=Action\nEnabled=false\nToolbarLabel[C]=Kes\nName[C]=Kes\nName=Kes\n");
+    edited.replace("[X-Action-Profile main]\nName=Kes\n", "[X-Action-Profile main]\nName[C]=Kes\n");
+    writeFile(cut, edited);
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::registered);
+    EXPECT_EQ(FileManagerActions::switchedOff(Format::fileManagerActions, FileManagerActions::Menu(config())),
+              QStringList{QStringLiteral("Kes")});
+    ASSERT_TRUE(FileManagerActions::write(config(), extension(), {Format::fileManagerActions}).errors.isEmpty());
+    EXPECT_EQ(read(cut), edited);
+
+    // A key of ours with another value is stale all the same.
+    writeFile(cut, QByteArray(edited).replace("Exec=", "Exec=/baska/program "));
+    EXPECT_EQ(FileManagerActions::state(Format::fileManagerActions, config(), extension()), ActionsState::stale);
+}
+
+// Thunar's editor writes every action again in its own form, and has no switch: the user deletes
+// an action there. Ours rewritten so still count; the row names those Thunar no longer has.
+TEST_F(FileManagerActionsTest, ThunarNamesWhatItsEditorTookOut)
+{
+    ASSERT_TRUE(FileManagerActions::write(config(), extension(), {Format::thunar}).errors.isEmpty());
+    const QByteArray ours = read(thunarFile());
+    // Thunar's form: an empty submenu and range for every action, after its name and patterns.
+    QByteArray thunars = ours;
+    thunars.replace("</name>\n\t<unique-id>", "</name>\n\t<submenu></submenu>\n\t<unique-id>");
+    thunars.replace("</description>\n\t<patterns>", "</description>\n\t<range></range>\n\t<patterns>");
+    ASSERT_NE(thunars, ours);
+    writeFile(thunarFile(), thunars);
+    const FileManagerActions::Menu menu(config());
+    EXPECT_EQ(FileManagerActions::state(Format::thunar, config(), extension()), ActionsState::registered);
+    EXPECT_TRUE(FileManagerActions::removedThere(Format::thunar, menu, extension()).isEmpty());
+
+    // "Kes" deleted in Thunar's editor.
+    const QRegularExpression cut(QStringLiteral("<action>\\n\\t<icon>[^<]*</icon>\\n\\t<name>Kes</name>.*?</action>\\n"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    QString text = QString::fromUtf8(thunars);
+    ASSERT_TRUE(text.contains(cut));
+    text.remove(cut);
+    writeFile(thunarFile(), text.toUtf8());
+    EXPECT_EQ(FileManagerActions::state(Format::thunar, config(), extension()), ActionsState::stale);
+    EXPECT_EQ(FileManagerActions::removedThere(Format::thunar, menu, extension()), QStringList{QStringLiteral("Kes")});
+
+    // What the card says: the row names it, and saving says it puts it back.
+    const QList<FileManagerStatus> statuses = ContextMenuConfigStore::queryFileManagers(
+        config(), extension(), {{Format::thunar, QStringLiteral("Thunar"), true, {}}});
+    ASSERT_EQ(statuses.size(), 1);
+    const auto card = ContextMenuPageModel::statusCard(ContextMenuConfigStore::overallState(statuses), statuses);
+    ASSERT_EQ(card.rows.size(), 1);
+    EXPECT_EQ(card.rows.first().state, QStringLiteral("eski · Thunar'da yok: Kes"));
+    EXPECT_TRUE(card.detail.endsWith(QStringLiteral("Thunar'dan silinen eylemleri de geri koyar."))) << card.detail.toStdString();
+    // Thunar keeps no switch of its own a button could open: the row says where its editor is.
+    EXPECT_FALSE(card.rows.first().settings);
+    EXPECT_TRUE(card.rows.first().where.contains(QStringLiteral("Özelleştirilmiş eylemleri yapılandır")));
+
+    ASSERT_TRUE(FileManagerActions::write(config(), extension(), {Format::thunar}).errors.isEmpty());
+    EXPECT_TRUE(FileManagerActions::removedThere(Format::thunar, menu, extension()).isEmpty());
+    EXPECT_EQ(FileManagerActions::state(Format::thunar, config(), extension()), ActionsState::registered);
+}
+
+// The desktop's own templates folder (xdg-user-dir TEMPLATES), which the user fills: its files are
+// offered in "Yeni" beside ours, and one chosen there is copied from it. A folder set to the home
+// itself is how that file switches it off: nothing then.
+TEST_F(FileManagerActionsTest, TheDesktopsTemplatesAreOfferedBesideOurs)
+{
+    const QString folder = home() + QStringLiteral("/Şablonlar");
+    writeFile(folder + QStringLiteral("/Fatura.odt"), "fatura");
+    writeFile(folder + QStringLiteral("/Rapor 100%.docx"), "aynı adlı: bizimki kalır");
+    writeFile(AppPaths::configHome() + QStringLiteral("/user-dirs.dirs"),
+              "XDG_TEMPLATES_DIR=\"$HOME/Şablonlar\"\n");
+    const auto titlesOfNew = [&] {
+        QStringList titles;
+        const QString nautilus = folderOf(Format::nemo);
+        FileManagerActions::write(config(), extension(), {Format::nemo});
+        for (const QFileInfo &file : QDir(nautilus).entryInfoList({QStringLiteral("tessaran-1-new-*")}, QDir::Files))
+            titles.append(QString::fromUtf8(read(file.filePath())));
+        return titles.join(u'\n');
+    };
+    const QString actions = titlesOfNew();
+    EXPECT_TRUE(actions.contains(QStringLiteral("Name=Yeni: Fatura\n"))) << actions.toStdString();
+    EXPECT_TRUE(actions.contains(QStringLiteral("new:desktop-template:Fatura.odt"))) << actions.toStdString();
+    EXPECT_EQ(actions.count(QStringLiteral("Name=Yeni: Rapor 100%%\n")), 1) << actions.toStdString();
+    EXPECT_EQ(UserTemplates::desktopDirectory(home()), std::optional<QString>(folder));
+
+    writeFile(AppPaths::configHome() + QStringLiteral("/user-dirs.dirs"), "XDG_TEMPLATES_DIR=\"$HOME/\"\n");
+    EXPECT_EQ(UserTemplates::desktopDirectory(home()), std::nullopt);
+    EXPECT_FALSE(titlesOfNew().contains(QStringLiteral("Fatura")));
 }

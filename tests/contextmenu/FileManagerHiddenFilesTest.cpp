@@ -5,6 +5,7 @@
 
 #include "TempHome.h"
 #include "platform/AppPaths.h"
+#include "platform/ForeignFile.h"
 #include "platform/ToolPaths.h"
 
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -380,4 +383,62 @@ TEST_F(FileManagerHiddenFilesTest, ARunningPCManFMQtIsToldOfNothingAndSaidSo)
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().startsWith(QStringLiteral("PCManFM-Qt açık"))) << said.first().toStdString();
     EXPECT_EQ(read(file), "[FolderView]\nShowHidden=false\n");
+}
+
+// Thunar's channel file and PCManFM-Qt's settings are the user's files: written through the shared
+// writer, a line another program adds while ours is written stays, a link stays a link to the file
+// it names, and a read-only file is left alone and said so.
+TEST_F(FileManagerHiddenFilesTest, TheSettingsFilesKeepOtherProgramsChanges)
+{
+    const QString thunar = FileManagerHiddenFiles::thunarChannelFile();
+    const QString pcmanfm = AppPaths::configHome() + QStringLiteral("/pcmanfm-qt/default/settings.conf");
+    const struct
+    {
+        const char *name;
+        Format format;
+        QString file;
+        QByteArray before;
+        QByteArray theirs;
+        QByteArray setting; // as it reads once switched on
+    } cases[] = {
+        {"Thunar", Format::thunar, thunar,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<channel name=\"thunar\" version=\"1.0\">\n"
+         "  <property name=\"last-show-hidden\" type=\"bool\" value=\"false\"/>\n</channel>\n",
+         "<!-- başka bir programın satırı -->\n", "name=\"last-show-hidden\" type=\"bool\" value=\"true\""},
+        {"PCManFM-Qt", Format::fileManagerActions, pcmanfm, "[FolderView]\nMode=icon\nShowHidden=false\n",
+         "[Başka]\nSatir=1\n", "ShowHidden=true\n"},
+    };
+    const auto unhook = qScopeGuard([] { ForeignFile::setReplaceHook({}); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Kept as a link into the user's dotfiles.
+        const QString real = writeFile(scratch() + QStringLiteral("/dotfiles/") + QFileInfo(c.file).fileName(), c.before, 0600);
+        QDir().mkpath(QFileInfo(c.file).absolutePath());
+        ASSERT_TRUE(QFile::link(real, c.file));
+        int calls = 0;
+        ForeignFile::setReplaceHook([&](const QString &target) {
+            if (target == real && calls++ == 0) {
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write(c.theirs);
+            }
+        });
+        const QStringList errors = FileManagerHiddenFiles::write({c.format}, true);
+        for (const QString &error : errors)
+            EXPECT_FALSE(error.startsWith(QLatin1String(c.name))) << error.toStdString();
+        EXPECT_EQ(calls, 2);
+        ForeignFile::setReplaceHook({});
+        EXPECT_TRUE(QFileInfo(c.file).isSymLink());
+        EXPECT_TRUE(read(real).contains(c.theirs)) << read(real).toStdString();
+        EXPECT_TRUE(read(real).contains(c.setting)) << read(real).toStdString();
+        EXPECT_EQ(QFileInfo(real).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+        ::chmod(QFile::encodeName(real).constData(), 0400);
+        const QByteArray kept = read(real);
+        const QStringList refused = FileManagerHiddenFiles::write({c.format}, false);
+        ASSERT_FALSE(refused.filter(QLatin1String(c.name)).isEmpty()) << refused.join(u'\n').toStdString();
+        EXPECT_TRUE(refused.filter(QLatin1String(c.name)).first().contains(ForeignFile::readOnly))
+            << refused.join(u'\n').toStdString();
+        EXPECT_EQ(read(real), kept);
+    }
 }

@@ -1,9 +1,12 @@
 #include "env/EnvStore.h"
 
 #include "../support/ScopedLaunchArgs.h"
+#include "ConcurrentAppender.h"
 #include "TempHome.h"
 #include "TestWait.h"
+#include "env/EnvScript.h"
 #include "platform/FileSystem.h"
+#include "platform/ForeignFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "shared/FileExists.h"
@@ -14,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -430,7 +435,7 @@ TEST_F(EnvStoreTest, ProfileChangedDuringTheRewriteKeepsTheOtherEditorsLine)
         QFile::remove(otherName);
     }
 
-    // An editor that writes on every try: after a few, the profile is left as it wrote it.
+    // A program that appends on every try: the last try carries its lines onto the end of ours.
     QDir(home()).removeRecursively();
     QDir().mkpath(home());
     writeFile(zprofile(), "export A=1\n");
@@ -441,13 +446,85 @@ TEST_F(EnvStoreTest, ProfileChangedDuringTheRewriteKeepsTheOtherEditorsLine)
         appendTo(path);
     });
     store->linkToShell();
-    EXPECT_GT(edits, 1);
-    EXPECT_EQ(envStoreRead(zprofile()), "export A=1\n" + theirs.repeated(edits));
+    EXPECT_EQ(edits, 5);
+    EXPECT_EQ(envStoreRead(zprofile()), "export A=1\n" + theirs.repeated(4) + "\n" + block + "\n" + theirs);
+    EXPECT_TRUE(store->zshLinked());
+    EXPECT_EQ(store->message(), QStringLiteral(".zprofile güncellendi (yedek alındı)."));
+
+    // An editor that saves a new file with a line on top on every try: after a few, the profile is
+    // left as it wrote it.
+    QDir(home()).removeRecursively();
+    QDir().mkpath(home());
+    writeFile(zprofile(), "export A=1\n");
+    store = makeStore();
+    edits = 0;
+    store->setProfileReplaceHook([&](const QString &path) {
+        ++edits;
+        const QString fresh = scratch() + QStringLiteral("/editor-save");
+        writeFile(fresh, theirs + envStoreRead(path));
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    });
+    store->linkToShell();
+    EXPECT_EQ(edits, 5);
+    EXPECT_EQ(envStoreRead(zprofile()), theirs.repeated(edits) + "export A=1\n");
     EXPECT_FALSE(store->zshLinked());
     EXPECT_EQ(store->message(),
               QStringLiteral(
                   "“.zprofile” yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi."));
     EXPECT_EQ(QDir(home()).entryList({QStringLiteral("*.tmp-*")}, QDir::Hidden | QDir::Files), QStringList());
+}
+
+// Programs appending to the shell's start files every millisecond while the store links and
+// unlinks itself again and again, also with the moments around each swap drawn out: every line
+// they wrote is there once, and our block is gone at the end. For a zsh account and a bash one
+// (whose login file and .bashrc both get the block).
+TEST_F(EnvStoreTest, ProgramsAppendingToTheStartFilesLoseNoLine)
+{
+    const auto unhook = qScopeGuard([] { ForeignFile::setSwappedHook({}); });
+    const struct
+    {
+        const char *name;
+        QString shell;
+        QStringList files;
+        int rounds;
+        int delay; // ms before and after each swap
+    } cases[] = {
+        {"zsh", QStringLiteral("/bin/zsh"), {QStringLiteral(".zprofile")}, 30, 0},
+        {"bash", QStringLiteral("/bin/bash"), {QStringLiteral(".profile"), QStringLiteral(".bashrc")}, 20, 0},
+        {"zsh, slow swaps", QStringLiteral("/bin/zsh"), {QStringLiteral(".zprofile")}, 4, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home()).removeRecursively();
+        QDir().mkpath(home());
+        SystemInfo::setAccountShell(c.shell);
+        for (const QString &file : c.files)
+            writeFile(home() + QLatin1Char('/') + file, "export A=1\n", 0600);
+        auto store = makeStore();
+        int tick = 0; // a backup of its own for every rewrite
+        store->setClock([&] { return fixedTime.addSecs(++tick); });
+        store->setProfileReplaceHook([&](const QString &) { QThread::msleep(c.delay); });
+        ForeignFile::setSwappedHook([&](const QString &) { QThread::msleep(c.delay); });
+        std::vector<std::unique_ptr<ConcurrentAppender>> appenders;
+        for (const QString &file : c.files) {
+            appenders.push_back(std::make_unique<ConcurrentAppender>(home() + QLatin1Char('/') + file));
+            ASSERT_TRUE(appenders.back()->started());
+        }
+        for (int round = 0; round < c.rounds; ++round) {
+            store->linkToShell();
+            EXPECT_TRUE(store->shellLinked()) << round << ": " << store->message().value_or(QString()).toStdString();
+            store->unlinkFromShell();
+            EXPECT_FALSE(store->shellLinked()) << round << ": " << store->message().value_or(QString()).toStdString();
+        }
+        for (qsizetype i = 0; i < c.files.size(); ++i) {
+            const unsigned long written = appenders.at(size_t(i))->finish();
+            const QByteArray text = envStoreRead(home() + QLatin1Char('/') + c.files.at(i));
+            EXPECT_GT(written, 0u);
+            EXPECT_EQ(appenders.at(size_t(i))->missingFrom(text), QList<unsigned long>()) << c.files.at(i).toStdString();
+            EXPECT_TRUE(text.startsWith("export A=1\n")) << c.files.at(i).toStdString();
+            EXPECT_FALSE(EnvScript::hasBlock(QString::fromUtf8(text))) << c.files.at(i).toStdString();
+        }
+    }
 }
 
 // The temporary a profile is written through is hidden by the profile's own dot, and gone after.

@@ -118,65 +118,6 @@ TEST_F(FileSystemTest, AtomicWriteFailureLeavesOldFile)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
 }
 
-// Another program's change made right up to the moment of the swap is never lost: what comes
-// out of the swap is judged, and a change is swapped back.
-TEST_F(FileSystemTest, ExchangeWriteKeepsAChangeMadeUpToTheSwap)
-{
-    const QString dir = scratch() + QStringLiteral("/x");
-    const QString path = dir + QStringLiteral("/file");
-    const auto write = [](const QString &file, const QByteArray &bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    };
-    const struct
-    {
-        const char *name;
-        std::optional<QByteArray> before; // nullopt: no file
-        std::function<void(const QString &)> other; // what another program does right before the swap
-        std::optional<QByteArray> after;
-        bool written;
-    } cases[] = {
-        {"nobody else", QByteArray("old"), {}, QByteArray("new"), true},
-        {"written in place", QByteArray("old"), [&](const QString &p) { write(p, "theirs"); }, QByteArray("theirs"), false},
-        {"saved as a new file", QByteArray("old"),
-         [&](const QString &p) {
-             write(p + ".save", "theirs");
-             ::rename(QFile::encodeName(p + ".save").constData(), QFile::encodeName(p).constData());
-         },
-         QByteArray("theirs"), false},
-        {"missing, stays so", std::nullopt, {}, QByteArray("new"), true},
-        {"missing, created", std::nullopt, [&](const QString &p) { write(p, "theirs"); }, QByteArray("theirs"), false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(dir).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(dir));
-        std::optional<QByteArray> read;
-        if (c.before) {
-            write(path, *c.before);
-            read = c.before;
-        }
-        // The caller's judgement: the file that came out is the one it read.
-        const auto asRead = [&](const QString &cameOut) { return FileSystem::readAll(cameOut) == read; };
-        const auto error = FileSystem::exchangeWrite(path, "new", 0600, asRead, [&] {
-            if (c.other)
-                c.other(path);
-        });
-        EXPECT_EQ(FileSystem::readAll(path), c.after);
-        if (c.written) {
-            EXPECT_EQ(error, std::nullopt);
-            struct stat st;
-            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0600u);
-        } else {
-            ASSERT_TRUE(error);
-            EXPECT_EQ(error->code, ECANCELED);
-        }
-        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
-    }
-}
-
 TEST_F(FileSystemTest, CreateExclusiveAndRenameNoReplaceNeverOverwrite)
 {
     const QString a = scratch() + QStringLiteral("/a");

@@ -4,7 +4,10 @@
 #include "platform/Trash.h"
 #include "winkeys/WinLayoutXkb.h"
 
+#include "ConcurrentAppender.h"
 #include "TempHome.h"
+#include "WinKeysTestSupport.h"
+#include "winkeys/WinLayoutCompose.h"
 #include "platform/FileSystem.h"
 #include "platform/ForeignFile.h"
 #include "winkeys/WinLayoutIcon.h"
@@ -492,6 +495,35 @@ TEST_F(WinLayoutXkbTest, LinkedRulesAreWrittenThrough)
     EXPECT_TRUE(QFileInfo(rules()).isSymLink());
     EXPECT_EQ(bytes(target), QByteArray(kUserRules));
     EXPECT_EQ(mode(target), 0600);
+}
+
+// Programs appending to the user's Compose file and evdev.xml every millisecond (comments, which
+// keep each file what it is) while the layouts are installed and removed again and again: every
+// line they wrote is there once, and nothing of ours is left at the end.
+TEST_F(WinLayoutXkbTest, ProgramsAppendingToComposeAndRulesLoseNoLine)
+{
+    const QString compose = home() + QStringLiteral("/.XCompose");
+    writeFile(compose, "include \"%L\"\n", 0600);
+    writeFile(rules(), kUserRules);
+    ConcurrentAppender composeAppender(compose, "# appended ");
+    ConcurrentAppender rulesAppender(rules(), "<!-- appended ", " -->");
+    ASSERT_TRUE(composeAppender.started() && rulesAppender.started());
+    for (int round = 0; round < 20; ++round) {
+        const auto installed = WinLayoutXkb::install(root(), WinKeysTest::isoRight, {compose});
+        EXPECT_EQ(installed, std::nullopt) << round << ": " << (installed ? installed->reason.toStdString() : "");
+        const auto removed = WinLayoutXkb::uninstall(root(), {compose});
+        EXPECT_EQ(removed, std::nullopt) << round << ": " << (removed ? removed->reason.toStdString() : "");
+    }
+    composeAppender.finish();
+    rulesAppender.finish();
+    const QByteArray composeText = bytes(compose).value_or(QByteArray());
+    const QByteArray rulesText = bytes(rules()).value_or(QByteArray());
+    EXPECT_EQ(composeAppender.missingFrom(composeText), QList<unsigned long>());
+    EXPECT_EQ(rulesAppender.missingFrom(rulesText), QList<unsigned long>());
+    EXPECT_TRUE(composeText.startsWith("include \"%L\"\n"));
+    EXPECT_FALSE(composeText.contains(WinLayoutCompose::endLine.toUtf8()));
+    EXPECT_FALSE(WinLayoutXkb::listsLayouts(QString::fromUtf8(rulesText)));
+    EXPECT_TRUE(rulesText.contains("<name>benim</name>"));
 }
 
 // Another program (the desktop's keyboard settings, a dotfiles sync) rewrites evdev.xml while ours

@@ -112,10 +112,14 @@ void ExtensionStatusCard::refresh()
                                           devicePixelRatioF()));
 
     QStringList rowKey;
-    for (const ContextMenuPageModel::StatusCard::Row &r : card.rows)
+    QStringList wheres;
+    for (const ContextMenuPageModel::StatusCard::Row &r : card.rows) {
         rowKey.append(r.title + QLatin1Char('\t') + r.state);
-    if (rowKey != m_rowKey || !m_rows) {
+        wheres.append(r.where + (r.settings ? QStringLiteral("!") : QString()));
+    }
+    if (rowKey != m_rowKey || wheres != m_rowWheres || !m_rows) {
         m_rowKey = rowKey;
+        m_rowWheres = wheres;
         delete m_rows;
         m_rows = new QWidget;
         m_rows->setObjectName(QStringLiteral("contextmenu.status.rows"));
@@ -143,6 +147,14 @@ void ExtensionStatusCard::refresh()
                 line->addWidget(settings, 0, Qt::AlignVCenter);
             }
             lines->addLayout(line);
+            if (!r.where.isEmpty()) {
+                // Under the name: where that file manager keeps its switches.
+                auto *where = new KitLabel(r.where);
+                where->setObjectName(QStringLiteral("contextmenu.status.where"));
+                where->points(10.5).tone(KitLabel::Tone::secondary).wrap();
+                where->setContentsMargins(18, 0, 0, 0);
+                lines->addWidget(where);
+            }
         }
         // Into the card before it is shown: shown without a parent it would be a window of its own.
         m_rowsLayout->addWidget(m_rows);

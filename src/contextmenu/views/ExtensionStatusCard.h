@@ -39,4 +39,5 @@ private:
     QPushButton *m_button = nullptr;
     QString m_buttonKey;
     QStringList m_rowKey;
+    QStringList m_rowWheres; // what each row says or offers beside its state
 };

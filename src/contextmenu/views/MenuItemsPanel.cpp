@@ -59,9 +59,11 @@ public:
         auto *symbol = new QLabel;
         symbol->setFixedWidth(20);
         symbol->setAlignment(Qt::AlignCenter);
-        symbol->setPixmap(
-            Symbols::pixmap(ContextMenuItemKinds::symbol(entry.kind),
-                            entry.enabled ? SystemColor::kitAccent() : SystemColor::secondaryLabel(), 13));
+        // An item that cannot be in the menu is shown off, whatever is saved for it.
+        const bool available = ContextMenuPageModel::itemAvailable(config, entry.kind);
+        const bool on = entry.enabled && available;
+        symbol->setPixmap(Symbols::pixmap(ContextMenuItemKinds::symbol(entry.kind),
+                                          on ? SystemColor::kitAccent() : SystemColor::secondaryLabel(), 13));
         row->addWidget(symbol);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -94,7 +96,7 @@ public:
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
         row->addSpacing(Spacing::s);
-        auto *toggle = new Switch(entry.enabled);
+        auto *toggle = new Switch(on, available);
         toggle->setObjectName(QStringLiteral("switch"));
         row->addWidget(toggle);
         const ContextMenuItemKind kind = entry.kind;
@@ -204,7 +206,11 @@ void MenuItemsPanel::refresh()
     const bool none = m_terminal->count() == 0;
     m_terminal->setPlaceholderText(none ? QStringLiteral("Terminal bulunamadı") : QString());
     m_terminal->setEnabled(!none);
-    m_rename->setOn(config.renameAfterCreate);
+    // Where nothing can start the file manager's renaming, the switch would promise what does
+    // not happen: off, and its line says what does.
+    const bool canRename = AccessibilityTrust::permissionExists();
+    m_rename->setOn(canRename && config.renameAfterCreate);
+    m_rename->setSwitchEnabled(canRename);
     m_renameRow->setDetail(
         ContextMenuPageModel::renameDetail(AccessibilityTrust::isTrusted(), AccessibilityTrust::permissionExists()));
 }

@@ -142,7 +142,7 @@ MenuPreviewPanel::MenuPreviewPanel(ContextMenuStore &store, QWidget *parent)
 void MenuPreviewPanel::refresh()
 {
     m_stage->update(ContextMenuPageModel::previewMainMenu(m_store.config()),
-                    ContextMenuPageModel::previewSubmenu(m_store.config(), m_store.templates()));
+                    ContextMenuPageModel::previewSubmenu(m_store.config(), m_store.templates() + m_store.desktopTemplates()));
 }
 
 const QList<ContextMenuPageModel::PreviewRow> &MenuPreviewPanel::mainRows() const

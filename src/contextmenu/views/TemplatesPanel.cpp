@@ -6,6 +6,7 @@
 #include "contextmenu/views/PanelParts.h"
 #include "platform/AlertChoices.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Spacing.h"
@@ -128,6 +129,20 @@ void TemplatesPanel::refresh()
             layout->addWidget(trash);
         }
         column->addWidget(row);
+    }
+    if (!m_store.desktopTemplates().isEmpty()) {
+        // The desktop's own folder is the user's to fill: its files are offered too, named here.
+        QStringList names;
+        for (const UserTemplate &item : m_store.desktopTemplates())
+            names.append(item.fileName);
+        auto *note = new KitLabel(QStringLiteral("Masaüstünün şablon klasöründekiler de menüde (") +
+                                  FileSystem::abbreviateHome(m_store.desktopTemplatesDirectory(), m_store.home()) +
+                                  QStringLiteral("): ") + names.join(QStringLiteral(", ")));
+        note->setObjectName(QStringLiteral("contextmenu.templates.desktop"));
+        note->points(11).tone(KitLabel::Tone::secondary).wrap();
+        note->setContentsMargins(Spacing::s, Spacing::s, Spacing::s, 0);
+        column->addWidget(note);
+        shown.append(names);
     }
     m_rows->setProperty("shown", shown);
     body()->addWidget(m_rows);

@@ -11,6 +11,7 @@
 #include "contextmenu/views/MenuItemsPanel.h"
 #include "contextmenu/views/MenuPreviewPanel.h"
 #include "contextmenu/views/TemplatesPanel.h"
+#include "platform/AccessibilityTrust.h"
 #include "platform/AppPaths.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
@@ -125,8 +126,9 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
 }
 
 // Each file manager holding our actions offers its own place to switch them: caja-actions' editor
-// for the file-manager actions where it is installed, the actions folder for Dolphin (no settings
-// program of its own for them). The row says which actions the user switched off there.
+// for the file-manager actions where it is installed; Dolphin has no settings program a button
+// could open for them (a folder is no place to switch them): its row says where its own settings
+// keep them. The row says which actions the user switched off there.
 TEST_F(ContextMenuContentTest, StatusRowsOpenEachFileManagersActionSettings)
 {
     writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
@@ -137,19 +139,20 @@ TEST_F(ContextMenuContentTest, StatusRowsOpenEachFileManagersActionSettings)
     writeFile(AppPaths::configHome() + QStringLiteral("/kservicemenurc"), "[Show]\n0-cut=false\n");
     ContextMenuContent &content = showPage();
     store->refreshExtensionState();
-    ASSERT_TRUE(spinUntil([&] { return content.statusCard()->findChildren<QPushButton *>(
-                                            QStringLiteral("contextmenu.status.settings")).size() == 2; }));
-    EXPECT_TRUE(content.statusCard()->rowTexts().contains(QStringLiteral("Dolphin\tkayıtlı · kapalı: Kes")))
-        << content.statusCard()->rowTexts().join('|').toStdString();
+    ASSERT_TRUE(spinUntil([&] {
+        return content.statusCard()->rowTexts().contains(QStringLiteral("Dolphin\tkayıtlı · kapalı: Kes"));
+    })) << content.statusCard()->rowTexts().join('|').toStdString();
     const QList<QPushButton *> buttons =
         content.statusCard()->findChildren<QPushButton *>(QStringLiteral("contextmenu.status.settings"));
-    for (QPushButton *button : buttons) {
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_TRUE(buttons.first()->isVisible());
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
     EXPECT_EQ(workspace.launched, QList<QStringList>{QStringList{editor}});
-    EXPECT_EQ(workspace.urls,
-              QStringList{QUrl::fromLocalFile(FileManagerActions::folder(FileManagerFormat::dolphin)).toString()});
+    EXPECT_TRUE(workspace.urls.isEmpty());
+    const QList<QLabel *> wheres = content.statusCard()->findChildren<QLabel *>(QStringLiteral("contextmenu.status.where"));
+    ASSERT_EQ(wheres.size(), 1);
+    EXPECT_TRUE(wheres.first()->isVisible());
+    EXPECT_EQ(wheres.first()->text(), QStringLiteral("Dolphin'de açıp kapatma: Ayarlar menüsünde, Bağlam Menüsü bölümü."));
 }
 
 // The file managers' rows are made anew when they change; shown before they were in the card they
@@ -339,8 +342,39 @@ TEST_F(ContextMenuContentTest, SwitchesAndPickerWriteTheConfiguration)
     EXPECT_EQ(onDisk().items.first().kind, ContextMenuItemKind::terminal);
     EXPECT_EQ(onDisk().items.at(1).kind, ContextMenuItemKind::newItem);
 
+    // Where the system has an Accessibility permission to start the renaming with.
+    AccessibilityTrust::setPermissionExists(true);
+    content.itemsPanel()->refresh();
     QTest::mouseClick(content.itemsPanel()->renameSwitch(), Qt::LeftButton);
     EXPECT_FALSE(onDisk().renameAfterCreate);
+}
+
+// Switches never promise what cannot happen: with nothing to start a file manager's renaming (X11)
+// the rename switch is off and takes no click, its line saying what happens instead; VS Code, not
+// installed, has its switch off and taking no click, whatever is saved for it. Clicked all the
+// same, nothing is written.
+TEST_F(ContextMenuContentTest, SwitchesThatCannotActAreOffAndTakeNoClick)
+{
+    ASSERT_FALSE(AccessibilityTrust::permissionExists());
+    ASSERT_TRUE(store->config().renameAfterCreate);
+    ASSERT_TRUE(store->config().isEnabled(ContextMenuItemKind::vscode));
+    ASSERT_FALSE(store->config().vscodePath);
+    ContextMenuContent &content = showPage();
+    Switch *rename = content.itemsPanel()->renameSwitch();
+    EXPECT_FALSE(rename->isOn());
+    EXPECT_FALSE(rename->isSwitchEnabled());
+    QTest::mouseClick(rename, Qt::LeftButton);
+    EXPECT_TRUE(onDisk().renameAfterCreate);
+    EXPECT_FALSE(rename->isOn());
+
+    Switch *vscode = itemSwitch(QStringLiteral("vscode"));
+    ASSERT_TRUE(vscode);
+    EXPECT_FALSE(vscode->isOn());
+    EXPECT_FALSE(vscode->isSwitchEnabled());
+    QTest::mouseClick(vscode, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(onDisk().isEnabled(ContextMenuItemKind::vscode));
+    EXPECT_FALSE(itemSwitch(QStringLiteral("vscode"))->isOn());
 }
 
 // A template's row shows the file's own icon, by its type: a folder whose name has a dot is a

@@ -17,6 +17,7 @@
 #include "shell/PageSwitch.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -154,6 +155,22 @@ TEST_F(StatusCardShots, EachStateLightAndDark)
         ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         shoot(QStringLiteral("stale"), store, QStringLiteral("Dosya yöneticisi eylemleri güncel değil"));
         EXPECT_EQ(store.extensionState(), FinderExtensionState::stale);
+    }
+    {
+        // One of ours deleted in Thunar's own editor: its row names it.
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+        ASSERT_TRUE(store.registerNow());
+        const QString uca = home() + "/.config/Thunar/uca.xml";
+        QFile file(uca);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        const qsizetype id = text.indexOf(QStringLiteral("<unique-id>tessaran-"));
+        ASSERT_GE(id, 0);
+        const qsizetype begin = text.lastIndexOf(QStringLiteral("<action>"), id);
+        text.remove(begin, text.indexOf(QStringLiteral("</action>"), id) + 10 - begin);
+        writeFile(uca, text.toUtf8());
+        shoot(QStringLiteral("takenout"), store, QStringLiteral("Dosya yöneticisi eylemleri güncel değil"));
     }
     {
         ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());

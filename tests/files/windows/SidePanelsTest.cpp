@@ -537,9 +537,11 @@ TEST_F(FilesWindowsTest, SidebarRightClickOpensTheMenuWithoutMoving)
         return nullptr;
     };
     const auto rightClick = [&](QTreeWidgetItem *row) {
-        const QPoint at = outline->viewport()->mapToGlobal(outline->visualItemRect(row).center());
-        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                  QString::number(at.x()), QString::number(at.y())});
+        // Relative to the window itself: where the window manager put it may not have reached Qt yet.
+        const QPoint at = outline->viewport()->mapTo(window, outline->visualItemRect(row).center());
+        XSession::run(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                       QString::number(window->winId()), QString::number(at.x()), QString::number(at.y())});
         XSession::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
     };
     for (const QString &title : {QStringLiteral("Ev"), QStringLiteral("Masaüstü"), QStringLiteral("Dosya Sistemi")}) {
