@@ -45,8 +45,8 @@ void ExtensionCommandGate::installHandler()
         return; // the handler in place is the same one
     m_channel = std::make_unique<CommandChannel>(m_socketPath);
     if (auto error = m_channel->start(
-            [this](const CommandChannel::Request &request) {
-                handleURL(request.url, request.peer, request.activates);
+            [this](CommandChannel::Request &request) {
+                request.refusal = handleURL(request.url, request.peer, request.activates);
             })) {
         Log::error(QStringLiteral("commands"), QStringLiteral("komut kanalı açılamadı: ") + error->message);
         if (m_services.channelProblem)
@@ -104,7 +104,8 @@ void ExtensionCommandGate::reportWithheld(const ContextCommand &withheld, const 
     });
 }
 
-void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChannel::Peer &peer, bool activates)
+std::optional<QString> ExtensionCommandGate::handleURL(const QString &urlText, const CommandChannel::Peer &peer,
+                                                      bool activates)
 {
     ParsedCommand parsed = ContextCommand::parseExplained(urlText);
     if (parsed.command && !QUrl(urlText).isValid())
@@ -118,7 +119,7 @@ void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChanne
                        kVerdictSeparator + verdict.note);
         if (parsed.withheld)
             reportWithheld(*parsed.withheld, parsed.uncarriedPath, verdict, urlText);
-        return;
+        return parsed.refusal;
     }
     const std::optional<ContextCommand> &command = parsed.command;
 
@@ -131,11 +132,12 @@ void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChanne
             decision.reason.endsWith(verdict.note) ? QString() : kVerdictSeparator + verdict.note;
         m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kVerdictSeparator +
                        decision.reason + sender);
-        return;
+        return decision.reason;
     }
+    // Nothing in the log, as the switch asks; the sender still hears that nothing was done.
     if (command->kind() != ContextCommand::Kind::Settings &&
         !m_services.isEnabled(ModuleIds::contextMenu))
-        return;
+        return QStringLiteral("Sağ Tık Menüsü kapalı");
     m_services.log(QStringLiteral("quorrendel:// kabul ") + host + kVerdictSeparator + verdict.note);
     // Carried out on the next turn, so the sender hears at once that the command arrived even
     // when carrying it out asks the user something; and while an alert is up (its loop still
@@ -149,4 +151,5 @@ void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChanne
             m_services.execute(accepted);
         });
     });
+    return std::nullopt;
 }

@@ -49,7 +49,9 @@ public:
 
     // One command URL from a peer; runs the acceptance steps to their end. An accepted command
     // whose sender asked for it (`activates`) brings the application forward before it is carried out.
-    void handleURL(const QString &urlText, const CommandChannel::Peer &peer, bool activates = false);
+    // Why nothing will be done (the sender is told), or nullopt when the command was taken.
+    std::optional<QString> handleURL(const QString &urlText, const CommandChannel::Peer &peer,
+                                     bool activates = false);
 
     // The URL's host as it is written (case kept), "?" when it has none; control characters
     // become U+FFFD and a host longer than maxLoggedHost is cut there, with "…".

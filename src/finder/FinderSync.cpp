@@ -321,6 +321,8 @@ QString FinderSync::failureLine(const FileSystem::Error &error, const std::optio
     QString description = error.message;
     if (token && !token->isEmpty())
         description.replace(*token, QStringLiteral("…"));
+    if (error.code == CommandChannel::refusedCode)
+        return QStringLiteral("TessaranFinder: komut reddedildi: ") + description;
     return QStringLiteral("TessaranFinder: komut açılamadı: ") + description;
 }
 
@@ -338,12 +340,25 @@ bool FinderSync::run(int tag)
     using CK = ContextCommand::Kind;
     const bool activates = (command.kind() == CK::OpenWith && !command.app()) || command.kind() == CK::OpenInFiles
                            || command.kind() == CK::Settings;
-    const std::optional<QString> token = readToken();
-    const QString url = command.urlText(token);
-    bool handedOff = false;
-    m_workspace.openURL(url, activates, [&handedOff, token](const std::optional<FileSystem::Error> &error) {
-        handedOff = !error;
-        openCompletion(error, token);
-    });
-    return handedOff;
+    std::optional<QString> token = readToken();
+    std::optional<FileSystem::Error> error = handOff(command.urlText(token), activates);
+    // As the system starts an application to hand it a URL; the copy it starts writes a token of
+    // its own, which the command then carries.
+    if (error && CommandChannel::noListener(*error) && m_startApplication) {
+        if (const std::optional<QString> notStarted = m_startApplication()) {
+            error = FileSystem::Error{error->code, *notStarted};
+        } else {
+            token = readToken();
+            error = handOff(command.urlText(token), activates);
+        }
+    }
+    openCompletion(error, token);
+    return !error;
+}
+
+std::optional<FileSystem::Error> FinderSync::handOff(const QString &url, bool activates)
+{
+    std::optional<FileSystem::Error> failure;
+    m_workspace.openURL(url, activates, [&failure](const std::optional<FileSystem::Error> &error) { failure = error; });
+    return failure;
 }

@@ -11,6 +11,7 @@
 class Workspace;
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -44,12 +45,19 @@ public:
     std::optional<Image> fileTypeIcon(const std::optional<QString> &ext);
     std::optional<Image> appIcon(const std::optional<QString> &path);
 
-    // The action of every command item: hands pending()[tag] to the application. True when the
-    // URL was handed off; false for a stale tag or when the workspace could not open it.
+    // Starts the application when no copy takes commands and waits until one does; the text of
+    // what went wrong otherwise. The executable sets it; without one a command needs a running copy.
+    using ApplicationStarter = std::function<std::optional<QString>()>;
+    void setApplicationStarter(ApplicationStarter starter) { m_startApplication = std::move(starter); }
+
+    // The action of every command item: hands pending()[tag] to the application, first starting
+    // it when none runs (the URL then carries the token the new copy wrote). True when the
+    // application took the command; false for a stale tag, when it could not be reached or
+    // started, or when it refused the command.
     bool run(int tag);
     // The token file beside the application's command socket (CommandChannel::findSocket).
     std::optional<QString> readToken() const;
-    // The workspace's completion: one log line for a URL that failed to open.
+    // The workspace's completion: one log line for a URL that failed to open or was refused.
     static void openCompletion(const std::optional<FileSystem::Error> &error, const std::optional<QString> &token);
     static QString failureLine(const FileSystem::Error &error, const std::optional<QString> &token);
 
@@ -73,7 +81,11 @@ private:
     std::shared_ptr<Menu> newMenu(const ContextMenuConfig &config, const QString &folder);
     QStringList openable(const QStringList &selection) const;
 
+    // The URL handed to the workspace; its error, if any.
+    std::optional<FileSystem::Error> handOff(const QString &url, bool activates);
+
     Workspace &m_workspace;
+    ApplicationStarter m_startApplication;
     QString m_home;
     std::optional<Cached> m_cached;
     QList<ContextCommand> m_pending;

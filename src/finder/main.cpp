@@ -1,6 +1,8 @@
 // The Finder extension; on this machine it also plays the host's side from its command line.
+#include "ApplicationStart.h"
 #include "FinderSync.h"
 
+#include "platform/Bundle.h"
 #include "platform/CommandChannel.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -185,8 +187,23 @@ int main(int argc, char **argv)
     // The application's URLs go through its command channel, as the system would deliver them.
     // The file manager that started us may have given another environment than the
     // application's: the socket is looked for in every place the application may have chosen.
-    workspace.setSchemeHandler(AppIdentity::urlScheme, [](const QString &url, bool activates) {
-        return CommandChannel::send(url, CommandChannel::findSocket(), 3000, activates);
+    // A copy just started may still be building its first window when the command comes: it is
+    // given as long to answer as it had to start.
+    bool started = false;
+    workspace.setSchemeHandler(AppIdentity::urlScheme, [&started](const QString &url, bool activates) {
+        const int timeoutMs = started ? int(ApplicationStart::readyTimeout * 1000) : 3000;
+        return CommandChannel::send(url, CommandChannel::findSocket(), timeoutMs, activates);
+    });
+    // A command chosen while the application is not running starts it, as the system would.
+    extension.setApplicationStarter([&started] {
+        const std::optional<Bundle> &own = Bundle::main();
+        const std::optional<QString> program = own ? ApplicationStart::program(own->path()) : std::nullopt;
+        if (!program)
+            return std::optional<QString>(AppIdentity::productName +
+                                          QStringLiteral(" çalışmıyor ve bu uzantı onun paketinde değil"));
+        const std::optional<QString> failure = ApplicationStart::startAndWait(*program, FileSystem::homeFolder());
+        started = !failure;
+        return failure;
     });
 
     int rc = 0;

@@ -70,6 +70,14 @@ QString Bundle::shortVersion() const
     return v.metaType().id() == QMetaType::QString ? v.toString() : QString();
 }
 
+std::optional<QString> Bundle::executablePath() const
+{
+    const QVariant v = m_info.value(QStringLiteral("CFBundleExecutable"));
+    if (v.metaType().id() != QMetaType::QString || v.toString().isEmpty() || v.toString().contains(QLatin1Char('/')))
+        return std::nullopt;
+    return contentsPath() + QStringLiteral("/MacOS/") + v.toString();
+}
+
 std::optional<QString> Bundle::launcher() const
 {
     const QVariant v = m_info.value(QStringLiteral("TessaranLauncher"));

@@ -25,6 +25,8 @@ public:
     QString shortVersion() const;
     QVariant infoValue(const QString &key) const { return m_info.value(key); }
     const QVariantMap &info() const { return m_info; }
+    // Contents/MacOS/<CFBundleExecutable>; nullopt when the Info.plist names none (or a path).
+    std::optional<QString> executablePath() const;
     // The program an install put outside the bundle to start it (Info.plist "TessaranLauncher",
     // a path relative to the bundle's folder), when it is there and executable; nullopt in the
     // build tree, which has none.

@@ -21,6 +21,9 @@ namespace {
 
 // What follows the URL on a line that asks for the application to come forward.
 const QByteArray channelActivateMark = QByteArrayLiteral("\tactivate");
+// The answers: a command taken, and one refused (followed by the reason and a line feed).
+const QByteArray channelAccepted = QByteArrayLiteral("ok\n");
+const QByteArray channelRefused = QByteArrayLiteral("refused\t");
 
 constexpr char kChannelSocketName[] = "commands.sock";
 
@@ -69,6 +72,24 @@ void channelClose(int &fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// "refused", a tab, the reason on one line and a line feed, within maxReplyBytes: a reason may
+// quote what the sender sent.
+QByteArray channelRefusal(const QString &reason)
+{
+    QString line = reason.isEmpty() ? QStringLiteral("?") : reason;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const qsizetype room = CommandChannel::maxReplyBytes - channelRefused.size() - 1;
+    QByteArray text = line.toUtf8();
+    if (text.size() > room) {
+        const QByteArray ellipsis = QStringLiteral("…").toUtf8();
+        qsizetype cut = room - ellipsis.size();
+        while (cut > 0 && (static_cast<unsigned char>(text.at(cut)) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        text = text.left(cut) + ellipsis;
+    }
+    return channelRefused + text + '\n';
 }
 
 } // namespace
@@ -130,7 +151,7 @@ bool channelListening(const QString &path)
 
 } // namespace
 
-QString CommandChannel::findSocket()
+std::optional<QString> CommandChannel::listeningSocket()
 {
     for (const QString &folder : AppPaths::runtimeCandidates()) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(kChannelSocketName);
@@ -141,7 +162,12 @@ QString CommandChannel::findSocket()
             st.st_uid == ::geteuid() && channelListening(path))
             return path;
     }
-    return defaultSocketPath();
+    return std::nullopt;
+}
+
+bool CommandChannel::noListener(const FileSystem::Error &error)
+{
+    return error.code == ENOENT || error.code == ECONNREFUSED;
 }
 
 std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
@@ -330,13 +356,13 @@ void CommandChannel::readFrom(quint64 id)
     // Out of the table first: the handler may stop the channel.
     std::unique_ptr<Connection> taken = std::move(it->second);
     m_connections.erase(it);
-    if (m_handler) {
-        const bool activates = line.endsWith(channelActivateMark);
-        m_handler(Request{QString::fromUtf8(activates ? line.chopped(channelActivateMark.size()) : line),
-                          taken->peer, activates});
-    }
-    static const char reply[] = "ok\n";
-    ::send(taken->fd, reply, sizeof reply - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const bool activates = line.endsWith(channelActivateMark);
+    Request request{QString::fromUtf8(activates ? line.chopped(channelActivateMark.size()) : line), taken->peer,
+                    activates, std::nullopt};
+    if (m_handler)
+        m_handler(request);
+    const QByteArray reply = request.refusal ? channelRefusal(*request.refusal) : channelAccepted;
+    ::send(taken->fd, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 void CommandChannel::drop(quint64 id)
@@ -441,11 +467,11 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
                 return fail(code);
         }
         for (;;) {
-            char chunk[64];
+            char chunk[256];
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n > 0) {
                 reply.append(chunk, n);
-                if (reply.contains('\n') || reply.size() > 16)
+                if (reply.contains('\n') || reply.size() > maxReplyBytes)
                     break;
                 continue;
             }
@@ -467,7 +493,11 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
     channelClose(folderFd);
     if (code != 0)
         return channelError(code);
-    if (!reply.startsWith("ok\n"))
-        return channelError(EPROTO);
-    return std::nullopt;
+    if (reply.startsWith(channelAccepted))
+        return std::nullopt;
+    const qsizetype lineEnd = reply.indexOf('\n');
+    if (reply.startsWith(channelRefused) && lineEnd > 0)
+        return FileSystem::Error{refusedCode, QString::fromUtf8(reply.mid(channelRefused.size(),
+                                                                          lineEnd - channelRefused.size()))};
+    return channelError(EPROTO);
 }

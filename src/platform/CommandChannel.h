@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,9 +16,10 @@ class QSocketNotifier;
 
 // How command URLs reach the running application, in place of Apple events: a Unix socket in a
 // folder only the user can enter. A client sends one URL, ending in a line feed, per connection
-// and waits for "ok"; the connection stays open while the application looks at the sender, so
-// the sender cannot be gone (and its pid reused) before it has been identified. No token ever
-// travels on a command line.
+// and waits for the answer: "ok" when the application took the command, "refused", a tab and
+// the reason when it did not (an older client reads anything but "ok" as a failure). The
+// connection stays open while the application looks at the sender, so the sender cannot be gone
+// (and its pid reused) before it has been identified. No token ever travels on a command line.
 class CommandChannel : public QObject
 {
     Q_OBJECT
@@ -39,11 +41,17 @@ public:
         QString url;
         Peer peer;
         bool activates = false; // the sender asks for the application to come forward
+        // Set by the handler that refuses the command, to why; the client is told so, not "ok".
+        std::optional<QString> refusal;
     };
 
-    using Handler = std::function<void(const Request &)>;
+    using Handler = std::function<void(Request &)>;
 
     static constexpr qsizetype maxRequestBytes = 1 << 20;
+    // The longest answer; a longer reason is cut.
+    static constexpr qsizetype maxReplyBytes = 1024;
+    // send()'s error code for a command the application refused; the message is its reason.
+    static constexpr int refusedCode = ECANCELED;
     // A client writes its whole line as soon as it is connected (usually before it is accepted):
     // a connection whose line is not complete by then is closed unanswered.
     static constexpr double requestTimeout = 1.0;
@@ -63,9 +71,14 @@ public:
 
     // "commands.sock" in the suite's runtime folder (AppPaths::runtimeDir).
     static QString defaultSocketPath();
-    // For a client: the first of AppPaths::runtimeCandidates() that holds a socket of this user,
-    // else defaultSocketPath(). A client may run with another environment than the application.
-    static QString findSocket();
+    // For a client: the first of AppPaths::runtimeCandidates() that holds a socket of this user
+    // that takes connections, else defaultSocketPath(). A client may run with another
+    // environment than the application.
+    static QString findSocket() { return listeningSocket().value_or(defaultSocketPath()); }
+    // The same socket; nullopt while no application listens.
+    static std::optional<QString> listeningSocket();
+    // Whether a failed send() met no application at all (no socket, or one nobody listens on).
+    static bool noListener(const FileSystem::Error &error);
 
     const QString &socketPath() const { return m_socketPath; }
     bool isListening() const { return m_listenFd >= 0; }
@@ -77,8 +90,9 @@ public:
     std::optional<FileSystem::Error> start(Handler handler);
     void stop();
 
-    // The client: sends one URL and waits for the application's acknowledgement. Blocking. With
-    // `activates` the line carries a tab and "activate" after the URL (a URL holds no tab).
+    // The client: sends one URL and waits for the application's answer. Blocking. With
+    // `activates` the line carries a tab and "activate" after the URL (a URL holds no tab). A
+    // refused command gives refusedCode with the application's reason.
     static std::optional<FileSystem::Error> send(const QString &url, const QString &socketPath = defaultSocketPath(),
                                                  int timeoutMs = 3000, bool activates = false);
 

@@ -297,17 +297,24 @@ bool readAvailable(int fd, const Take &take)
 
 } // namespace
 
-Process::PipeReader Process::cappedReader(QByteArray &buffer, std::mutex *lock, qsizetype cap)
+Process::PipeReader Process::cappedReader(QByteArray &buffer, std::mutex *lock, qsizetype cap, bool keepFirst)
 {
-    return [this, &buffer, lock, cap](int fd) {
+    return [this, &buffer, lock, cap, keepFirst](int fd) {
         return readAvailable(fd, [&](const char *data, ssize_t n) {
             std::unique_lock<std::mutex> guard;
             if (lock)
                 guard = std::unique_lock(*lock);
-            buffer.append(data, n);
-            if (buffer.size() <= cap)
+            const qsizetype room = cap - buffer.size();
+            if (n <= room) {
+                buffer.append(data, n);
                 return true;
-            buffer.remove(0, buffer.size() - cap);
+            }
+            if (keepFirst) {
+                buffer.append(data, std::max<qsizetype>(room, 0));
+            } else {
+                buffer.append(data, n);
+                buffer.remove(0, buffer.size() - cap);
+            }
             m_overflowed = true;
             return false; // let the wait see it now
         });

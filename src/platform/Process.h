@@ -73,9 +73,10 @@ public:
     // the memory.
     static constexpr qsizetype outputCap = 1024 * 1024;
     // A reader into `buffer` (under `lock` when given) that keeps its last `cap` bytes, where a
-    // probe's closing lines are. Once more came, waitCollecting stops waiting and ends the
-    // child's group as on a time-out, and outputOverflowed() says so.
-    PipeReader cappedReader(QByteArray &buffer, std::mutex *lock = nullptr, qsizetype cap = outputCap);
+    // probe's closing lines are, or with `keepFirst` its first. Once more came, waitCollecting
+    // stops waiting and ends the child's group as on a time-out, and outputOverflowed() says so.
+    PipeReader cappedReader(QByteArray &buffer, std::mutex *lock = nullptr, qsizetype cap = outputCap,
+                            bool keepFirst = false);
     // A reader that drains its pipe and keeps nothing (an output nobody reads must still flow).
     static PipeReader discardingReader();
     bool outputOverflowed() const { return m_overflowed; }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -19,15 +20,26 @@ std::atomic<int> g_quitWakers[4] = {-1, -1, -1, -1};
 int g_deadline = -1; // eventfd of the thread that ends a process whose quit does not finish
 std::atomic<int> g_signal{0};
 std::atomic<int> g_graceMs{5000};
+std::atomic<void (*)()> g_firstSignalHook{nullptr};
 
+// Ends the process by `sig`, as if it had no handler: a service manager reads that as a clean
+// stop, where an exit status of 128 + sig would be a failure. Raised in this very thread, with
+// the signal let through here: sent to the process instead, it could stay pending (blocked in
+// this thread, which runs a handler, and in a thread still running the first signal's) while the
+// fallback below ended the process first.
 void endBy(int sig)
 {
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     ::sigaction(sig, &plain, nullptr);
-    ::kill(::getpid(), sig);
-    ::_exit(128 + sig); // only when the signal is blocked in every thread
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    // A signal already pending is delivered here at once, and ends the process.
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig); // not reached: a default-action quit signal ends the process
 }
 
 void onQuitSignal(int sig)
@@ -36,6 +48,8 @@ void onQuitSignal(int sig)
     int none = 0;
     if (!g_signal.compare_exchange_strong(none, sig))
         endBy(sig);
+    if (void (*hook)() = g_firstSignalHook.load())
+        hook();
     const quint64 one = 1;
     for (std::atomic<int> &waker : g_quitWakers) {
         if (const int fd = waker.load(); fd >= 0)
@@ -101,6 +115,11 @@ void alsoWake(int eventFd)
 void setGraceMilliseconds(int milliseconds)
 {
     g_graceMs.store(milliseconds);
+}
+
+void setFirstSignalHookForTests(void (*hook)())
+{
+    g_firstSignalHook.store(hook);
 }
 
 } // namespace QuitSignals

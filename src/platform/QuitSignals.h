@@ -13,5 +13,8 @@ void alsoWake(int eventFd);
 
 // How long a quit may take before the process is ended; tests shorten it.
 void setGraceMilliseconds(int milliseconds);
+// Tests only: runs inside the handler of the first signal, in the thread it interrupted, before the
+// quit is asked for (async-signal-safe calls only). A test holds that thread there.
+void setFirstSignalHookForTests(void (*hook)());
 
 } // namespace QuitSignals

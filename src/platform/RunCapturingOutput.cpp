@@ -1,5 +1,6 @@
 #include "platform/RunCapturingOutput.h"
 
+#include "platform/Log.h"
 #include "platform/Process.h"
 
 #include <QStringDecoder>
@@ -46,11 +47,19 @@ QString runCapturingOutput(const QString &path, const QStringList &arguments, do
 
     QByteArray out;
     const bool timedOut = child->waitCollecting(
-        timeout, child->cappedReader(out), [](int fd) { return captureReadChunk(fd, nullptr); },
-        kCaptureKillGrace, kCaptureDrainLimit);
-    // Past the cap the tool was ended: what is left is no whole answer.
-    if (timedOut || child->outputOverflowed())
+        timeout, child->cappedReader(out, nullptr, kRunCapturingOutputCap, true),
+        [](int fd) { return captureReadChunk(fd, nullptr); }, kCaptureKillGrace, kCaptureDrainLimit);
+    if (timedOut)
         return QString();
+    if (child->outputOverflowed()) {
+        // Never an empty answer as if the tool had said nothing: its first lines, no line cut.
+        if (const qsizetype lastLine = out.lastIndexOf('\n'); lastLine >= 0)
+            out.truncate(lastLine + 1);
+        Log::error(QStringLiteral("tools"), path + QStringLiteral(": çıktısı %1 MiB sınırını aştı; araç durduruldu, "
+                                                                  "ilk %2 bayt alındı")
+                                                       .arg(kRunCapturingOutputCap / (1024 * 1024))
+                                                       .arg(out.size()));
+    }
 
     QStringDecoder decoder(QStringDecoder::Utf8);
     return decoder.decode(out);

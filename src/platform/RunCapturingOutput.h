@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // Runs a tool (no shell, our environment and working folder inherited), waits for it to end and
 // returns what it wrote to standard output, decoded as UTF-8 with invalid bytes replaced. Standard
@@ -10,8 +11,11 @@
 //
 // A tool that has not ended within `timeout` seconds is ended (its whole process group) and the
 // call gives "", so a hung tool cannot hold a worker for ever; every caller already reads "" as
-// "no answer". So does one whose output passes Process::outputCap: it is ended at that point.
+// "no answer".
 inline constexpr double kRunCapturingOutputTimeout = 30.0;
+// The output is returned whole up to this many bytes. A tool that writes more is ended there, and
+// what it wrote up to its last whole line within the cap is returned, with a note in the log.
+inline constexpr qsizetype kRunCapturingOutputCap = 16 * 1024 * 1024;
 
 QString runCapturingOutput(const QString &path, const QStringList &arguments,
                            double timeout = kRunCapturingOutputTimeout);

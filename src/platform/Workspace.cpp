@@ -269,14 +269,13 @@ void Workspace::open(const QStringList &paths, const QString &application, OpenC
         return;
     }
     const std::optional<Bundle> bundle = Bundle::atPath(application);
-    const QString executable =
-        bundle ? bundle->infoValue(QStringLiteral("CFBundleExecutable")).toString() : QString();
-    if (executable.isEmpty() || executable.contains(QLatin1Char('/'))) {
+    const std::optional<QString> executable = bundle ? bundle->executablePath() : std::nullopt;
+    if (!executable) {
         finish(QStringLiteral("Uygulama bulunamadı: ") + application);
         return;
     }
     Process::Launch launch;
-    launch.program = bundle->contentsPath() + QStringLiteral("/MacOS/") + executable;
+    launch.program = *executable;
     launch.arguments = paths;
     launch.captureOutput = false;
     QString error;

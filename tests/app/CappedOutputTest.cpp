@@ -3,7 +3,6 @@
 #include "TempHome.h"
 #include "app/CommandRunner.h"
 #include "platform/Process.h"
-#include "platform/RunCapturingOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +41,4 @@ TEST_F(TempHomeTest, OutputUnderTheCapIsWholeAndNotAnError)
     EXPECT_FALSE(r.outputTooLarge);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.out, QString(Process::outputCap, QLatin1Char('a')));
-}
-
-TEST_F(TempHomeTest, CapturedToolOutputPastTheCapIsNoAnswer)
-{
-    EXPECT_EQ(
-        runCapturingOutput(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("yes")}, 120.0),
-        QString());
-    EXPECT_EQ(
-        runCapturingOutput(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo hallo")}),
-        QStringLiteral("hallo\n"));
 }

@@ -98,9 +98,15 @@ protected:
                QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder");
     }
 
+    struct Chosen
+    {
+        int exitCode = -1;
+        QString errors;
+    };
+
     // Plays Finder: the menu of `kind` for `target` with `selection`, then picks `title`.
-    int choose(int kind, const QString &target, const QStringList &selection, const QString &title,
-               const QString &executable = finderExecutable())
+    Chosen chooseAndTell(int kind, const QString &target, const QStringList &selection, const QString &title,
+                         const QString &executable = finderExecutable())
     {
         QStringList args{QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--target"), target};
         for (const QString &path : selection)
@@ -110,9 +116,16 @@ protected:
         finder.setProcessEnvironment(environment());
         finder.start(executable, args);
         EXPECT_TRUE(finder.waitForFinished(15000));
-        if (finder.exitCode() != 0)
-            ADD_FAILURE() << "TessaranFinder: " << finder.readAllStandardError().toStdString();
-        return finder.exitCode();
+        return {finder.exitCode(), QString::fromUtf8(finder.readAllStandardError())};
+    }
+
+    // The same, for a command the application takes.
+    int choose(int kind, const QString &target, const QStringList &selection, const QString &title)
+    {
+        const Chosen chosen = chooseAndTell(kind, target, selection, title);
+        if (chosen.exitCode != 0)
+            ADD_FAILURE() << "TessaranFinder: " << chosen.errors.toStdString();
+        return chosen.exitCode;
     }
 
     ContextMenuConfig configOnDisk() const
@@ -144,7 +157,10 @@ TEST_F(ApplicationEndToEndTest, WritesTheConfigurationAndRefusesCommandsFromOthe
     const QString url = ContextCommand::makeNew(QStringLiteral("txt"), target).urlText(token());
     // The application answers after hashing this test program, which under the sanitizers is about
     // 200 MB: more than the extension's three seconds on a loaded machine.
-    EXPECT_FALSE(CommandChannel::send(url, socketPath(), 30000));
+    const auto refused = CommandChannel::send(url, socketPath(), 30000);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, CommandChannel::refusedCode);
+    EXPECT_TRUE(refused->message.startsWith(QStringLiteral("gönderen uzantı değil: "))) << refused->message.toStdString();
     const QString log = stopApp();
     EXPECT_TRUE(QDir(target).isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// REDDEDİLDİ new \u2014 gönderen uzantı değil: ")))
@@ -199,17 +215,26 @@ TEST_F(ApplicationEndToEndTest, WrongTokenAndForeignSendersAreRefusedAndLogged)
     const QString target = scratch() + QStringLiteral("/Belgeler");
     QDir().mkpath(target);
 
-    // The extension itself, but with a token that is not this launch's.
+    // The extension itself, but with a token that is not this launch's: it hears the refusal,
+    // says it and fails, instead of reporting a command done that was not.
     const QString real = token();
     writeFile(runtimeFolder() + QStringLiteral("/session-token"), QByteArray(64, 'f'), 0600);
-    EXPECT_EQ(choose(1, target, {}, QStringLiteral("Yeni/Metin Belgesi")), 0);
+    const Chosen stale = chooseAndTell(1, target, {}, QStringLiteral("Yeni/Metin Belgesi"));
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_TRUE(stale.errors.contains(
+        QStringLiteral("TessaranFinder: komut reddedildi: oturum belirteci yok ya da yanlış")))
+        << stale.errors.toStdString();
     writeFile(runtimeFolder() + QStringLiteral("/session-token"), real.toUtf8(), 0600);
 
     // A copy of the extension outside the application's bundle, with the right token.
     const QString copy = scratch() + QStringLiteral("/TessaranFinder");
     ASSERT_TRUE(QFile::copy(finderExecutable(), copy));
     QFile::setPermissions(copy, QFile::permissions(finderExecutable()));
-    choose(1, target, {}, QStringLiteral("Yeni/Metin Belgesi"), copy);
+    const Chosen foreign = chooseAndTell(1, target, {}, QStringLiteral("Yeni/Metin Belgesi"), copy);
+    EXPECT_EQ(foreign.exitCode, 1);
+    EXPECT_TRUE(foreign.errors.contains(QStringLiteral("TessaranFinder: komut reddedildi: gönderen uzantı değil: ")))
+        << foreign.errors.toStdString();
+    EXPECT_FALSE(foreign.errors.contains(real)) << foreign.errors.toStdString();
 
     const QString log = stopApp();
     EXPECT_TRUE(QDir(target).isEmpty());
@@ -344,8 +369,13 @@ TEST_F(ApplicationEndToEndTest, ACommandThatIsNoneIsRefusedAloud)
 {
     startApp();
     const QString url = QStringLiteral("quorrendel://openwith?app=/bin/sh&path=/tmp/x&t=") + token();
-    EXPECT_FALSE(CommandChannel::send(url, socketPath(), 30000));
-    EXPECT_FALSE(CommandChannel::send(QStringLiteral("quorrendel://format?dir=/"), socketPath(), 30000));
+    const auto notAnApplication = CommandChannel::send(url, socketPath(), 30000);
+    ASSERT_TRUE(notAnApplication);
+    EXPECT_EQ(notAnApplication->code, CommandChannel::refusedCode);
+    EXPECT_EQ(notAnApplication->message, QStringLiteral("uygulama ne .app paketi ne masaüstü girdisi: app"));
+    const auto unknown = CommandChannel::send(QStringLiteral("quorrendel://format?dir=/"), socketPath(), 30000);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->message, QStringLiteral("bilinmeyen komut"));
     const QString log = stopApp();
     EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// REDDEDİLDİ openwith \u2014 uygulama ne .app paketi ne "
                                             "masaüstü girdisi: app \u2014 ")))

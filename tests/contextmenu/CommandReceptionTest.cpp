@@ -223,8 +223,16 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
         verdict = c.sender;
         modulesOff = c.contextMenuOn ? QSet<QString>{} : QSet<QString>{QStringLiteral("contextmenu")};
         ExtensionCommandGate gate(services());
-        gate.handleURL(c.url, CommandChannel::Peer{7, 0, -1});
+        const std::optional<QString> refusal = gate.handleURL(c.url, CommandChannel::Peer{7, 0, -1});
         EXPECT_EQ(lines, c.expectedLines);
+        // The sender hears whether anything will be done, and why not: the logged reason, or the
+        // switch (which logs nothing).
+        EXPECT_EQ(refusal.has_value(), c.expectedExecuted.isEmpty());
+        if (refusal && !lines.isEmpty()) {
+            EXPECT_TRUE(lines.first().contains(kSep + *refusal)) << refusal->toStdString();
+        } else if (refusal) {
+            EXPECT_EQ(*refusal, QStringLiteral("Sağ Tık Menüsü kapalı"));
+        }
         scheduler.runPending();
         EXPECT_EQ(executed, c.expectedExecuted);
         EXPECT_EQ(reports, c.expectedReports);
@@ -262,8 +270,9 @@ TEST_F(CommandReceptionTest, ACommandThatAsksToActivateBringsTheApplicationForwa
     gate.applicationWillFinishLaunching(socket);
     gate.applicationDidFinishLaunching();
     ASSERT_TRUE(gate.channel() && gate.channel()->isListening());
+    std::optional<FileSystem::Error> error;
     const auto send = [&](const QString &url, bool activates) {
-        std::optional<FileSystem::Error> error;
+        error.reset();
         std::atomic<bool> sent{false};
         std::thread client([&] {
             error = CommandChannel::send(url, socket, 3000, activates);
@@ -286,7 +295,11 @@ TEST_F(CommandReceptionTest, ACommandThatAsksToActivateBringsTheApplicationForwa
     ASSERT_TRUE(send(other, true));
     ASSERT_TRUE(send(files, true));
     ASSERT_TRUE(send(paste, false));
-    ASSERT_TRUE(send(QStringLiteral("quorrendel://files?path=/tmp/a&t=kotu"), true));
+    // A refused one is answered so, over the same channel.
+    ASSERT_FALSE(send(QStringLiteral("quorrendel://files?path=/tmp/a&t=kotu"), true));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, CommandChannel::refusedCode);
+    EXPECT_EQ(error->message, QStringLiteral("oturum belirteci yok ya da yanlış"));
     const auto executed = [](const QString &url) -> QString {
         const std::optional<ContextCommand> command = ContextCommand::parse(url);
         return QStringLiteral("execute ") + (command ? command->urlText() : url);
@@ -346,7 +359,9 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
     });
     TestWait::until([&] { return sent.load(); });
     client.join();
-    EXPECT_FALSE(sendError);
+    ASSERT_TRUE(sendError);
+    EXPECT_EQ(sendError->code, CommandChannel::refusedCode);
+    EXPECT_TRUE(sendError->message.startsWith(QStringLiteral("gönderen uzantı değil: "))) << sendError->message.toStdString();
     QCoreApplication::processEvents();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep +

@@ -17,6 +17,11 @@
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -582,9 +587,11 @@ TEST_F(FileManagerActionsEndToEndTest, ASelectionWithANameThatIsNotUtf8IsRefused
             ASSERT_GE(fd, 0);
             ::close(fd);
         }
-        // The extension ends once the application has taken the command in and logged it.
+        // The extension ends once the application has answered: it says the refusal and fails.
         const RawRun run = runRaw(cutCommand(format, mixed), base);
-        EXPECT_EQ(run.status, 0) << run.errors.constData();
+        EXPECT_EQ(run.status, 1) << run.errors.constData();
+        EXPECT_TRUE(run.errors.contains("TessaranFinder: komut reddedildi: yol UTF-8 değil: path"))
+            << run.errors.constData();
         ++formats;
     }
     EXPECT_TRUE(endApplication(*app));
@@ -596,4 +603,93 @@ TEST_F(FileManagerActionsEndToEndTest, ASelectionWithANameThatIsNotUtf8IsRefused
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("quorrendel:// kabul")), 0) << log.toStdString();
     EXPECT_EQ(ContextMenuConfig::load(support + QStringLiteral("/ContextMenu.json")).cutPaths, QStringList());
+}
+
+namespace {
+
+// The process that listens on the application's command socket, as the kernel names it.
+pid_t listenerPid()
+{
+    const std::optional<QString> path = CommandChannel::listeningSocket();
+    if (!path)
+        return 0;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(*path);
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return 0;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    const bool known = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+                       ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return known ? peer.pid : 0;
+}
+
+class ApplicationNotRunningTest : public FileManagerActionsEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        FileManagerActionsEndToEndTest::SetUp();
+        // The last place the extension looks for a running copy lies under TMPDIR: a copy running
+        // on this machine must not answer in the test's place.
+        m_temporary = qgetenv("TMPDIR");
+        m_hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+        QDir().mkpath(scratch() + QStringLiteral("/tmp"));
+        qputenv("TMPDIR", QFile::encodeName(scratch() + QStringLiteral("/tmp")));
+    }
+
+    void TearDown() override
+    {
+        // The copy the extension started is no child of ours: asked to quit, and awaited.
+        if (m_started > 0) {
+            const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_started, 0));
+            ::kill(m_started, SIGTERM);
+            pollfd ended{pidfd, POLLIN, 0};
+            if (pidfd >= 0 && ::poll(&ended, 1, 30000) != 1)
+                ::kill(m_started, SIGKILL);
+            if (pidfd >= 0)
+                ::close(pidfd);
+        }
+        if (m_hadTemporary)
+            qputenv("TMPDIR", m_temporary);
+        else
+            qunsetenv("TMPDIR");
+        FileManagerActionsEndToEndTest::TearDown();
+    }
+
+    pid_t m_started = 0;
+    QByteArray m_temporary;
+    bool m_hadTemporary = false;
+};
+
+} // namespace
+
+// The application not running, an item chosen in the file manager starts it (the copy the
+// extension's bundle belongs to, in the home folder), waits for it and hands it the command,
+// with the token the new copy wrote: none was there before, as after a restart. (Before: "komut
+// açılamadı: Connection refused", exit 1, nothing done.)
+TEST_F(ApplicationNotRunningTest, AnItemChosenStartsTheApplicationAndIsCarriedOut)
+{
+    ASSERT_FALSE(config().save(ContextMenuConfig::supportDirectory(home())));
+    writeActions(config());
+    ASSERT_FALSE(CommandChannel::listeningSocket());
+    ASSERT_FALSE(QFile::exists(runtime() + QStringLiteral("/tessaran/session-token")));
+    const QByteArray folder = QFile::encodeName(scratch()) + "/Belgeler 'tek' $HOME";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folder)));
+
+    const RawRun made = runRaw(newCommand(Format::fileManagerActions, folder), folder);
+    m_started = listenerPid();
+    EXPECT_EQ(made.status, 0) << made.errors.constData();
+    ASSERT_GT(m_started, 0) << "no application listens";
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(QFile::decodeName(folder) + QStringLiteral("/Yeni Metin Belgesi.txt")); },
+                          15000));
+    const QString proc = QStringLiteral("/proc/") + QString::number(m_started);
+    EXPECT_EQ(QFileInfo(proc + QStringLiteral("/exe")).canonicalFilePath(),
+              QFileInfo(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran")).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(proc + QStringLiteral("/cwd")).canonicalFilePath(), QFileInfo(home()).canonicalFilePath());
 }

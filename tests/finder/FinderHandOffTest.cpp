@@ -9,8 +9,9 @@
 #include "shared/AppIdentity.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -273,14 +274,94 @@ TEST_F(FinderExecutableTest, ChooseReachesTheApplicationsChannel)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(missing.err.isEmpty());
     EXPECT_EQ(received.size(), 1);
+}
 
-    // Nobody listening: exit 1 and one line that does not carry the token.
-    channel.stop();
+// A command the application refuses is no success: the extension says why and fails.
+TEST_F(FinderExecutableTest, ARefusedCommandIsSaidAndFails)
+{
+    writeConfig(fixtureConfig());
+    writeFile(runtime() + QStringLiteral("/tessaran/session-token"), fhToken.toUtf8(), 0600);
+    CommandChannel channel;
+    ASSERT_FALSE(channel.start([](CommandChannel::Request &request) {
+        request.refusal = QStringLiteral("oturum belirteci yok ya da yanlış");
+    }));
     const Run refused = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), work(),
                                    QStringLiteral("--choose"), QStringLiteral("Gizli Dosyaları Göster")});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("TessaranFinder: komut açılamadı: "))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("TessaranFinder: komut reddedildi: oturum belirteci yok ya da yanlış")))
+        << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(fhToken));
+}
+
+// No copy of the application takes commands: the extension starts the one its bundle belongs to,
+// through the launcher an install put beside it, else the bundle's executable, in the home folder
+// rather than the file manager's. One that ends without taking commands, or none at all, is said
+// (without the token) and the extension fails.
+TEST_F(FinderExecutableTest, AnApplicationThatDoesNotComeUpIsSaid)
+{
+    writeConfig(fixtureConfig());
+    writeFile(runtime() + QStringLiteral("/tessaran/session-token"), fhToken.toUtf8(), 0600);
+    const struct
+    {
+        const char *name;
+        bool inBundle;
+        const char *executable; // the bundle's: what it says it is; nullptr: there is none
+        const char *launcher;   // the install's, beside the bundle; nullptr: none
+        QString said;
+        const char *started; // which of the two ran
+    } cases[] = {
+        {"the bundle's executable", true, "uygulama", nullptr,
+         QStringLiteral("Tessaran başladı ama komut almadan kapandı (çıkış kodu 3)"), "uygulama"},
+        {"an install's launcher first", true, "uygulama", "başlatıcı",
+         QStringLiteral("Tessaran başladı ama komut almadan kapandı (çıkış kodu 3)"), "başlatıcı"},
+        {"a bundle without its executable", true, nullptr, nullptr, QStringLiteral("Tessaran başlatılamadı: "), nullptr},
+        {"no bundle", false, nullptr, nullptr, QStringLiteral("Tessaran çalışmıyor ve bu uzantı onun paketinde değil"),
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString place = scratch() + QLatin1Char('/') + QString::number(&c - cases);
+        const QString app = place + QStringLiteral("/lib/Uygulama.app");
+        const QString appex = app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents");
+        const QString extension =
+            c.inBundle ? appex + QStringLiteral("/MacOS/TessaranFinder") : place + QStringLiteral("/TessaranFinder");
+        const QString marker = place + QStringLiteral("/started");
+        // Says what it is and where it was started, then ends without ever listening.
+        const auto program = [&](const QString &path, const char *word) {
+            writeScript(path, QByteArray("{ echo ") + word + "; pwd -P; } > '" + QFile::encodeName(marker) + "'\nexit 3\n");
+        };
+        QDir().mkpath(QFileInfo(extension).absolutePath());
+        ASSERT_TRUE(QFile::copy(executable(), extension));
+        QFile::setPermissions(extension, QFile::permissions(executable()));
+        if (c.inBundle) {
+            ASSERT_TRUE(QFile::copy(QFileInfo(executable()).absolutePath() + QStringLiteral("/../Info.plist"),
+                                    appex + QStringLiteral("/Info.plist")));
+        }
+        QByteArray info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                          "<key>CFBundleExecutable</key><string>Uygulama</string>";
+        if (c.launcher) {
+            info += "<key>TessaranLauncher</key><string>../../bin/uygulama</string>";
+            program(place + QStringLiteral("/bin/uygulama"), c.launcher);
+        }
+        writeFile(app + QStringLiteral("/Contents/Info.plist"), info + "</dict></plist>");
+        if (c.executable)
+            program(app + QStringLiteral("/Contents/MacOS/Uygulama"), c.executable);
+
+        const Run run = runFinder({}, extension,
+                                  {QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), work(),
+                                   QStringLiteral("--choose"), QStringLiteral("Gizli Dosyaları Göster")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("TessaranFinder: komut açılamadı: ") + c.said))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(fhToken));
+        const std::optional<QByteArray> started = FileSystem::readAll(marker);
+        if (!c.started) {
+            EXPECT_FALSE(started);
+        } else {
+            EXPECT_EQ(started.value_or("?"),
+                      QByteArray(c.started) + '\n' + QFile::encodeName(QFileInfo(home()).canonicalFilePath()) + '\n');
+        }
+    }
 }
 
 TEST_F(FinderExecutableTest, PathsAreTakenAsBytesAndACommandByItsKind)

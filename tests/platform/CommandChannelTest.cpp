@@ -91,6 +91,61 @@ TEST_F(CommandChannelTest, DeliversOneUrlWithItsSender)
     EXPECT_EQ(error->code, ENOENT);
 }
 
+// A command the handler refuses is answered with the refusal and its reason, on one line
+// however the reason reads; a client of an earlier release, which waits for "ok" alone, reads it
+// as a failure too.
+TEST_F(CommandChannelTest, ARefusedCommandIsAnsweredWithItsReason)
+{
+    CommandChannel channel;
+    QString reason;
+    ASSERT_FALSE(channel.start([&](CommandChannel::Request &request) {
+        if (!reason.isEmpty())
+            request.refusal = reason;
+    }));
+    const struct
+    {
+        const char *name;
+        QString reason;
+        QString heard;
+    } cases[] = {
+        {"a reason", QStringLiteral("oturum belirteci yok ya da yanlış"), QStringLiteral("oturum belirteci yok ya da yanlış")},
+        {"line breaks stay on the line", QStringLiteral("a\nb\tc\r\n"), QStringLiteral("a b\tc  ")},
+        {"a long one is cut whole characters at a time", QString(2000, QChar(u'ş')),
+         QString((CommandChannel::maxReplyBytes - 8 - 1 - 3) / 2, QChar(u'ş')) + QStringLiteral("…")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reason = c.reason;
+        const auto error = sendPumping(QStringLiteral("quorrendel://settings"), socketPath());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, CommandChannel::refusedCode);
+        EXPECT_EQ(error->message, c.heard);
+    }
+
+    // The bytes on the wire, as an earlier client reads them: not "ok".
+    reason = QStringLiteral("gönderen doğrulanamadı");
+    QByteArray heard;
+    runPumping([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            ::write(fd, "quorrendel://settings\n", 22) == 22) {
+            char buffer[256];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                heard.append(buffer, n);
+        }
+        ::close(fd);
+    });
+    EXPECT_EQ(heard, QByteArray("refused\tgönderen doğrulanamadı\n"));
+
+    reason.clear();
+    EXPECT_FALSE(sendPumping(QStringLiteral("quorrendel://settings"), socketPath()));
+}
+
 TEST_F(CommandChannelTest, NarrowsItsFolderAndWorksBeyondTheSocketPathLimit)
 {
     const QString deep = home() + QLatin1Char('/') + QString(120, QLatin1Char('d')) + QStringLiteral("/run");

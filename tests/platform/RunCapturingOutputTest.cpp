@@ -49,19 +49,32 @@ TEST_F(RunCapturingOutputTest, ToolThatCannotStartGivesEmptyText)
     EXPECT_EQ(runCapturingOutput(scratch(), {}), QString()); // a folder
 }
 
-TEST_F(RunCapturingOutputTest, ReadsOutputUpToTheCapCompletelyAndEndsAToolPastIt)
+// Output past a pipe's buffer and past the megabyte other captures keep comes back whole up to
+// the stated cap; a tool that writes more is ended there and its first whole lines come back,
+// never an empty text as if it had said nothing. (Before: anything over 1 MiB gave "".)
+TEST_F(RunCapturingOutputTest, OutputComesBackWholeUpToTheCapAndCutAtALineBeyond)
 {
-    // Far beyond a pipe's buffer but under the cap: the tool only ends once we have read it all.
-    const qsizetype under = Process::outputCap - 4096;
-    const QString fits = writeScript(scratch() + QStringLiteral("/fits"),
-                                     "head -c " + QByteArray::number(under) + " /dev/zero | tr '\\0' 'x'\n");
-    const QString out = runCapturingOutput(fits, {});
-    EXPECT_EQ(out.size(), under);
-    EXPECT_EQ(out.count(QLatin1Char('x')), under);
-
-    // Past the cap the tool is ended, not read without bound, and the call gives no answer.
-    const QString endless = writeScript(scratch() + QStringLiteral("/endless"), "yes\n");
-    EXPECT_EQ(runCapturingOutput(endless, {}), QString());
+    const struct
+    {
+        const char *name;
+        QByteArray script;
+        qsizetype size;   // of what comes back
+        QString endsWith; // what it ends with
+    } cases[] = {
+        {"three megabytes", "head -c 3145727 /dev/zero | tr '\\0' 'x'; echo\n", 3 * 1024 * 1024, QStringLiteral("xx\n")},
+        {"exactly the cap", "head -c " + QByteArray::number(kRunCapturingOutputCap) + " /dev/zero | tr '\\0' 'x'\n",
+         kRunCapturingOutputCap, QStringLiteral("xx")},
+        // A line for ever, whose length does not divide the cap: cut after the last whole line.
+        {"a tool that does not stop", "yes 'Klasör 12'\n",
+         kRunCapturingOutputCap - kRunCapturingOutputCap % qsizetype(sizeof "Klasör 12\n" - 1), QStringLiteral("Klasör 12\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tool = writeScript(scratch() + QStringLiteral("/tool-") + QString::number(&c - cases), c.script);
+        const QString out = runCapturingOutput(tool, {});
+        EXPECT_EQ(out.toUtf8().size(), c.size);
+        EXPECT_TRUE(out.endsWith(c.endsWith)) << out.right(20).toStdString();
+    }
 }
 
 TEST_F(RunCapturingOutputTest, HungToolIsEndedAtTheTimeOut)

@@ -2,8 +2,10 @@
 # Installs the build into a temporary prefix (with a blank in its name, stripped, as packagers
 # do) and judges what lands there with this desktop's own tools: desktop-file-validate,
 # appstreamcli, pngcheck and rsvg-convert. Then the installed launcher runs a core print and a
-# windowed flag, and the installed application accepts a command from the installed extension,
-# which it does only when the extension's sealed digest matches the file in the bundle.
+# windowed flag, and a command chosen through the installed extension while the application is
+# not running starts the installed application, which takes the command only when the
+# extension's sealed digest matches the file in the bundle. The build folder's own
+# install_manifest.txt, with which a user removes a real install, is left as it was.
 #   install-test.sh <cmake> <build folder> <application id>
 set -euo pipefail
 cmake="$1"
@@ -19,8 +21,19 @@ cleanup() {
 }
 trap cleanup EXIT
 prefix="$scratch/pre fix"
-"$cmake" --install "$build" --prefix "$prefix" --strip >"$scratch/install.log" 2>&1 \
+manifest="$build/install_manifest.txt"
+if [ -e "$manifest" ]; then cp -p "$manifest" "$scratch/manifest.before"; fi
+# Every install rule is of the default component: naming it installs the same files, and the list
+# goes to that component's manifest, not to the one of a plain install.
+"$cmake" --install "$build" --prefix "$prefix" --strip --component Unspecified >"$scratch/install.log" 2>&1 \
   || fail "install: $(tail -20 "$scratch/install.log")"
+mv "$build/install_manifest_Unspecified.txt" "$scratch/install_manifest.txt" \
+  || fail "the install wrote no manifest"
+if [ -e "$scratch/manifest.before" ]; then
+  cmp -s "$scratch/manifest.before" "$manifest" || fail "the build folder's install_manifest.txt was rewritten"
+else
+  [ ! -e "$manifest" ] || fail "the test left an install_manifest.txt in the build folder"
+fi
 
 bundle="$prefix/lib/tessaran/Tessaran.app"
 appex="$bundle/Contents/PlugIns/TessaranFinder.appex"
@@ -45,7 +58,7 @@ launcher=$(grep -A1 '<key>TessaranLauncher</key>' "$bundle/Contents/Info.plist" 
 ! grep -q TessaranLauncher "$build/Tessaran.app/Contents/Info.plist" || fail "the build tree's bundle names a launcher"
 # Everything that was written at install time is in the manifest, so it can be removed again.
 for f in "$entry" "$appex/Contents/CodeDigest"; do
-  grep -qxF "$f" "$build/install_manifest.txt" || fail "not in install_manifest.txt: $f"
+  grep -qxF "$f" "$scratch/install_manifest.txt" || fail "not in the manifest: $f"
 done
 
 # The menu entry: valid, and starting the launcher by its absolute (quoted) path.
@@ -73,9 +86,11 @@ pngcheck "$scratch/svg.png" | grep -q '(48x48,' || fail "the SVG did not render 
 
 # The launcher starts the bundle's executable with the arguments as given, also through a link
 # and from another folder; a core print needs nothing else.
+# TMPDIR too: the extension's last place to look for a running copy lies under it, and a copy
+# running on this machine must not answer in the installed one's place.
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
-  XDG_CACHE_HOME="$scratch/home/.cache" XDG_RUNTIME_DIR="$scratch/run"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  XDG_CACHE_HOME="$scratch/home/.cache" XDG_RUNTIME_DIR="$scratch/run" TMPDIR="$scratch/tmp"
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR" "$TMPDIR"
 mkdir -p "$HOME" "$scratch/tree/a b" "$scratch/elsewhere"
 touch "$scratch/tree/a b/bir.txt" "$scratch/tree/iki.log"
 unset DISPLAY WAYLAND_DISPLAY
@@ -97,35 +112,48 @@ env -u QT_QPA_PLATFORM "$prefix/bin/tessaran" --select doctor >"$scratch/out" 2>
 # The installed extension's digest is the one sealed beside it ...
 [ "$(sha256sum "$appex/Contents/MacOS/TessaranFinder" | cut -d' ' -f1)" = "$(tr -d '[:space:]' <"$appex/Contents/CodeDigest")" ] \
   || fail "CodeDigest does not match the installed extension"
-# ... and the installed application takes a command from it.
-QT_QPA_PLATFORM=offscreen "$prefix/bin/tessaran" --log-commands >/dev/null 2>"$scratch/app.err" &
+# The installed application, once, as a user first starts it: it writes the menu's configuration,
+# from which the extension builds its menus.
+# Running, and not only a zombie waiting for its parent.
+alive() { [ -e "/proc/$1" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]; }
+stop_app() {
+  kill -TERM "$app_pid"
+  for _ in $(seq 1 100); do
+    alive "$app_pid" || break
+    sleep 0.1
+  done
+  kill -KILL "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true # only a child of ours
+  app_pid=""
+}
+QT_QPA_PLATFORM=offscreen "$prefix/bin/tessaran" >/dev/null 2>"$scratch/app.err" &
 app_pid=$!
-mkdir -p "$scratch/Belgeler"
-sent=""
-# Until the application has its channel and menu configuration up; not a measure of time.
 for _ in $(seq 1 300); do
-  kill -0 "$app_pid" 2>/dev/null || fail "the application ended: $(cat "$scratch/app.err")"
-  if "$appex/Contents/MacOS/TessaranFinder" --kind 1 --target "$scratch/Belgeler" \
-    --choose "Yeni/Metin Belgesi" >/dev/null 2>"$scratch/finder.err"; then
-    sent=yes
-    break
-  fi
+  alive "$app_pid" || fail "the application ended: $(cat "$scratch/app.err")"
+  [ -S "$XDG_RUNTIME_DIR/tessaran/commands.sock" ] && [ -f "$XDG_DATA_HOME/tessaran/ContextMenu.json" ] && break
   sleep 0.1
 done
-[ -n "$sent" ] || fail "the extension could not send: $(cat "$scratch/finder.err")"
+[ -f "$XDG_DATA_HOME/tessaran/ContextMenu.json" ] || fail "the application wrote no menu configuration"
+stop_app
+# ... and, while the application is not running, a command chosen through the extension starts the
+# installed application (through its launcher, as the menu entry does), which takes it.
+mkdir -p "$scratch/Belgeler"
+status=0
+QT_QPA_PLATFORM=offscreen "$appex/Contents/MacOS/TessaranFinder" --kind 1 --target "$scratch/Belgeler" \
+  --choose "Yeni/Metin Belgesi" >/dev/null 2>"$scratch/finder.err" || status=$?
+# The copy it started, by its executable in this prefix.
+for exe in /proc/[0-9]*/exe; do
+  if [ "$(readlink "$exe" 2>/dev/null)" = "$bundle/Contents/MacOS/Tessaran" ]; then
+    app_pid=${exe#/proc/}
+    app_pid=${app_pid%/exe}
+  fi
+done
+[ "$status" -eq 0 ] || fail "the extension: exit $status, $(cat "$scratch/finder.err")"
+[ -n "$app_pid" ] || fail "no installed application is running"
 for _ in $(seq 1 300); do
   [ -f "$scratch/Belgeler/Yeni Metin Belgesi.txt" ] && break
   sleep 0.1
 done
-kill -TERM "$app_pid"
-for _ in $(seq 1 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -KILL "$app_pid" 2>/dev/null || true
-wait "$app_pid" || true
-app_pid=""
-grep -q "kabul new — $id.finder " "$scratch/app.err" \
-  || fail "the installed application did not accept its extension: $(grep -a 'quorrendel://' "$scratch/app.err" || cat "$scratch/app.err")"
 [ -f "$scratch/Belgeler/Yeni Metin Belgesi.txt" ] || fail "no document was created"
-echo "install: $(wc -l <"$build/install_manifest.txt") files; $(grep -a -m1 "kabul new" "$scratch/app.err")"
+stop_app
+echo "install: $(wc -l <"$scratch/install_manifest.txt") files; the extension started the installed application and it made the document"
