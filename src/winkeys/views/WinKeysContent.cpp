@@ -12,6 +12,7 @@
 #include "shared/AppLookup.h"
 #include "shared/ProductName.h"
 #include "ui/AppPickerMenu.h"
+#include "ui/RebuiltBlock.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
@@ -96,72 +97,6 @@ void wkMonospaced(QLabel *label)
     font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     font.setStyleHint(QFont::Monospace);
     label->setFont(font);
-}
-
-// A block rebuilt in place takes its widgets away; the one with the keyboard focus would pass it on
-// through the scroll area, which scrolls to wherever the next one is. The focus goes to the rebuilt
-// block's widget of the same name in the same row, else to that row's first button, else nowhere,
-// and the page stays where it is.
-class WkFocusKeeper
-{
-public:
-    explicit WkFocusKeeper(QWidget *block) : m_block(block)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || !block->isAncestorOf(focus))
-            return;
-        m_name = focus->objectName();
-        for (QWidget *up = focus->parentWidget(); up && up != block; up = up->parentWidget())
-            if (!up->objectName().isEmpty())
-                m_row = up->objectName();
-        m_had = true;
-        focus->clearFocus();
-    }
-    ~WkFocusKeeper()
-    {
-        if (!m_had)
-            return;
-        QWidget *row = nullptr;
-        for (QWidget *candidate : m_block->findChildren<QWidget *>(m_row))
-            if (!candidate->isHidden())
-                row = candidate;
-        if (!row)
-            return;
-        QWidget *same = nullptr;
-        for (QWidget *candidate : row->findChildren<QWidget *>(m_name))
-            if (!candidate->isHidden() && candidate->focusPolicy() != Qt::NoFocus)
-                same = candidate;
-        if (!same) {
-            for (QAbstractButton *button : row->findChildren<QAbstractButton *>())
-                if (!button->isHidden() && button->focusPolicy() != Qt::NoFocus) {
-                    same = button;
-                    break;
-                }
-        }
-        if (same)
-            same->setFocus(Qt::OtherFocusReason);
-    }
-    WkFocusKeeper(const WkFocusKeeper &) = delete;
-    WkFocusKeeper &operator=(const WkFocusKeeper &) = delete;
-
-private:
-    QWidget *m_block;
-    QString m_name;
-    QString m_row;
-    bool m_had = false;
-};
-
-void wkClear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Later: a button of the old row may be delivering the click that led here.
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            wkClear(inner);
-        delete item;
-    }
 }
 
 } // namespace
@@ -786,8 +721,8 @@ void WinKeysContent::refreshLayouts()
     if (statuses == m_shownStatuses && m_layoutRows->count() > 0)
         return;
     m_shownStatuses = statuses;
-    const WkFocusKeeper focus(m_layoutRows->parentWidget());
-    wkClear(m_layoutRows);
+    const RebuiltBlock::KeptFocus focus(m_layoutRows->parentWidget());
+    RebuiltBlock::clear(m_layoutRows);
     for (WinLayoutID id : WinLayouts::allCases) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("keys.layout.") + WinLayouts::toString(id));
@@ -860,7 +795,7 @@ void WinKeysContent::refreshPreview()
 
 void WinKeysContent::refreshSymbols()
 {
-    wkClear(m_symbolGrid);
+    RebuiltBlock::clear(m_symbolGrid);
     const QString macName = m_mac ? m_mac->first : QStringLiteral("Oturumun düzeni");
     // "(şu an)" stays together: a narrow page puts it on a line of its own under the name.
     const QStringList headers{QStringLiteral("Sembol"), QStringLiteral("Windows Türkçe Q'da"),
@@ -934,8 +869,8 @@ void WinKeysContent::refreshSymbols()
 
 void WinKeysContent::refreshExceptions()
 {
-    const WkFocusKeeper focus(m_exceptionGrid->parentWidget());
-    wkClear(m_exceptionGrid);
+    const RebuiltBlock::KeptFocus focus(m_exceptionGrid->parentWidget());
+    RebuiltBlock::clear(m_exceptionGrid);
     const QStringList exceptions = m_service.options().exceptions;
     const int columns = std::max(1, (m_scroll->viewport()->width() - 80) / 206);
     int index = 0;
