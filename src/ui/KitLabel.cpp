@@ -12,6 +12,28 @@
 
 namespace {
 
+// The lines a label of at most `maxLines` lines draws at `width`: the last ends in "…" when the
+// text goes on.
+QStringList klShownLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    const QFontMetrics fm(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (int i = 0; i < maxLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const bool last = i == maxLines - 1;
+        const bool more = line.textStart() + line.textLength() < text.size();
+        lines << (last && more ? fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width)
+                               : text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 // Room above the font's ascent that a capital's marks need: this desktop's DejaVu Sans at 12 pixels
 // sets the dots of Ö and Ü two pixels above its ascent, where a line of the font's height cut them
 // off.
@@ -126,6 +148,13 @@ KitLabel &KitLabel::cutInMiddle()
 
 QString KitLabel::shownText() const
 {
+    if (m_maxLines > 0) {
+        const QStringList lines = klShownLines(text(), font(), contentsRect().width(), m_maxLines);
+        // Whole unless its last line gave way to "…".
+        if (lines.isEmpty() || !lines.last().endsWith(QChar(0x2026)) || text().endsWith(QChar(0x2026)))
+            return text();
+        return lines.join(QLatin1Char(' '));
+    }
     if (!m_singleLine)
         return text();
     return QFontMetrics(lineFont()).elidedText(text(), m_elide, contentsRect().width());
@@ -229,25 +258,12 @@ void KitLabel::paintEvent(QPaintEvent *event)
         p.setFont(font());
         const QFontMetrics fm(font());
         const QRect area = contentsRect();
-        QTextLayout layout(text(), font());
-        layout.beginLayout();
         int y = 0;
-        for (int i = 0; i < m_maxLines; ++i) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(area.width());
-            const bool last = i == m_maxLines - 1;
-            const QString piece = text().mid(line.textStart(), line.textLength());
-            const bool more = line.textStart() + line.textLength() < text().size();
-            const QString shown = last && more ? fm.elidedText(text().mid(line.textStart()).simplified(),
-                                                               Qt::ElideRight, area.width())
-                                               : piece.trimmed();
+        for (const QString &shown : klShownLines(text(), font(), area.width(), m_maxLines)) {
             p.drawText(QRect(area.left(), area.top() + y, area.width(), fm.lineSpacing()),
                        int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             y += fm.lineSpacing();
         }
-        layout.endLayout();
         return;
     }
     if (!m_singleLine) {

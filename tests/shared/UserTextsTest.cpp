@@ -47,7 +47,7 @@ const QList<AllowedText> &allowedTexts()
          "signing authorities' own names, matched in a signature's summary"},
         {"taskmanager/StartupStore.cpp", "System Events",
          "the script for the old login items, run only where something answers scripts (the simulated world)"},
-        {"snapping/EdgeTiling.cpp", "Sistem Ayarları › Pencere Yönetimi",
+        {"platform/KWinWindowManager.cpp", "Sistem Ayarları › Pencere Yönetimi",
          "KDE's own settings program, named as its Turkish menu names it"},
         {"winkeys/KeyTable.cpp", "⇧",
          "the layout table's own short form of a layer, when Windows names are off; never a key name on a page"},

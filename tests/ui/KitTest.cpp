@@ -184,7 +184,7 @@ TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
 
 // The value shrinks down to 70 % before it is cut; the detail is cut at once. What a tile cuts
 // reads whole in its tip.
-TEST(KitStatTile, ValueShrinksToFiftyFivePercentDetailIsCut)
+TEST(KitStatTile, ValueShrinksToFiftyFivePercentDetailTakesASecondLine)
 {
     const QString value = QStringLiteral("13.2 GB / 23.5 GB");
     const QString detail = QStringLiteral("2 oturum · 5 ajan · 1 servis");
@@ -205,12 +205,17 @@ TEST(KitStatTile, ValueShrinksToFiftyFivePercentDetailIsCut)
     EXPECT_EQ(detailLabel->shownText(), detail);
     EXPECT_EQ(tile.cutTexts(), QString());
 
+    // Too long for one line, the detail takes a second, whole.
     at(detailNeeds - 10);
-    EXPECT_TRUE(detailLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(detailLabel->shownText());
-    EXPECT_TRUE(tile.cutTexts().contains(detail));
+    EXPECT_EQ(detailLabel->shownText(), detail);
+    EXPECT_GE(detailLabel->height(), 2 * detailLabel->fontMetrics().lineSpacing());
+    EXPECT_EQ(tile.cutTexts(), QString());
 
+    // Beyond two lines it ends in "…", and the tip gives it whole.
     at(int(valueNeeds * 0.45));
     EXPECT_TRUE(valueLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(valueLabel->shownText());
+    at(detailNeeds / 3);
+    EXPECT_TRUE(detailLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(detailLabel->shownText());
     EXPECT_EQ(tile.cutTexts().split(QLatin1Char('\n')), (QStringList{value, detail}));
     EXPECT_EQ(tile.sizeHint().width(), 170);
 }

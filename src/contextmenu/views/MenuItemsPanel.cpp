@@ -262,7 +262,9 @@ void MenuItemsPanel::fitRowHeights()
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem *item = m_list->item(i);
         const QWidget *row = m_list->itemWidget(item);
-        const int height = row && width > 0 ? std::max(m_rowHeight, row->heightForWidth(width)) : m_rowHeight;
+        // What wrapping adds at this width over the row's one-line height.
+        const int wrapped = row && width > 0 ? row->heightForWidth(width) - row->heightForWidth(QWIDGETSIZE_MAX) : 0;
+        const int height = m_rowHeight + std::max(0, wrapped);
         if (item->sizeHint().height() != height)
             item->setSizeHint(QSize(0, height));
         total += height;

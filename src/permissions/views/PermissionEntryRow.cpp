@@ -68,7 +68,7 @@ PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry 
         detail->singleLine();
         LayoutAudit::markElides(detail);
     } else {
-        detail->maxLines(2);
+        detail->maxLines(3);
     }
     detail->setToolTip(detailHelp(entry, info));
     detail->setObjectName(QStringLiteral("entryDetail"));

@@ -42,7 +42,7 @@ StartupDetailBar::StartupDetailBar(StartupStore &store, Workspace &workspace, St
     empty->addWidget(info);
     m_hint = new KitLabel;
     m_hint->setObjectName(QStringLiteral("detailHint"));
-    m_hint->points(12).tone(KitLabel::Tone::secondary).maxLines(2);
+    m_hint->points(12).tone(KitLabel::Tone::secondary).maxLines(3);
     empty->addWidget(m_hint, 1);
     empty->addSpacing(8);
     auto *settings = Buttons::standard(m_settings.buttonTitle());

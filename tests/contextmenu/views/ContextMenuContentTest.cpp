@@ -107,7 +107,14 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     EXPECT_TRUE(content.statusCard()->detailText().startsWith(
         QStringLiteral("Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak yazar")));
     EXPECT_EQ(content.itemsPanel()->list()->count(), 8);
-    EXPECT_EQ(content.itemsPanel()->list()->height(), 376);
+    // Every row shown, none cut by the list: a row whose explanation wraps is that much higher.
+    QListWidget *items = content.itemsPanel()->list();
+    int rows = 0;
+    for (int i = 0; i < items->count(); ++i) {
+        EXPECT_GE(items->visualItemRect(items->item(i)).height(), 46);
+        rows += items->visualItemRect(items->item(i)).height();
+    }
+    EXPECT_EQ(items->height(), rows + 8);
     EXPECT_EQ(content.itemsPanel()->terminalPicker()->count(), 2);
     // Dolphin keeps hidden files per folder: the hidden-files item says its switch misses it.
     QWidget *hiddenRow = content.findChild<QWidget *>(QStringLiteral("contextmenu.item.hiddenFiles"));
