@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <chrono>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -679,7 +680,9 @@ TEST_F(X11DesktopTest, WhatTheReaderReadIsThereAsSoonAsItWakesTheWaiting)
         quint32 expected = state.active;
         if (expected != 0 && awaited.compare_exchange_strong(expected, 0)) {
             read.release();
-            asked.acquire();
+            // Bounded: should asking ever need the reader, the test would otherwise hang
+            // instead of answering.
+            asked.try_acquire_for(std::chrono::seconds(10));
         }
     });
     const auto unhook = qScopeGuard([&] {
