@@ -45,17 +45,10 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           # settings program, terminals). No test may see them: each sees only what its fixture
           # made, and one that reads the host fails here.
           pcmanfm-qt caja thunar obconf xterm lxterminal qterminal foot rxvt-unicode)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+source "$(dirname "${BASH_SOURCE[0]}")/install-missing.sh"
+install_missing "${packages[@]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-if ((${#missing[@]})); then
-  echo "Kuruluyor: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 # The desktop's permission store (xdg-permission-store), which the permissions page reads and the
 # tests start on a private bus. Its package needs fuse3, which Debian 12 cannot install beside the

@@ -4,12 +4,7 @@
 #include "../support/PageAudit.h"
 #include "../support/ScopedLaunchArgs.h"
 #include "../support/WindowShots.h"
-#include "../ui/UiFixture.h"
-#include "permissions/PermissionHealth.h"
-#include "permissions/PermissionsStore.h"
-#include "permissions/views/PermissionsContent.h"
-#include "platform/Desktop.h"
-#include "platform/EventTaps.h"
+#include "PageFixture.h"
 #include "shell/MainWindow.h"
 #include "shell/ModuleTile.h"
 #include "shell/OverviewPage.h"
@@ -20,49 +15,17 @@
 #include <QDir>
 #include <QScrollBar>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
-class PageShots : public UiTest
-{
-protected:
-    // A small privacy database, so the permissions page shows its browser.
-    QString privacyDatabase()
-    {
-        const QString path = scratch() + QStringLiteral("/shots-tcc.db");
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE access (service TEXT NOT NULL, client TEXT NOT NULL, client_type INTEGER NOT "
-                     "NULL, auth_value INTEGER NOT NULL, indirect_object_identifier TEXT NOT NULL DEFAULT "
-                     "'UNUSED', last_modified INTEGER);"
-                     "INSERT INTO access VALUES ('kTCCServiceCamera', 'com.example.zoom', 0, 2, 'UNUSED', 1700000000);"
-                     "INSERT INTO access VALUES ('kTCCServiceMicrophone', 'com.example.zoom', 0, 2, 'UNUSED', 1700000000);"
-                     "INSERT INTO access VALUES ('kTCCServiceAccessibility', '/usr/local/bin/node', 1, 2, 'UNUSED', NULL);"
-                     "INSERT INTO access VALUES ('kTCCServiceAppleEvents', 'com.example.editor', 0, 2, 'com.apple.finder', 1700000200);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return path;
-    }
-};
+using PageShots = PageFixture;
 
 TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
 {
     TESSARAN_PAGE_PLATFORM();
     const ScopedLaunchArgs launch(
         {QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
-    const auto inline_ = [](std::function<void()> fn) { fn(); };
-    PermissionsStore permissions(Desktop::shared());
-    permissions.setUtilityQueue(inline_);
-    permissions.setUserInitiatedQueue(inline_);
-    PermissionHealth health(Desktop::shared(), SessionEventStream::shared());
-    health.setUtilityQueue(inline_);
-    health.setExitHandler([](int) {});
-    PageSwitch::registerPage(
-        QStringLiteral("permissions"), [&](const ModuleDescriptor &, PageContext &context) {
-            return new PermissionsContent(permissions, health, context.dialogs, context.pasteboard);
-        });
+    registerPermissionsPage();
 
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("alttab"), true);
@@ -74,12 +37,7 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
               QStringLiteral("taskbar")}) {
             s.setSelected(page);
             MainWindow window(&s);
-            WindowShots::showSettled(window, size, [this] {
-                for (int i = 0; i < 4; ++i) {
-                    scheduler.runPending();
-                    QApplication::processEvents();
-                }
-            });
+            WindowShots::showSettled(window, size, [this] { settle(); });
             if (size == PageAudit::minimumWindow) {
                 PageAudit::expectFits(
                     window, page + (mode == Appearance::Mode::dark ? QStringLiteral(" dark") : QString()));

@@ -6,12 +6,7 @@
 #include "../support/PageAudit.h"
 #include "../support/ScopedLaunchArgs.h"
 #include "../support/WindowShots.h"
-#include "../ui/UiFixture.h"
-#include "permissions/PermissionHealth.h"
-#include "permissions/PermissionsStore.h"
-#include "permissions/views/PermissionsContent.h"
-#include "platform/Desktop.h"
-#include "platform/EventTaps.h"
+#include "PageFixture.h"
 #include "shell/MainWindow.h"
 #include "shell/ModuleList.h"
 #include "ui/KitLabel.h"
@@ -23,12 +18,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -103,33 +96,9 @@ QStringList cutWords(const QWidget &root)
     return out;
 }
 
-class PageWords : public UiTest
+class PageWords : public PageFixture
 {
 protected:
-    QString privacyDatabase()
-    {
-        const QString path = scratch() + QStringLiteral("/words-tcc.db");
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE access (service TEXT NOT NULL, client TEXT NOT NULL, client_type INTEGER NOT "
-                     "NULL, auth_value INTEGER NOT NULL, indirect_object_identifier TEXT NOT NULL DEFAULT "
-                     "'UNUSED', last_modified INTEGER);"
-                     "INSERT INTO access VALUES ('kTCCServiceCamera', 'com.example.zoom', 0, 2, 'UNUSED', 1700000000);"
-                     "INSERT INTO access VALUES ('kTCCServiceAccessibility', '/usr/local/bin/node', 1, 2, 'UNUSED', NULL);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return path;
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            scheduler.runPending();
-            QApplication::processEvents();
-        }
-    }
-
     // Each state a page shows by its own pickers: the first, then each further segment chosen.
     void eachTab(QWidget &window, const std::function<void(const QString &)> &audit)
     {
@@ -153,17 +122,7 @@ TEST_F(PageWords, EveryPageShowsTheSystemsWordsWholeInEveryTabAtBothSizes)
 {
     TESSARAN_PAGE_PLATFORM();
     const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
-    const auto inline_ = [](std::function<void()> fn) { fn(); };
-    PermissionsStore permissions(Desktop::shared());
-    permissions.setUtilityQueue(inline_);
-    permissions.setUserInitiatedQueue(inline_);
-    PermissionHealth health(Desktop::shared(), SessionEventStream::shared());
-    health.setUtilityQueue(inline_);
-    health.setExitHandler([](int) {});
-    PageSwitch::registerPage(QStringLiteral("permissions"), [&](const ModuleDescriptor &, PageContext &context) {
-        return new PermissionsContent(permissions, health, context.dialogs, context.pasteboard);
-    });
-    const auto restore = qScopeGuard([] { PageSwitch::resetPages(); });
+    registerPermissionsPage();
 
     AppState &s = makeState();
     QStringList pages{QStringLiteral("overview")};

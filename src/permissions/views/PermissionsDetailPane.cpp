@@ -13,6 +13,7 @@
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
+#include "ui/LayoutAudit.h"
 #include "ui/Panel.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
@@ -127,6 +128,7 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     const QString name = store.displayName(g.id);
     auto *title = new KitLabel(name);
     title->singleLine();
+    LayoutAudit::markElides(title); // an application's own name
     auto *id = new KitLabel(g.id);
     id->setFont(KitPaint::monospacedFont(11));
     id->tone(KitLabel::Tone::secondary).cutInMiddle();
