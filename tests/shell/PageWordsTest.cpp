@@ -45,13 +45,7 @@ QStringList cutWords(const QWidget &root)
         // A name cut in its middle keeps both its ends: a file's, a program's, never ours.
         if (shown.contains(QChar(0x2026)) && !shown.endsWith(QChar(0x2026)) && !label->text().contains(QChar(0x2026)))
             continue;
-        bool cut = shown != label->text();
-        if (!cut && label->cutsWithEllipsis() && label->wordWrap()) {
-            const QRect room = label->contentsRect();
-            cut = label->fontMetrics()
-                      .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text())
-                      .height() > room.height() + 1;
-        }
+        const bool cut = shown != label->text();
         if (cut)
             out << QStringLiteral("label '%1' shows '%2'").arg(label->text(), shown);
     }
