@@ -101,10 +101,9 @@ void X11DesktopState::listen()
 {
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
-    // Events: the root's properties (client list, active window, work area), its size and its
-    // children's geometry (frames move and stack).
-    const uint32_t rootEvents =
-        XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Events: the root's properties (client list, active window, work area) and its children's
+    // geometry (frames move and stack).
+    const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootEvents);
     // A window of our own, never mapped, whose property changes give us the server's time.
     m_ownWindow = xcb_generate_id(c);
@@ -112,9 +111,8 @@ void X11DesktopState::listen()
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_ownWindow, root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
     xcb_flush(c);
-    // Their properties (title, state, desktop) change without the root hearing of it, and so do
-    // their places inside their frames.
-    m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    // Their properties (title, state, desktop) change without the root hearing of it.
+    m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
 
     refresh();
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -220,13 +218,6 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
             if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST ||
                 e->atom == a.ewmh._NET_ACTIVE_WINDOW)
                 heard.structural = true;
-            using Changes = X11WindowList::Changes;
-            heard.changes.root |= e->atom == a.ewmh._NET_CLIENT_LIST_STACKING ? Changes::stacking
-                                  : e->atom == a.ewmh._NET_CLIENT_LIST        ? Changes::list
-                                  : e->atom == a.ewmh._NET_ACTIVE_WINDOW      ? Changes::active
-                                  : e->atom == a.ewmh._NET_CURRENT_DESKTOP    ? Changes::desktop
-                                  : e->atom == a.ewmh._NET_WORKAREA           ? Changes::workArea
-                                                                              : quint32(0);
             heard.dirty = true;
             return;
         }
@@ -246,25 +237,11 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         return;
     }
     case XCB_CONFIGURE_NOTIFY: {
-        // One a window manager sends a client to say where it is in the root (ICCCM) repeats
-        // what its frame's own configure said.
-        if (event->response_type & 0x80)
-            return;
         const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-        if (e->window == m_x->root()) {
-            // The screen's size (the root hears its own configures too).
-            s.burst = true;
-            heard.changes.root |= X11WindowList::Changes::size;
-            heard.dirty = true;
-            return;
-        }
         s.burst = s.burst || !e->override_redirect;
         ++s.configureCount;
         if (!e->override_redirect)
             s.configured.insert(e->window, s.configureCount);
-        // Its clients' places, and perhaps the frames' order (IceWM's frames are override-redirect).
-        heard.changes.moved.insert(e->window);
-        heard.changes.tree = true;
         s.lastConfigure.start();
         heard.dirty = true;
         return;
@@ -283,7 +260,6 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         // nor are the frames it was or was in (the next read forgets them).
         heard.gone.insert(gone);
         heard.changedClients.insert(gone);
-        heard.changes.tree = true;
         heard.dirty = true;
         return;
     }
@@ -292,7 +268,6 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         const xcb_window_t moved = reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window;
         heard.reparented.insert(moved);
         heard.changedClients.insert(moved);
-        heard.changes.tree = true;
         heard.dirty = true;
         return;
     }
@@ -307,7 +282,6 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         }
         s.popups.remove(e->window);
         s.burst = true;
-        heard.changes.tree = true;
         heard.dirty = true;
         return;
     }
@@ -315,7 +289,6 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         if (s.popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
             return;
         s.burst = true;
-        heard.changes.tree = true;
         heard.dirty = true;
         return;
     case XCB_CREATE_NOTIFY: {
@@ -323,7 +296,6 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         if (e->override_redirect)
             return;
         s.burst = true;
-        heard.changes.tree = true;
         // The window manager's own windows (its frames) are made on its connection, so their
         // ids share its check window's: never a client, not asked for whole ahead.
         if (s.wmCheck != 0 && ((e->window ^ s.wmCheck) & ~m_idMask) == 0)
@@ -349,8 +321,6 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
 
 void X11DesktopState::noteWindowManagerChange(Shared &s)
 {
-    // Its frames and what it publishes are all new.
-    s.heard.everything = true;
     s.wmNews = true;
     ++s.wmChanges;
     s.heard.wmDirty = true;
@@ -367,10 +337,6 @@ void X11DesktopState::runReader()
     bool burst = false;   // the answers of the last read brought a burst's first events along
     bool recheck = false; // another thread was reading the socket: look again without waiting
     while (true) {
-        // A window's coming or going is a burst of the window manager's events, spread over many
-        // writes: the socket is left alone for the rest of the burst, which is then read in one
-        // go, with one reading of the state and one update for all of it.
-        QDeadlineTimer readAt(burstMs);
         if (!burst) {
             pollfd fds[3]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
             if (::poll(fds, 3, recheck ? 0 : -1) < 0 && errno != EINTR)
@@ -380,79 +346,46 @@ void X11DesktopState::runReader()
                 return;
             if (fds[2].revents)
                 clearFd(m_kickFd);
-            // The burst's time runs from the first event heard, whatever it was.
-            readAt = QDeadlineTimer(burstMs);
-            std::optional<Pumped> p = pumpOnReader();
-            if (!p)
+            Pumped p;
+            bool failed = false;
+            {
+                Access s = shared();
+                p = handOnLocked(*s, true, true);
+                failed = s->failed;
+            }
+            burst = p.burst;
+            if (p.wake)
+                signalFd(m_heardFd);
+            if (p.wmNews)
+                tellWindowManagerNews();
+            if (failed) {
+                QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
                 return;
-            burst = p->burst;
+            }
             if (!burst) {
+                // Nothing of a window's coming or going: a client's own property, say, which the
+                // next one who asks reads. Only a change the listeners are to hear of wakes them.
+                if (p.announce)
+                    QMetaObject::invokeMethod(this, [this] { scheduleAnnounce(); }, Qt::QueuedConnection);
                 // Readable, yet nothing was read: this object's thread waits for a reply and
                 // xcb leaves the socket to it. Polling it again at once would spin until that
                 // thread has read; what it reads is handed over, or taken from the queue here.
-                if (p->events == 0) {
-                    if ((fds[1].revents & POLLIN) && bytesWaiting(xfd)) {
-                        pollfd wake[2]{{m_stopFd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
-                        ::poll(wake, 2, readerBackOffMs);
-                        recheck = true;
-                    }
-                    continue;
+                if (p.events == 0 && (fds[1].revents & POLLIN) && bytesWaiting(xfd)) {
+                    pollfd wake[2]{{m_stopFd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
+                    ::poll(wake, 2, readerBackOffMs);
+                    recheck = true;
                 }
-                // Nothing of a window's coming or going: a client's own property, say, which the
-                // next one who asks reads. Other programs set theirs in series (a task bar marks
-                // where each window's button is, one window after the other): the socket is left
-                // alone for a burst's time before it is looked at again, and a burst among what
-                // came meanwhile is read at once, no later than it would have been.
-                if (!restUntil(readAt))
-                    return;
-                p = pumpOnReader();
-                if (!p)
-                    return;
-                burst = p->burst;
-                if (!burst)
-                    continue;
+                continue;
             }
         }
-        if (!restUntil(readAt))
+        // A window's coming or going is a burst of the window manager's events, spread over many
+        // writes: the socket is left alone for the rest of the burst, which is then read in one
+        // go, with one reading of the state and one update for all of it.
+        pollfd stop{m_stopFd, POLLIN, 0};
+        if (::poll(&stop, 1, burstMs) > 0)
             return;
         readBurst(burst);
     }
-}
-
-std::optional<X11DesktopState::Pumped> X11DesktopState::pumpOnReader()
-{
-    Pumped p;
-    bool failed = false;
-    {
-        Access s = shared();
-        p = handOnLocked(*s, true, true);
-        failed = s->failed;
-    }
-    if (p.wake)
-        signalFd(m_heardFd);
-    if (p.wmNews)
-        tellWindowManagerNews();
-    if (failed) {
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
-        return std::nullopt;
-    }
-    // Only a change the listeners are to hear of wakes them.
-    if (!p.burst && p.announce)
-        QMetaObject::invokeMethod(this, [this] { scheduleAnnounce(); }, Qt::QueuedConnection);
-    return p;
-}
-
-bool X11DesktopState::restUntil(const QDeadlineTimer &deadline)
-{
-    // What this object's thread handed over meanwhile is read with the rest.
-    const qint64 left = deadline.remainingTime();
-    pollfd stop{m_stopFd, POLLIN, 0};
-    if (left > 0 && ::poll(&stop, 1, int(left)) > 0)
-        return false;
-    if (left <= 0 && ::poll(&stop, 1, 0) > 0)
-        return false;
-    clearFd(m_kickFd);
-    return true;
 }
 
 void X11DesktopState::readBurst(bool &burst)
@@ -522,7 +455,6 @@ bool X11DesktopState::beginRead(Shared &s, Update &update, Heard &heard)
     heard = std::move(s.heard);
     s.heard = Heard{};
     s.heard.dirty = false;
-    s.heard.everything = false;
     // Without a window manager the next one is looked for at every read: it may have named
     // itself before its check window did.
     heard.wmDirty = heard.wmDirty || !s.wmRunning;
@@ -568,7 +500,7 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
             unchanged.insert(id);
     }
     list.setGatherAnswers(gather);
-    update.state = list.read(expected, unchanged, heard.everything ? nullptr : &heard.changes);
+    update.state = list.read(expected, unchanged);
     list.setGatherAnswers(false);
     update.read = list.readCount();
     m_reading.heardSinceRead = list.clientsHeard();
@@ -647,7 +579,6 @@ void X11DesktopState::invalidate()
     Access s = shared();
     s->heard.dirty = true;
     s->heard.forget = true;
-    s->heard.everything = true;
 }
 
 // --- taking in what was read ---

@@ -2,7 +2,6 @@
 
 #include "platform/x11/X11WindowList.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -155,10 +154,6 @@ private:
         QSet<quint32> reparented;     // their frames are to be found again
         QHash<quint32, quint32> frames; // client → frame, found by this object's users
         bool forget = false;            // every window's properties are to be asked again
-        // What the next read asks again of the root and of the clients' places; everything when
-        // the events may not tell it (the first read, another window manager).
-        X11WindowList::Changes changes;
-        bool everything = true;
     };
 
     // Everything the two threads share. Reached only through shared(), which holds the lock.
@@ -265,10 +260,6 @@ private:
     void adopt(Update update);
     void take(Update update);
     void runReader();
-    // The reader's pump and what it asks at once; none when the connection failed.
-    std::optional<Pumped> pumpOnReader();
-    // Leaves the socket alone until then; false when the reader is to end.
-    bool restUntil(const QDeadlineTimer &deadline);
     // The reader's read of a burst; `burst` says whether its answers brought the next one along.
     void readBurst(bool &burst);
     void stopReader();

@@ -9,7 +9,6 @@
 #include <xcb/res.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <thread>
 #include <unordered_map>
@@ -26,10 +25,9 @@ struct X11WindowList::ClientRequests
     xcb_res_query_client_ids_cookie_t owner;
     bool ownerAsked = false;
     bool propertiesAsked = false;
-    bool placeAsked = false;
 
     // How many requests went out.
-    int count() const { return (placeAsked ? 2 : 0) + (propertiesAsked ? 13 + (ownerAsked ? 1 : 0) : 0); }
+    int count() const { return 2 + (propertiesAsked ? 13 + (ownerAsked ? 1 : 0) : 0); }
 
     // The answers of a window that turned out not to be a client are not waited for.
     void discard(xcb_connection_t *c, bool geometryToo = true) const
@@ -40,11 +38,9 @@ struct X11WindowList::ClientRequests
                   strut, legacyStrut})
                 xcb_discard_reply(c, k.sequence);
         }
-        if (placeAsked) {
-            if (geometryToo)
-                xcb_discard_reply(c, geometry.sequence);
-            xcb_discard_reply(c, position.sequence);
-        }
+        if (geometryToo)
+            xcb_discard_reply(c, geometry.sequence);
+        xcb_discard_reply(c, position.sequence);
         if (ownerAsked)
             xcb_discard_reply(c, owner.sequence);
     }
@@ -206,53 +202,37 @@ bool X11WindowList::readWindowManager()
     return true;
 }
 
-X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const QSet<quint32> &unchanged,
-                                         const Changes *changes)
+X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const QSet<quint32> &unchanged)
 {
     ++m_reads;
     State state;
     xcb_connection_t *c = m_x->get();
     // The root's tree goes out with the root's properties, and so do the requests for the windows
     // expected among the clients: each round trip is a wake-up. Only a client nobody expected
-    // costs a second one. A client whose properties are known is asked only where it is, and not
-    // even that when the events say it did not move; the root only for what changed.
+    // costs a second one. A client whose properties are known is asked only where it is.
     const auto placeOnly = [&](quint32 id) { return unchanged.contains(id) && m_known.contains(id); };
-    const quint32 rootAsked = changes && m_root.known ? changes->root : quint32(Changes::all);
-    std::optional<xcb_query_tree_cookie_t> rootTree;
-    if (!changes || changes->tree || !m_heightsKnown)
-        rootTree = xcb_query_tree(c, m_x->root());
-    const RootRequests root = askRoot(rootAsked);
+    const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, m_x->root());
+    const RootRequests root = askRoot();
     std::unordered_map<quint32, ClientRequests> &requests = m_requests->byClient;
     requests.clear();
     QHash<quint32, xcb_query_tree_cookie_t> parents; // the first step up to a frame not known yet
-    int asked = (rootTree ? 1 : 0) + root.count();
-    const auto ask = [&](quint32 id) -> const ClientRequests & {
-        const bool only = placeOnly(id);
-        if (staysAsRead(id, only, changes))
-            return requests.emplace(id, ClientRequests{}).first->second;
-        return requests.emplace(id, askClientHeard(id, only)).first->second;
-    };
+    int asked = 1 + RootRequests::count;
     for (quint32 id : expected) {
         if (id == 0 || requests.count(id))
             continue;
-        asked += ask(id).count();
+        const ClientRequests &k = requests.emplace(id, askClientHeard(id, placeOnly(id))).first->second;
+        asked += k.count();
         if (!m_frames.contains(id)) {
             parents.insert(id, xcb_query_tree(c, id));
             ++asked;
         }
     }
-    if (asked > 0)
-        awaitAnswers(asked);
+    awaitAnswers(asked);
     QList<quint32> ids = readRoot(root, state);
     asked = 0;
     for (quint32 id : std::as_const(ids)) {
         if (!requests.count(id))
-            asked += ask(id).count();
-        // A client whose frame is not known is placed by the root's tree.
-        if (!rootTree && !m_frames.contains(id)) {
-            rootTree = xcb_query_tree(c, m_x->root());
-            ++asked;
-        }
+            asked += requests.emplace(id, askClientHeard(id, placeOnly(id))).first->second.count();
     }
     if (asked > 0)
         awaitAnswers(asked);
@@ -263,7 +243,7 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
         m_propertyReads += k.propertiesAsked ? 1 : 0;
         // A client of the last read gone from the list: its place's answer says whether the
         // window is still there, which spares the listeners a round trip of their own.
-        if (m_known.contains(id) && k.placeAsked) {
+        if (m_known.contains(id)) {
             if (!xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
                 state.destroyed.append(id);
             k.discard(c, false);
@@ -293,16 +273,6 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     return state;
 }
 
-bool X11WindowList::staysAsRead(quint32 id, bool placeOnly, const Changes *changes) const
-{
-    if (!changes || !placeOnly)
-        return false;
-    const auto known = m_known.constFind(id);
-    const auto frame = m_frames.constFind(id);
-    return known != m_known.cend() && known->place.known && frame != m_frames.cend() &&
-           !changes->moved.contains(id) && !changes->moved.contains(*frame);
-}
-
 X11WindowList::ClientRequests X11WindowList::askClientHeard(quint32 id, bool placeOnly)
 {
     if (m_clientEvents && !placeOnly && !m_heard.contains(id)) {
@@ -325,12 +295,7 @@ void X11WindowList::awaitAnswers(int requests) const
     std::this_thread::sleep_for(std::chrono::microseconds(std::min(requests * answerMicros, maxAwaitMicros)));
 }
 
-int X11WindowList::RootRequests::count() const
-{
-    return std::popcount(asked);
-}
-
-X11WindowList::RootRequests X11WindowList::askRoot(quint32 asked) const
+X11WindowList::RootRequests X11WindowList::askRoot() const
 {
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
@@ -338,49 +303,26 @@ X11WindowList::RootRequests X11WindowList::askRoot(quint32 asked) const
     const auto property = [c](xcb_window_t w, xcb_atom_t atom, xcb_atom_t type, uint32_t longs) {
         return xcb_get_property(c, 0, w, atom, type, 0, longs);
     };
-    RootRequests k;
-    k.asked = asked;
-    if (asked & Changes::stacking)
-        k.stacking = property(root, a.ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, maxClients);
-    if (asked & Changes::list)
-        k.list = property(root, a.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, maxClients);
-    if (asked & Changes::active)
-        k.active = property(root, a.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
-    if (asked & Changes::desktop)
-        k.desktop = property(root, a.ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
-    if (asked & Changes::workArea)
-        k.work = property(root, a.ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
-    if (asked & Changes::size)
-        k.geometry = xcb_get_geometry(c, root);
+    RootRequests k{};
+    k.stacking = property(root, a.ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, maxClients);
+    k.list = property(root, a.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, maxClients);
+    k.active = property(root, a.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
+    k.desktop = property(root, a.ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    k.work = property(root, a.ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+    k.geometry = xcb_get_geometry(c, root);
     return k;
 }
 
-QList<quint32> X11WindowList::readRoot(const RootRequests &k, State &state)
+QList<quint32> X11WindowList::readRoot(const RootRequests &k, State &state) const
 {
     xcb_connection_t *c = m_x->get();
-    const auto property = [c](xcb_get_property_cookie_t cookie) {
-        return xcbReply(xcb_get_property_reply(c, cookie, nullptr));
-    };
-    Root &r = m_root;
-    if (k.asked & Changes::stacking)
-        r.stacking = cardinalsOf(property(k.stacking).get());
-    if (k.asked & Changes::list)
-        r.list = cardinalsOf(property(k.list).get());
-    if (k.asked & Changes::active)
-        r.active = cardinalOf(property(k.active).get()).value_or(0);
-    if (k.asked & Changes::desktop)
-        r.desktop = cardinalOf(property(k.desktop).get()).value_or(0);
-    if (k.asked & Changes::workArea)
-        r.work = cardinalsOf(property(k.work).get());
-    if (k.asked & Changes::size) {
-        auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
-        r.geometry = geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
-    }
-    r.known = r.known || k.asked == Changes::all;
+    const auto &[stackingC, listC, activeC, desktopC, workC, rootC] = k;
 
-    QList<quint32> ids = r.stacking;
+    auto stacking = xcbReply(xcb_get_property_reply(c, stackingC, nullptr));
+    auto list = xcbReply(xcb_get_property_reply(c, listC, nullptr));
+    QList<quint32> ids = cardinalsOf(stacking.get());
     if (ids.isEmpty())
-        ids = r.list; // no stacking order published: the mapping order
+        ids = cardinalsOf(list.get()); // no stacking order published: the mapping order
     std::reverse(ids.begin(), ids.end());
     // Duplicates would list a window twice.
     QSet<quint32> seen;
@@ -393,10 +335,11 @@ QList<quint32> X11WindowList::readRoot(const RootRequests &k, State &state)
                              }),
               ids.end());
 
-    state.active = r.active;
-    state.currentDesktop = r.desktop;
-    const QList<quint32> &work = r.work;
-    state.root = r.geometry;
+    state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
+    state.currentDesktop = cardinalOf(xcbReply(xcb_get_property_reply(c, desktopC, nullptr)).get()).value_or(0);
+    const QList<quint32> work = cardinalsOf(xcbReply(xcb_get_property_reply(c, workC, nullptr)).get());
+    if (auto geometry = xcbReply(xcb_get_geometry_reply(c, rootC, nullptr)))
+        state.root = QRect(0, 0, geometry->width, geometry->height);
     const qsizetype at = qsizetype(state.currentDesktop) * 4;
     if (at + 3 < work.size())
         state.workArea = QRect(int(work[at]), int(work[at + 1]), int(work[at + 2]), int(work[at + 3]));
@@ -417,7 +360,6 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool placeOnl
     };
     const xcb_window_t w = id;
     ClientRequests k{};
-    k.placeAsked = true;
     k.geometry = xcb_get_geometry(c, w);
     k.position = xcb_translate_coordinates(c, w, root, 0, 0);
     if (placeOnly)
@@ -448,11 +390,9 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool placeOnl
 struct X11WindowList::ClientReplies
 {
     ClientReplies(xcb_connection_t *c, const ClientRequests &k, bool resExtension)
+        : geometry(xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
+        , position(xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr)))
     {
-        if (k.placeAsked) {
-            geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
-            position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
-        }
         if (!k.propertiesAsked)
             return;
         const auto property = [c](xcb_get_property_cookie_t cookie) {
@@ -555,18 +495,11 @@ struct X11WindowList::ClientReplies
         w.extents = QMargins(side(0), side(2), side(1), side(3));
     }
 
-    // Where the client is (stillThere() first).
-    Place place() const
-    {
-        return {QRect(position->dst_x, position->dst_y, geometry->width, geometry->height), geometry->border_width,
-                true};
-    }
-
     // The client area, and the outer frame around it as the extents say.
-    static void readFrame(Window &w, const Place &place)
+    void readFrame(Window &w) const
     {
-        const int border = place.border;
-        w.client = place.client;
+        const int border = geometry->border_width;
+        w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         w.frame = w.client.marginsAdded(w.extents + QMargins(border, border, border, border));
     }
 
@@ -592,8 +525,8 @@ struct X11WindowList::ClientReplies
             state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
     }
 
-    XcbReply<xcb_get_geometry_reply_t> geometry{nullptr, &std::free};
-    XcbReply<xcb_translate_coordinates_reply_t> position{nullptr, &std::free};
+    XcbReply<xcb_get_geometry_reply_t> geometry;
+    XcbReply<xcb_translate_coordinates_reply_t> position;
     XcbReply<xcb_get_property_reply_t> netName{nullptr, &std::free}, name{nullptr, &std::free},
         pid{nullptr, &std::free}, wmClass{nullptr, &std::free}, netState{nullptr, &std::free},
         type{nullptr, &std::free}, desktop{nullptr, &std::free}, extents{nullptr, &std::free},
@@ -606,7 +539,7 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
                                                                State &state)
 {
     const ClientReplies replies(m_x->get(), k, m_resExtension);
-    if (k.placeAsked && !replies.stillThere())
+    if (!replies.stillThere())
         return std::nullopt;
     Known &client = m_known[id];
     if (k.propertiesAsked) {
@@ -624,17 +557,15 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
         // Without a desktop of its own a window is on the current one, which may have changed.
         client.window.workspace = client.workspace.value_or(state.currentDesktop);
     }
-    if (k.placeAsked)
-        client.place = replies.place();
     client.read = m_reads;
     Window w = client.window;
-    ClientReplies::readFrame(w, client.place);
+    replies.readFrame(w);
     ClientReplies::addStruts(client.strut, state);
     return w;
 }
 
-void X11WindowList::orderByServerStacking(QList<quint32> &ids, const std::optional<xcb_query_tree_cookie_t> &rootTreeC,
-                                          const QHash<quint32, xcb_query_tree_cookie_t> &preAsked)
+void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTreeC,
+                                          const QHash<quint32, xcb_query_tree_cookie_t> &preAsked) const
 {
     // Some window managers publish the stacking list from before a raise (IceWM updates it when
     // the focus moves, ahead of the restack). The server's own order of the frames is the truth.
@@ -655,19 +586,15 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, const std::option
         }
     };
     askUp(true);
-    // The root's children are bottom to top; unchanged since the last asking unless asked again.
-    QHash<xcb_window_t, int> &height = m_heights;
-    if (rootTreeC) {
-        auto rootTree = xcbReply(xcb_query_tree_reply(c, *rootTreeC, nullptr));
-        height.clear();
-        m_heightsKnown = rootTree != nullptr;
-        if (rootTree) {
-            const xcb_window_t *children = xcb_query_tree_children(rootTree.get());
-            const int count = xcb_query_tree_children_length(rootTree.get());
-            height.reserve(count);
-            for (int i = 0; i < count; ++i)
-                height.insert(children[i], i);
-        }
+    auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
+    // The root's children are bottom to top.
+    QHash<xcb_window_t, int> height;
+    if (rootTree) {
+        const xcb_window_t *children = xcb_query_tree_children(rootTree.get());
+        const int count = xcb_query_tree_children_length(rootTree.get());
+        height.reserve(count);
+        for (int i = 0; i < count; ++i)
+            height.insert(children[i], i);
     }
     for (int depth = 0; depth < 16 && !climbing.isEmpty(); ++depth) {
         if (depth > 0)
@@ -688,7 +615,7 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, const std::option
             }
         }
     }
-    if (!m_heightsKnown)
+    if (!rootTree)
         return;
     for (quint32 id : std::as_const(ids)) {
         if (!height.contains(m_frames.value(id, XCB_WINDOW_NONE)))

@@ -78,23 +78,11 @@ public:
     X11WindowList(const X11WindowList &) = delete;
     X11WindowList &operator=(const X11WindowList &) = delete;
 
-    // What changed since the last read, as the server's events told the caller.
-    struct Changes
-    {
-        enum Root : quint32 { stacking = 1, list = 2, active = 4, desktop = 8, workArea = 16, size = 32, all = 63 };
-        quint32 root = 0;    // the root's properties (and size) that changed
-        bool tree = false;   // the root's children came, went, were mapped, reparented or restacked
-        QSet<quint32> moved; // windows configured (frames, or clients without one)
-    };
-
-    // The state read from the server, front to back as the server stacks the frames. The windows
-    // expected among the clients (the last read's, those created since) are asked for with the
-    // root, in the same round trip. The clients in `unchanged` that the last read listed keep the
-    // properties it read (the caller hears of their changes): only their place is asked. Given
-    // `changes`, only what changed is asked again: the root's properties named, its tree when its
-    // children changed, and the place of an unchanged client only when it or its frame moved.
-    State read(const QList<quint32> &expected = {}, const QSet<quint32> &unchanged = {},
-               const Changes *changes = nullptr);
+    // Everything read again from the server, front to back as the server stacks the frames. The
+    // windows expected among the clients (the last read's, those created since) are asked for
+    // with the root, in the same round trip. The clients in `unchanged` that the last read listed
+    // keep the properties it read (the caller hears of their changes): only their place is asked.
+    State read(const QList<quint32> &expected = {}, const QSet<quint32> &unchanged = {});
     // How many times read() ran (what a burst of changes costs).
     int readCount() const { return m_reads; }
     // How many times a read asked a window for its properties: a client (the others only for
@@ -129,43 +117,24 @@ public:
 private:
     struct RootRequests
     {
-        quint32 asked = 0; // Changes::Root bits
-        xcb_get_property_cookie_t stacking{}, list{}, active{}, desktop{}, work{};
-        xcb_get_geometry_cookie_t geometry{};
-        int count() const;
-    };
-    // The root as the last read found it: what a read that does not ask it again keeps.
-    struct Root
-    {
-        bool known = false;
-        QList<quint32> stacking, list; // as published
-        quint32 active = 0;
-        quint32 desktop = 0;
-        QList<quint32> work;
-        QRect geometry;
+        static constexpr int count = 6;
+        xcb_get_property_cookie_t stacking, list, active, desktop, work;
+        xcb_get_geometry_cookie_t geometry;
     };
     struct ClientRequests;
     struct ClientReplies;
-    // Where a client is: its area in root coordinates, and its border.
-    struct Place
-    {
-        QRect client;
-        int border = 0;
-        bool known = false;
-    };
     // A client as its properties were last read: what a read that asks only its place keeps.
     struct Known
     {
         Window window;
         std::optional<quint32> workspace; // _NET_WM_DESKTOP, unset without one
         QList<quint32> strut;             // the dock's edges as published
-        Place place;                      // where the last read that asked found it
         int read = 0;                     // the read that last listed it
     };
 
     X11WindowList();
     bool connectTo(const QByteArray &display, QString *why);
-    RootRequests askRoot(quint32 asked) const;
+    RootRequests askRoot() const;
     // Sends what was asked and, when gathering, gives the server the time it takes to answer
     // `requests` of them.
     void awaitAnswers(int requests) const;
@@ -176,22 +145,19 @@ private:
     // thread a second time; at 50 µs one sleep mostly covers the batch.
     static constexpr int answerMicros = 50;
     static constexpr int maxAwaitMicros = 3000;
-    // The root's part of the state, from what was asked and what the last read kept; the clients,
-    // front to back as published.
-    QList<quint32> readRoot(const RootRequests &requests, State &state);
+    // The root's part of the state; the clients, front to back as published.
+    QList<quint32> readRoot(const RootRequests &requests, State &state) const;
     // Its properties and place; only its place when `placeOnly`.
     ClientRequests askClient(quint32 id, bool placeOnly) const;
     // Its properties and place, asked for the events set first when they are asked the first time.
     ClientRequests askClientHeard(quint32 id, bool placeOnly);
-    // Whether the client is to be asked nothing: unchanged, and neither it nor its frame moved.
-    bool staysAsRead(quint32 id, bool placeOnly, const Changes *changes) const;
     // None when the window went away meanwhile; a dock's struts go into the state, the client as
     // read into m_known.
     std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state);
-    // Front to back as the server stacks the windows' frames (the root's tree when it was asked,
-    // else as last asked; and the first step up from some windows, asked before).
-    void orderByServerStacking(QList<quint32> &ids, const std::optional<xcb_query_tree_cookie_t> &rootTree,
-                               const QHash<quint32, xcb_query_tree_cookie_t> &preAsked);
+    // Front to back as the server stacks the windows' frames (the root's tree, and the first step
+    // up from some windows, asked before).
+    void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree,
+                               const QHash<quint32, xcb_query_tree_cookie_t> &preAsked) const;
 
     std::unique_ptr<XcbConnection> m_x;
     std::unique_ptr<Atoms> m_atoms;
@@ -207,9 +173,6 @@ private:
     // allocated and freed at every change of the desktop.
     QHash<quint32, Known> m_known;
     QSet<quint32> m_heard; // clients asked for m_clientEvents
-    Root m_root;
-    QHash<xcb_window_t, int> m_heights; // the root's children bottom to top, as last asked
-    bool m_heightsKnown = false;
     struct Requests;
     std::unique_ptr<Requests> m_requests;     // one read's, its table kept from read to read
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
