@@ -19,11 +19,12 @@
 
 namespace {
 
+// Constant from the start: the extension's code sends before any dynamic initializer has run.
 // What follows the URL on a line that asks for the application to come forward.
-const QByteArray channelActivateMark = QByteArrayLiteral("\tactivate");
+constexpr QByteArrayView channelActivateMark("\tactivate");
 // The answers: a command taken, and one refused (followed by the reason and a line feed).
-const QByteArray channelAccepted = QByteArrayLiteral("ok\n");
-const QByteArray channelRefused = QByteArrayLiteral("refused\t");
+constexpr QByteArrayView channelAccepted("ok\n");
+constexpr QByteArrayView channelRefused("refused\t");
 
 constexpr char kChannelSocketName[] = "commands.sock";
 
@@ -89,7 +90,7 @@ QByteArray channelRefusal(const QString &reason)
             --cut; // not inside a character
         text = text.left(cut) + ellipsis;
     }
-    return channelRefused + text + '\n';
+    return channelRefused.toByteArray() + text + '\n';
 }
 
 } // namespace
@@ -361,7 +362,7 @@ void CommandChannel::readFrom(quint64 id)
                     activates, std::nullopt};
     if (m_handler)
         m_handler(request);
-    const QByteArray reply = request.refusal ? channelRefusal(*request.refusal) : channelAccepted;
+    const QByteArray reply = request.refusal ? channelRefusal(*request.refusal) : channelAccepted.toByteArray();
     ::send(taken->fd, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
@@ -399,7 +400,7 @@ bool CommandChannel::makeRoomFor(pid_t pid)
 std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const QString &socketPath,
                                                       int timeoutMs, bool activates)
 {
-    const QByteArray request = url.toUtf8() + (activates ? channelActivateMark : QByteArray()) + '\n';
+    const QByteArray request = url.toUtf8() + (activates ? channelActivateMark.toByteArray() : QByteArray()) + '\n';
     if (url.isEmpty() || url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\t')) ||
         request.size() > maxRequestBytes)
         return channelError(EINVAL);
