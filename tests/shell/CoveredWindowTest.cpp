@@ -2,7 +2,8 @@
 // stops sampling while a full-screen terminal lies over it and starts again once it is uncovered.
 // On the X11 run only, in the program as it runs: its desktop connection open and its compositor
 // watch handed to the main window, a real terminal stacked over the window by a real window
-// manager, with and without a compositing manager.
+// manager, with and without a compositing manager. Only the task page asks: on the others, other
+// programs' windows coming and going over ours wake the program for nothing.
 #include "../support/PageAudit.h"
 #include "../support/TempHome.h"
 #include "../ui/UiFixture.h"
@@ -12,6 +13,7 @@
 #include "shell/ModuleServices.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
+#include "ui/VisibilityReader.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -96,6 +98,61 @@ TEST_F(CoveredWindowTest, AFullScreenTerminalOverTheTaskPageStopsSampling)
     };
     if (!XSession::acrossACompositor(coverAndUncover))
         GTEST_SKIP() << XSession::noCompositorProgram;
+}
+
+TEST_F(CoveredWindowTest, OnlyTheTaskPageFollowsTheCoveringAndItStartsFromTheTruth)
+{
+    TESSARAN_PAGE_PLATFORM();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "covering is judged on the X11 run";
+    const QString xterm = TestSupport::hostProgram(QStringLiteral("xterm"));
+    if (xterm.isEmpty())
+        GTEST_SKIP() << "xterm (its Debian package) is not installed";
+    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::real);
+    Compositor *compositor = Compositor::create(qApp);
+    ModuleServices::shared().setCompositor(compositor);
+    AppState &s = makeState();
+    TaskModel &tasks = ModuleServices::shared().tasks();
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
+    s.setSelected(QStringLiteral("overview"));
+    ContentView view(&s);
+    view.resize(1100, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.appear();
+    auto *reader = view.findChild<VisibilityReader *>();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->readsCovering()) << "the overview page samples nothing";
+
+    m_terminal.start(xterm, {QStringLiteral("-title"), QStringLiteral("ortu-xterm"), QStringLiteral("-geometry"),
+                             QStringLiteral("60x10+0+0")});
+    ASSERT_TRUE(m_terminal.waitForStarted());
+    quint32 cover = 0;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.title == QStringLiteral("ortu-xterm"))
+                cover = w.id;
+        return cover != 0;
+    }));
+    const QString id = QString::number(cover);
+    auto fullScreen = [&](bool on) {
+        XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
+                                                 on ? QStringLiteral("add,fullscreen") : QStringLiteral("remove,fullscreen")});
+    };
+    // Covered while another page was shown: the task page, chosen then, starts from the truth.
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    fullScreen(true);
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::stackingFrontToBack().value(0) == cover; }));
+    QTest::qWait(300);
+    s.setSelected(QStringLiteral("taskmgr"));
+    EXPECT_TRUE(reader->readsCovering());
+    EXPECT_FALSE(tasks.running());
+    fullScreen(false);
+    EXPECT_TRUE(XSession::waitUntil([&] { return tasks.running(); }));
+    // Back on another page, nothing is asked any more.
+    s.setSelected(QStringLiteral("overview"));
+    EXPECT_FALSE(reader->readsCovering());
+    EXPECT_FALSE(tasks.running());
 }
 
 } // namespace
