@@ -23,7 +23,7 @@ ReadWatch::ReadWatch(QObject *parent) : QObject(parent)
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     if (m_epoll >= 0) {
         m_notifier = new QSocketNotifier(qintptr(m_epoll), QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readReady(); });
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readNow(); });
     }
 }
 
@@ -103,7 +103,13 @@ void ReadWatch::call(int fd, quint32 generation)
     ready();
 }
 
-void ReadWatch::readReady()
+void ReadWatch::setPolledElsewhere(bool elsewhere)
+{
+    if (m_notifier)
+        m_notifier->setEnabled(!elsewhere);
+}
+
+void ReadWatch::readNow()
 {
     // One look per wake-up: what stays readable wakes the loop again at its next turn.
     std::array<epoll_event, 64> events{};

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QtGlobal>
-
 #include <functional>
 #include <unordered_map>
 
@@ -26,6 +25,13 @@ public:
     // Left alone (false) or watched again (true).
     void setWatched(int fd, bool watched);
 
+    // The one descriptor that is readable while any watched one is: another thread may poll it
+    // in the event loop's place (setPolledElsewhere) and have readNow() called here when it is.
+    int descriptor() const { return m_epoll; }
+    void setPolledElsewhere(bool elsewhere);
+    // Calls what is readable now.
+    void readNow();
+
 private:
     struct Entry
     {
@@ -37,7 +43,6 @@ private:
     bool arm(int fd, const Entry &entry);
     QSocketNotifier *ownNotifier(int fd, quint32 generation);
     void call(int fd, quint32 generation);
-    void readReady();
 
     int m_epoll = -1;
     QSocketNotifier *m_notifier = nullptr;

@@ -70,6 +70,8 @@ void X11DesktopState::stopReader()
     if (m_reader.joinable()) {
         signalFd(m_stopFd);
         m_reader.join();
+        m_watch->setPolledElsewhere(false);
+        m_watchHanded = false;
     }
     for (int *fd : {&m_stopFd, &m_heardFd, &m_kickFd}) {
         if (*fd >= 0)
@@ -120,6 +122,11 @@ void X11DesktopState::listen()
     const int kick = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_stopFd >= 0 && m_heardFd >= 0 && kick >= 0) {
         m_kickFd = kick;
+        // The applications' ends (their pidfds) are polled by the reader too: a program's end is
+        // most often its windows' end, and the two are told in one update, one wake-up.
+        m_watchFd = m_watch->descriptor();
+        if (m_watchFd >= 0)
+            m_watch->setPolledElsewhere(true);
         m_reader = std::thread([this] { runReader(); });
     } else if (kick >= 0) {
         ::close(kick);
@@ -333,19 +340,48 @@ void X11DesktopState::noteWindowManagerChange(Shared &s)
 void X11DesktopState::runReader()
 {
     pthread_setname_np(pthread_self(), "X11WindowList");
+    if (!runReaderLoop() && m_watchFd >= 0) {
+        // Ended for a failure: the event loop polls the watch again.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_watch->setPolledElsewhere(false);
+                m_watchHanded = false;
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool X11DesktopState::runReaderLoop()
+{
     const int xfd = m_x->fileDescriptor();
-    bool burst = false;   // the answers of the last read brought a burst's first events along
-    bool recheck = false; // another thread was reading the socket: look again without waiting
+    bool burst = false;    // the answers of the last read brought a burst's first events along
+    bool recheck = false;  // another thread was reading the socket: look again without waiting
+    bool watchDue = false; // the watch is readable and not told of yet
     while (true) {
         if (!burst) {
-            pollfd fds[3]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
-            if (::poll(fds, 3, recheck ? 0 : -1) < 0 && errno != EINTR)
-                return;
+            const bool watchIdle = m_watchFd >= 0 && !watchDue && !m_watchHanded;
+            pollfd fds[4]{{m_stopFd, POLLIN, 0},
+                          {xfd, POLLIN, 0},
+                          {m_kickFd, POLLIN, 0},
+                          {watchIdle ? m_watchFd : -1, POLLIN, 0}};
+            if (::poll(fds, 4, recheck ? 0 : -1) < 0 && errno != EINTR)
+                return false;
             recheck = false;
             if (fds[0].revents)
-                return;
+                return true;
             if (fds[2].revents)
                 clearFd(m_kickFd);
+            if (fds[3].revents) {
+                watchDue = true;
+                // A program that ends with its windows is heard of here first; the server tells
+                // of their going a moment later, which is waited for a burst's time.
+                if (!(fds[1].revents & POLLIN)) {
+                    pollfd more[2]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}};
+                    if (::poll(more, 2, burstMs) > 0 && more[0].revents)
+                        return true;
+                }
+            }
             Pumped p;
             bool failed = false;
             {
@@ -360,9 +396,11 @@ void X11DesktopState::runReader()
                 tellWindowManagerNews();
             if (failed) {
                 QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
-                return;
+                return false;
             }
             if (!burst) {
+                if (std::exchange(watchDue, false))
+                    postWatchReady();
                 // Nothing of a window's coming or going: a client's own property, say, which the
                 // next one who asks reads. Only a change the listeners are to hear of wakes them.
                 if (p.announce)
@@ -383,12 +421,26 @@ void X11DesktopState::runReader()
         // go, with one reading of the state and one update for all of it.
         pollfd stop{m_stopFd, POLLIN, 0};
         if (::poll(&stop, 1, burstMs) > 0)
-            return;
-        readBurst(burst);
+            return true;
+        readBurst(burst, watchDue);
     }
 }
 
-void X11DesktopState::readBurst(bool &burst)
+void X11DesktopState::postWatchReady()
+{
+    m_watchHanded = true;
+    QMetaObject::invokeMethod(
+        this, [this] { readWatched(); }, Qt::QueuedConnection);
+}
+
+void X11DesktopState::readWatched()
+{
+    m_watch->readNow();
+    if (m_watchHanded.exchange(false) && m_kickFd >= 0)
+        signalFd(m_kickFd); // the reader polls the watch again
+}
+
+void X11DesktopState::readBurst(bool &burst, bool &watchDue)
 {
     Update update;
     Heard heard;
@@ -440,9 +492,21 @@ void X11DesktopState::readBurst(bool &burst)
         };
         QMetaObject::invokeMethod(this, tellIfStill, Qt::QueuedConnection);
     }
+    // A program that ended meanwhile (its windows' going, most often) is told with the read.
+    if (m_watchFd >= 0 && !watchDue && !m_watchHanded) {
+        pollfd watch{m_watchFd, POLLIN, 0};
+        watchDue = ::poll(&watch, 1, 0) > 0;
+    }
+    if (read && std::exchange(watchDue, false)) {
+        m_watchHanded = true;
+        update.watchReady = true;
+    } else if (std::exchange(watchDue, false)) {
+        postWatchReady();
+    }
     if (read)
-        QMetaObject::invokeMethod(this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
+            Qt::QueuedConnection);
 }
 
 // --- reading ---
@@ -595,13 +659,20 @@ void X11DesktopState::take(Update update)
     }
     // A read made here since (someone asked) is newer.
     if (update.read <= m_adoptedRead) {
+        if (update.watchReady)
+            readWatched();
         if (update.structural || unannounced)
             scheduleAnnounce();
         return;
     }
     ++m_updatesTaken;
     const bool announce = update.announce || unannounced;
+    const bool watchReady = update.watchReady;
     adopt(std::move(update));
+    // The programs that ended with it (most often with their windows) are told of with their
+    // windows gone, and before the update is: one that came and went within it is never told of.
+    if (watchReady)
+        readWatched();
     if (announce) {
         m_announceSoon.stop();
         m_announcingUpdate = true;

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -140,6 +141,7 @@ private:
         int read = 0;
         bool structural = false;
         bool announce = false;
+        bool watchReady = false; // the watched descriptors are to be read after it is taken in
     };
 
     // What the server's events said since the last read took them.
@@ -260,8 +262,15 @@ private:
     void adopt(Update update);
     void take(Update update);
     void runReader();
+    // False when the reader ends for a failure rather than being stopped.
+    bool runReaderLoop();
     // The reader's read of a burst; `burst` says whether its answers brought the next one along.
-    void readBurst(bool &burst);
+    // `watchDue`: the watched descriptors were readable, told with the burst's update.
+    void readBurst(bool &burst, bool &watchDue);
+    // The reader's: hands the watched descriptors' readiness to this object's thread on its own.
+    void postWatchReady();
+    // This object's thread's: calls what is readable and has the reader poll them again.
+    void readWatched();
     void stopReader();
     void scheduleAnnounce();
     // Tells windowManagerChanged() on this object's thread, on a turn of its own.
@@ -276,6 +285,9 @@ private:
     int m_stopFd = -1;    // written to end the reader
     int m_heardFd = -1;   // written by the reader after events, while someone waits for them
     int m_kickFd = -1;    // written when this object's thread read a burst's events
+    int m_watchFd = -1;   // the watch's descriptor, polled by the reader in the event loop's place
+    // The reader told of the watch's readiness; this object's thread has not read it yet.
+    std::atomic<bool> m_watchHanded = false;
 
     std::mutex m_lock;
     Shared m_shared;

@@ -949,6 +949,29 @@ TEST_P(X11DesktopEveryWM, ApplicationsEndingTogetherAreEachToldOfOnce)
     EXPECT_TRUE(desktop->runningApplication(pids[3]).has_value());
 }
 
+// A program that ends with its windows is told of with their going, in one update: when its end is
+// told, its windows are no longer listed (and the program was woken once for both).
+TEST_P(X11DesktopEveryWM, AnApplicationEndingWithItsWindowsIsToldOfAfterTheirGoing)
+{
+    QList<qint32> launched;
+    QHash<qint32, bool> windowListedAtEnd;
+    QObject::connect(desktop.get(), &Desktop::applicationLaunched,
+                     [&](const RunningApplication &a) { launched.append(a.pid); });
+    auto client = std::make_unique<Client>(Client::Options{.titles = {QStringLiteral("Giden")}});
+    ASSERT_TRUE(client->waitReady());
+    const qint32 pid = qint32(client->pid());
+    const quint32 window = client->windows()[0];
+    QObject::connect(desktop.get(), &Desktop::applicationTerminated, [&](const RunningApplication &a) {
+        windowListedAtEnd.insert(a.pid, desktop->windowInfo(window).has_value());
+    });
+    ASSERT_TRUE(XSession::waitUntil([&] { return launched.contains(pid); }));
+    client->process().kill();
+    ASSERT_TRUE(client->waitFinished());
+    ASSERT_TRUE(XSession::waitUntil([&] { return windowListedAtEnd.contains(pid); }));
+    EXPECT_FALSE(windowListedAtEnd.value(pid)) << "its end was told while its window was still listed";
+    EXPECT_FALSE(desktop->runningApplication(pid).has_value());
+}
+
 // Quitting is asking every window to close, so that an editor with unsaved work can ask the user
 // first; only an application none of whose windows can be asked gets SIGTERM.
 TEST_P(X11DesktopEveryWM, QuitAsksEachWindowToCloseAndSignalsOnlyWhatCannotBeAsked)
