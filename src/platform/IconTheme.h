@@ -45,8 +45,9 @@ QIcon icon(const QString &name);
 // The icon of the first of `names` lookup finds a file for, as icon() gives it; null when none.
 QIcon firstIcon(const QStringList &names);
 
-// Makes the theme the process's icon theme (for the icons Qt's own widgets look up by name) when the platform gives none that has a folder icon, as a bare X session or the
-// offscreen platform do. Call once the GUI application exists.
+// Makes the theme the process's icon theme (for the icons Qt's own widgets look up by name) when
+// the platform gives none that has a folder icon, as a bare X session or the offscreen platform
+// do. Call once the GUI application exists.
 void installForProcess();
 
 // The generic application icon ("application-x-executable"), for applications without their own.

@@ -7,7 +7,6 @@
 #include <QMimeDatabase>
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -37,8 +36,7 @@ public:
 
     explicit HostileIconTheme(const QString &home)
         : m_folder(home + QStringLiteral("/.local/share/icons/Deneme/48x48/mimetypes")),
-          m_savedName(QIcon::themeName()),
-          m_savedPaths(QIcon::themeSearchPaths())
+          m_savedName(QIcon::themeName()), m_savedPaths(QIcon::themeSearchPaths())
     {
         QDir().mkpath(m_folder);
         QFile index(home + QStringLiteral("/.local/share/icons/Deneme/index.theme"));
@@ -143,7 +141,10 @@ public:
     int readersFound() const { return m_readers; }
 
 private:
-    QString pathOf(const QString &name) const { return m_folder + QLatin1Char('/') + name + QStringLiteral(".png"); }
+    QString pathOf(const QString &name) const
+    {
+        return m_folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    }
 
     QString m_folder;
     QString m_savedName;

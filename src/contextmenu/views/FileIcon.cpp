@@ -27,9 +27,8 @@ QIcon fileIconOfType(const QString &name)
     const QMimeType type = QMimeDatabase().mimeTypeForName(name);
     const bool folder = name == QLatin1String("inode/directory");
     // A type the MIME database does not know (".swift" on many systems) still gets the plain
-    // document, so its row lines up with the others.
-    // The theme's files are read through its one reader: a FIFO or a device under an icon's name
-    // is passed over, never opened.
+    // document, so its row lines up with the others. The theme's files are read through its one
+    // reader: a FIFO or a device under an icon's name is passed over, never opened.
     QIcon found;
     if (type.isValid() && !type.isDefault())
         found = IconTheme::firstIcon({type.iconName(), type.genericIconName()});

@@ -23,7 +23,8 @@ QPixmap pinnedAppIcon(const QString &path)
 {
     // An application bundle is a folder here; its own icon, else the theme's application icon,
     // both read through the theme's one reader.
-    return IconTheme::firstIcon({QFileInfo(path).completeBaseName().toLower(), QString::fromLatin1(IconTheme::genericApplication)})
+    return IconTheme::firstIcon({QFileInfo(path).completeBaseName().toLower(),
+                                 QString::fromLatin1(IconTheme::genericApplication)})
         .pixmap(22, 22);
 }
 

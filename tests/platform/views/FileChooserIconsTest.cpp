@@ -11,7 +11,6 @@
 #include <QFileSystemModel>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 // The chooser opens on a folder whose files' type icons, in the user's icon theme, are a FIFO, a
@@ -37,8 +36,11 @@ TEST_F(TempHomeTest, TheFileChooserNeverWaitsOnAnIconThatIsNoPicture)
         dialog->grab();
         for (const QString &file : files) {
             const QModelIndex index = model->index(folder + QLatin1Char('/') + file);
-            const QImage picture = model->data(index, Qt::DecorationRole).value<QIcon>().pixmap(32, 32).toImage();
-            drawn.insert(file, picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2));
+            const QImage picture =
+                model->data(index, Qt::DecorationRole).value<QIcon>().pixmap(32, 32).toImage();
+            drawn.insert(file, picture.isNull()
+                                   ? QColor()
+                                   : picture.pixelColor(picture.width() / 2, picture.height() / 2));
         }
         dialog->reject();
     });
