@@ -120,11 +120,13 @@ std::shared_ptr<const ThemeLayout> layoutOf(const QString &root)
     return layout;
 }
 
-// Whether a path is a regular file, following links as an open would; a FIFO is not.
+// Whether the reader takes a path: a regular file, following links as an open would, within the
+// size limit. A FIFO, a device or a larger file is no icon, so the next name is looked for.
 bool itIsRegular(const QString &path)
 {
     struct stat st = {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size <= pictureFileLimit;
 }
 
 // A regular file's last change, nullopt when it is none.
@@ -627,6 +629,14 @@ QIcon icon(const QString &name)
     if (lookup(name, 48).isEmpty())
         return {};
     return QIcon(new ItIconEngine(name));
+}
+
+QIcon firstIcon(const QStringList &names)
+{
+    for (const QString &name : names)
+        if (QIcon found = icon(name); !found.isNull())
+            return found;
+    return {};
 }
 
 } // namespace IconTheme

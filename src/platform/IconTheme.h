@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // The desktop's freedesktop icon themes (Adwaita, from the Debian package both README commands
 // install, hicolor, the desktop's own) and the pictures other programs name: where they live, and
@@ -29,7 +30,8 @@ QImage readPicture(const QString &file, int pixels);
 // The file of the icon `name` at about `pixels`: an absolute path as it is; a theme name looked up
 // as the desktop looks it up (the desktop's theme and the ones it inherits, then root()'s, then
 // hicolor; the user's folders before the system's; the nearest size; PNG, SVG where Qt draws it,
-// XPM), then in the data folders' "pixmaps". Only regular files count. Empty when none has it.
+// XPM), then in the data folders' "pixmaps". Only regular files within pictureFileLimit count.
+// Empty when none has it.
 QString lookup(const QString &name, int pixels);
 
 // The icon `name` (as lookup takes it), `pixels` square, read by readPicture; null when none is
@@ -40,9 +42,12 @@ QImage image(const QString &name, int pixels);
 // lookup finds no file for it.
 QIcon icon(const QString &name);
 
-// Makes the theme the process's icon theme (for QIcon::fromTheme: file types, folders,
-// applications) when the platform gives none that has a folder icon, as a bare X session or the
-// offscreen platform do. Call once the GUI application exists.
+// The icon of the first of `names` lookup finds a file for, as icon() gives it; null when none.
+QIcon firstIcon(const QStringList &names);
+
+// Makes the theme the process's icon theme (for the icons Qt's own widgets look up by name) when
+// the platform gives none that has a folder icon, as a bare X session or the offscreen platform
+// do. Call once the GUI application exists.
 void installForProcess();
 
 // The generic application icon ("application-x-executable"), for applications without their own.

@@ -15,10 +15,7 @@ namespace {
 QIcon wtThemeIcon(QStringList names)
 {
     names.append(QStringLiteral("text-x-generic"));
-    for (const QString &name : std::as_const(names))
-        if (QIcon icon = IconTheme::icon(name); !icon.isNull())
-            return icon;
-    return {};
+    return IconTheme::firstIcon(names);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "contextmenu/views/FileIcon.h"
 
 #include "platform/ContentTypes.h"
+#include "platform/IconTheme.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
@@ -26,12 +27,13 @@ QIcon fileIconOfType(const QString &name)
     const QMimeType type = QMimeDatabase().mimeTypeForName(name);
     const bool folder = name == QLatin1String("inode/directory");
     // A type the MIME database does not know (".swift" on many systems) still gets the plain
-    // document, so its row lines up with the others.
+    // document, so its row lines up with the others. The theme's files are read through its one
+    // reader: a FIFO or a device under an icon's name is passed over, never opened.
     QIcon found;
     if (type.isValid() && !type.isDefault())
-        found = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+        found = IconTheme::firstIcon({type.iconName(), type.genericIconName()});
     // Themes without coloured file icons: the symbolic folder or document.
-    if (found.isNull() || found.availableSizes().isEmpty())
+    if (found.isNull())
         found = QIcon(Symbols::pixmap(folder ? QStringLiteral("folder") : QStringLiteral("doc"),
                                       SystemColor::secondaryLabel(), 22, 2.0));
     fileIconCache().insert(name, found);

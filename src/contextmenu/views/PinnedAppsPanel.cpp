@@ -3,6 +3,7 @@
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/FileIcon.h"
 #include "contextmenu/views/PanelParts.h"
+#include "platform/IconTheme.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
@@ -20,11 +21,11 @@ namespace {
 
 QPixmap pinnedAppIcon(const QString &path)
 {
-    // An application bundle is a folder here; its own icon, else the theme's application icon.
-    QIcon icon = QIcon::fromTheme(QFileInfo(path).completeBaseName().toLower());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    return icon.pixmap(22, 22);
+    // An application bundle is a folder here; its own icon, else the theme's application icon,
+    // both read through the theme's one reader.
+    return IconTheme::firstIcon({QFileInfo(path).completeBaseName().toLower(),
+                                 QString::fromLatin1(IconTheme::genericApplication)})
+        .pixmap(22, 22);
 }
 
 } // namespace

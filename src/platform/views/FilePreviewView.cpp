@@ -2,9 +2,9 @@
 
 #include "platform/Dispatch.h"
 #include "platform/ThumbnailGenerator.h"
+#include "platform/Workspace.h"
 
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -175,7 +175,8 @@ void FilePreviewView::setPreviewItem(const std::optional<QString> &path, const Q
         }
     }
     m_kind = Kind::other;
-    m_otherIcon->setPixmap(QFileIconProvider().icon(QFileInfo(*path)).pixmap(96, 96));
+    // The item's icon as the file lists draw it, from the theme's one reader.
+    m_otherIcon->setPixmap(Workspace::shared().drawnIconForFile(*path).pixmap(96, 96));
     m_stack->setCurrentWidget(m_other);
     m_caption->show();
     // A document, a video or a font shows its face where the desktop's thumbnailers draw one.

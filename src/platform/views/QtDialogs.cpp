@@ -3,6 +3,7 @@
 #include "platform/IconTheme.h"
 #include "platform/Workspace.h"
 
+#include <QAbstractFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPixmap>
@@ -22,6 +23,48 @@
 #include <algorithm>
 
 namespace {
+
+// The chooser's icons through the icon theme's one reader: Qt's own provider has the theme's
+// files opened as they are, and a FIFO under an icon's name would hold the chooser for good. The
+// same names Qt asks for, and a file's as the file lists have it.
+class QdFileIcons final : public QAbstractFileIconProvider
+{
+public:
+    explicit QdFileIcons(const Workspace &workspace) : m_workspace(workspace) {}
+
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer:
+            return IconTheme::icon(QStringLiteral("computer"));
+        case Desktop:
+            return IconTheme::icon(QStringLiteral("user-desktop"));
+        case Trashcan:
+            return IconTheme::icon(QStringLiteral("user-trash"));
+        case Network:
+            return IconTheme::icon(QStringLiteral("network-workgroup"));
+        case Drive:
+            return IconTheme::icon(QStringLiteral("drive-harddisk"));
+        case Folder:
+            return m_workspace.drawnIconForFolder();
+        case File:
+            break;
+        }
+        return IconTheme::icon(QStringLiteral("text-x-generic"));
+    }
+
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        return m_workspace.drawnIconForFile(info.filePath());
+    }
+
+private:
+    const Workspace &m_workspace;
+};
 
 QString qdRgba(const QColor &c)
 {
@@ -161,7 +204,9 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
 std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
 {
     const ModalScope modal;
+    QdFileIcons icons(m_workspace);
     QFileDialog dialog;
+    dialog.setIconProvider(&icons);
     dialog.setWindowTitle(panel.title.isEmpty() ? panel.message : panel.title);
     if (!panel.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, panel.prompt);
@@ -205,7 +250,9 @@ std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
 std::optional<QString> QtDialogs::runSavePanel(const SavePanel &panel)
 {
     const ModalScope modal;
+    QdFileIcons icons(m_workspace);
     QFileDialog dialog;
+    dialog.setIconProvider(&icons);
     dialog.setWindowTitle(panel.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

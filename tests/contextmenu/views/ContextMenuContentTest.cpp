@@ -2,6 +2,7 @@
 
 #include "../FakeWorkspace.h"
 #include "../QtPrint.h"
+#include "HostileIconTheme.h"
 #include "TempHome.h"
 #include "TestWait.h"
 #include "contextmenu/ContextMenuStore.h"
@@ -458,6 +459,64 @@ TEST_F(ContextMenuContentTest, TemplateRowsShowEachFilesOwnIcon)
     EXPECT_EQ(icons.value(QStringLiteral("iskelet.d")), folder);
     EXPECT_NE(icons.value(QStringLiteral("Makefile")), folder);
     EXPECT_NE(icons.value(QStringLiteral("notlar.txt")), folder);
+}
+
+// Another program left a FIFO, a file larger than any icon and a link to a device under the icon
+// names of a template's type and of a pinned application, in the user's icon theme. The page comes
+// up, each such row draws the theme's generic icon in their place, and nobody ever opened the FIFO.
+TEST_F(ContextMenuContentTest, IconsUnderAPipeAHugeFileOrADeviceGiveWayToTheGenericOnes)
+{
+    HostileIconTheme theme(home());
+    theme.drawn(QStringLiteral("text-x-generic"), Qt::green);
+    theme.drawn(QStringLiteral("application-x-executable"), Qt::blue);
+    struct Case
+    {
+        const char *templateFile;
+        const char *typeIcon; // the icon its type names first
+        const char *application;
+        HostileIconTheme::Kind kind;
+    };
+    const Case cases[] = {
+        {"notlar.txt", "text-plain", "tessaran-boru", HostileIconTheme::Kind::pipe},
+        {"tablo.csv", "text-csv", "tessaran-iri", HostileIconTheme::Kind::oversized},
+        {"kayit.log", "text-x-log", "tessaran-aygit", HostileIconTheme::Kind::device},
+    };
+    const QString templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
+    for (const Case &c : cases) {
+        theme.place(QString::fromLatin1(c.typeIcon), c.kind);
+        theme.place(QString::fromLatin1(c.application), c.kind);
+        writeFile(templates + QLatin1Char('/') + QString::fromLatin1(c.templateFile), "a,b\n");
+    }
+    store->updateConfig([&cases](ContextMenuConfig &config) {
+        for (const Case &c : cases)
+            config.pinnedApps.append(PinnedApp{QStringLiteral("/usr/share/applications/%1.desktop").arg(QLatin1String(c.application)),
+                                               QString::fromLatin1(c.application)});
+    });
+
+    ContextMenuContent &content = showPage();
+    content.grab();
+    EXPECT_EQ(theme.readersFound(), 0);
+
+    const auto middle = [](const QLabel *label) {
+        const QImage picture = label ? label->pixmap().toImage() : QImage();
+        return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    QHash<QString, QColor> templateIcons; // by the file name its row shows
+    for (QLabel *icon : content.templatesPanel()->findChildren<QLabel *>(QStringLiteral("templateIcon")))
+        for (KitLabel *text : icon->parentWidget()->findChildren<KitLabel *>())
+            templateIcons.insert(text->text(), middle(icon));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.templateFile);
+        EXPECT_EQ(templateIcons.value(QString::fromLatin1(c.templateFile)), QColor(Qt::green));
+        const QWidget *row = content.findChild<QWidget *>(
+            QStringLiteral("contextmenu.pinned./usr/share/applications/%1.desktop").arg(QLatin1String(c.application)));
+        ASSERT_TRUE(row);
+        const QLabel *icon = nullptr;
+        for (const QLabel *label : row->findChildren<QLabel *>())
+            if (!qobject_cast<const KitLabel *>(label))
+                icon = label;
+        EXPECT_EQ(middle(icon), QColor(Qt::blue));
+    }
 }
 
 TEST_F(ContextMenuContentTest, TemplateRenameInPlaceAndTrashAfterConfirmation)

@@ -1,9 +1,14 @@
 // The icons other programs' entries name, in the file window: read through the one bounded reader,
 // so a FIFO under an icon's name never holds the window, and an icon that exists only as SVG is drawn.
 #include "FilesWindowsFixture.h"
+#include "HostileIconTheme.h"
 #include "PipeReaderWatch.h"
+#include "files/windows/BrowserViews.h"
+#include "files/windows/PreviewViewController.h"
+#include "platform/views/FilePreviewView.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,4 +85,41 @@ TEST_F(FilesWindowsTest, ApplicationIconsNeverWaitOnAPipeAndSvgOnesAreDrawn)
     EXPECT_EQ(withIcons, 3);
     EXPECT_FALSE(direct.readerFound());
     EXPECT_FALSE(themed.readerFound());
+}
+
+// Another program left a FIFO, a file larger than any icon and a link to a device in the user's
+// icon theme under the icon names of three kinds of file, and a FIFO under the plain document's.
+// Each file clicked in the list shows in the preview pane with its type's generic icon drawn in
+// their place; nobody ever opened a FIFO.
+TEST_F(FilesWindowsTest, ThePreviewPaneNeverWaitsOnAnIconThatIsNoPicture)
+{
+    HostileIconTheme theme(home());
+    const QString folder = mkdir(QStringLiteral("belgeler"));
+    const QStringList files = theme.hostileFiles(folder, Qt::green);
+
+    FilesWindowController *w = openAt(folder);
+    if (!w->isPreviewVisible())
+        w->togglePreview(false);
+    w->window()->resize(1000, 600);
+    w->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
+    DetailsTableView *table = w->browser()->table();
+    const QList<FileItemPtr> shown = w->browser()->shown();
+    ASSERT_EQ(shown.size(), files.size());
+    for (qsizetype row = 0; row < shown.size(); ++row) {
+        SCOPED_TRACE(shown[row]->name.toStdString());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(int(row), 0)).center());
+        scheduler.advance(0.2);
+        w->window()->grab();
+        FilePreviewView *preview = w->preview()->quickLook();
+        ASSERT_TRUE(preview);
+        ASSERT_EQ(preview->captionName(), shown[row]->name);
+        EXPECT_EQ(preview->kind(), FilePreviewView::Kind::other);
+        const auto *icon = preview->findChild<QLabel *>(QStringLiteral("files.quickPreviewIcon"));
+        ASSERT_TRUE(icon);
+        const QImage picture = icon->pixmap().toImage();
+        EXPECT_EQ(picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2),
+                  QColor(Qt::green));
+    }
+    EXPECT_EQ(theme.readersFound(), 0);
 }
