@@ -52,6 +52,7 @@ ContentView::ContentView(AppState *state, QWidget *parent)
         this, [this](bool visible, bool key) { setWindowState(visible, key); }, services.compositor());
 
     AppState *s = m_state;
+    updateSampler(tabState().tab());
     connect(s, &AppState::selectedChanged, this,
             [this] { updateSampler(tabState().tab()); });
     connect(s, &AppState::enabledChanged, this,
@@ -80,10 +81,12 @@ void ContentView::setWindowState(bool visible, bool key)
 
 void ContentView::updateSampler(TaskManagerTab tab)
 {
-    const bool run = (m_windowVisible || DebugLaunch::assumeVisible()) && m_state &&
-                     m_state->isEnabled(ModuleIds::taskManager) &&
-                     m_state->selected() == ModuleIds::taskManager && tab == TaskManagerTab::processes;
-    m_tasks.setRunning(run);
+    const bool shown = m_state && m_state->isEnabled(ModuleIds::taskManager) &&
+                       m_state->selected() == ModuleIds::taskManager && tab == TaskManagerTab::processes;
+    // Whether other windows cover this one matters only while the sampler may run.
+    if (m_reader)
+        m_reader->setFollowsCovering(shown);
+    m_tasks.setRunning((m_windowVisible || DebugLaunch::assumeVisible()) && shown);
 }
 
 void ContentView::appear()

@@ -94,10 +94,18 @@ void VisibilityReader::report()
     m_onChange(visible, key);
 }
 
+void VisibilityReader::setFollowsCovering(bool follows)
+{
+    if (follows == m_followsCovering)
+        return;
+    m_followsCovering = follows;
+    report();
+}
+
 void VisibilityReader::followCovering(QWindow *handle)
 {
     // Qt keeps a window that other windows cover exposed; X11 tells the covering apart.
-    if (!handle || !handle->handle() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!m_followsCovering || !handle || !handle->handle() || QGuiApplication::platformName() != QLatin1String("xcb")) {
         m_cover.reset();
         return;
     }

@@ -33,6 +33,12 @@ public:
     QWidget *observedWindow() const { return m_window; }
     // Runs the report now.
     void report();
+    // Whether other windows' covering is followed (the default). Off, a covered window counts as
+    // visible and nothing is asked of the server: each window that comes or goes over ours would
+    // wake the program for an answer nobody reads.
+    void setFollowsCovering(bool follows);
+    // Whether the covering is being read from the server now.
+    bool readsCovering() const { return m_cover != nullptr; }
 
     // The application's hidden state (the platform's "hide application"); read by every reader.
     static void setApplicationHidden(bool hidden);
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<CoverWatch> m_cover;
     QPointer<Compositor> m_compositor;
     Callback m_onChange;
+    bool m_followsCovering = true;
     bool m_hasReported = false;
     bool m_lastVisible = false;
     bool m_lastKey = false;
