@@ -392,9 +392,17 @@ std::optional<QString> ShortcutStore::windowManagerHolding(const Shortcut &short
 const std::optional<KnownWindowManager::Holding> &ShortcutStore::windowManagerKeys(bool afresh) const
 {
     // Kept for a moment, not by a timer: an idle program is woken for nothing.
-    if (afresh || !m_windowManagerKeys || m_windowManagerKeysRead.elapsed() > windowManagerKeysMs) {
-        m_windowManagerKeys = KnownWindowManager::runningKeys();
-        m_windowManagerKeysRead.start();
-    }
+    if (!afresh && m_windowManagerKeys && m_windowManagerAsked.elapsed() <= windowManagerKeysMs)
+        return *m_windowManagerKeys;
+    m_windowManagerAsked.start();
+    std::optional<KnownWindowManager::Places> places = KnownWindowManager::running();
+    const bool samePlaces = places ? m_windowManagerPlaces && m_windowManagerPlaces->samePlaces(*places)
+                                   : !m_windowManagerPlaces;
+    if (m_windowManagerKeys && samePlaces && m_windowManagerFiles.unchanged())
+        return *m_windowManagerKeys;
+    KnownWindowManager::FilesSeen seen;
+    m_windowManagerKeys = places ? KnownWindowManager::keysOf(*places, &seen) : std::nullopt;
+    m_windowManagerPlaces = std::move(places);
+    m_windowManagerFiles = std::move(seen);
     return *m_windowManagerKeys;
 }

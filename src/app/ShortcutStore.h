@@ -130,12 +130,15 @@ private:
     bool m_quietRetry = false;
     // Asks the running window manager's files who holds each refused key; true when that changed.
     bool findHolders();
-    // The running window manager's keys as its files bind them, read afresh when asked or when
-    // older than a moment (a page asks for each of its rows at once).
+    // The running window manager's keys as its files bind them. The display is asked who runs
+    // when `afresh` or after a moment (a page asks for each of its rows at once); the files are
+    // read again only when that changed or one of them did.
     const std::optional<KnownWindowManager::Holding> &windowManagerKeys(bool afresh) const;
     static constexpr int windowManagerKeysMs = 500;
     mutable std::optional<std::optional<KnownWindowManager::Holding>> m_windowManagerKeys;
-    mutable QElapsedTimer m_windowManagerKeysRead;
+    mutable std::optional<KnownWindowManager::Places> m_windowManagerPlaces;
+    mutable KnownWindowManager::FilesSeen m_windowManagerFiles;
+    mutable QElapsedTimer m_windowManagerAsked;
     QMap<QString, quint32> m_hotKeyNumbers;
     Dispatch::MainTimer m_retry;
     bool m_retryOut = false; // a retry's answers are on their way

@@ -4,7 +4,6 @@
 #include "platform/KeyCodes.h"
 #include "platform/WindowManagerKeyNames.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -64,12 +63,12 @@ QString FluxboxWindowManager::keysFile(const Places &places)
             file = FileSystem::expandHome(value, places.home);
         }
     }
-    if (QFileInfo(file).isFile())
+    if (fileThere(file))
         return file;
     // Fluxbox copies its own keys file into a home that has none when it starts.
     for (const QString &shipped :
          {QStringLiteral("/etc/X11/fluxbox/keys"), QStringLiteral("/usr/share/fluxbox/keys")})
-        if (QFileInfo(FileSystem::systemPath(shipped)).isFile())
+        if (fileThere(FileSystem::systemPath(shipped)))
             return FileSystem::systemPath(shipped);
     return {};
 }

@@ -4,7 +4,6 @@
 #include "platform/KeyCodes.h"
 #include "platform/WindowManagerKeyNames.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -141,13 +140,13 @@ QString IceWMWindowManager::file(const Places &places, const QString &name)
     QString own = places.icewmOwnFolder;
     if (own.isEmpty()) {
         own = places.configHome + QStringLiteral("/icewm");
-        if (!QFileInfo(own).isDir())
+        if (!folderThere(own))
             own = places.home + QStringLiteral("/.icewm");
     }
     for (const QString &folder : {own, FileSystem::systemPath(QStringLiteral("/etc/X11/icewm")),
                                   FileSystem::systemPath(QStringLiteral("/usr/share/icewm"))}) {
         const QString candidate = folder + u'/' + name;
-        if (QFileInfo(candidate).isFile())
+        if (fileThere(candidate))
             return candidate;
     }
     return {};

@@ -12,7 +12,10 @@
 #include "platform/x11/X11WindowManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <sys/stat.h>
+#include <time.h>
 
 QList<KnownWindowManager::Key> KnownWindowManager::keys(const Places &) const
 {
@@ -93,19 +96,87 @@ std::optional<KnownWindowManager::Places> KnownWindowManager::running()
     return placesOf(wm->name, wm->desktops, wm->openboxConfig);
 }
 
+namespace {
+
+// The FilesSeen a reading on this thread fills, while it runs.
+thread_local KnownWindowManager::FilesSeen *kwmSeen = nullptr;
+
+std::optional<FileSystem::Stamp> kwmStamp(const QString &path, struct ::stat *st)
+{
+    if (::stat(QFile::encodeName(path).constData(), st) != 0)
+        return std::nullopt;
+    return FileSystem::Stamp::of(*st);
+}
+
+// Longer than the change-time tick of the file systems a configuration lives on.
+constexpr qint64 kwmRecentNs = 100'000'000;
+
+// Stats `path` once, noted (before it is read) where a reading is being followed.
+std::optional<FileSystem::Stamp> kwmLook(const QString &path, struct ::stat *st)
+{
+    const std::optional<FileSystem::Stamp> stamp = kwmStamp(path, st);
+    if (kwmSeen && std::none_of(kwmSeen->files.cbegin(), kwmSeen->files.cend(),
+                                [&path](const auto &seen) { return seen.path == path; })) {
+        struct timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const qint64 nowNs = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+        kwmSeen->files.append({path, stamp, stamp && nowNs - stamp->changed < kwmRecentNs});
+    }
+    return stamp;
+}
+
+} // namespace
+
+bool KnownWindowManager::Places::samePlaces(const Places &other) const
+{
+    return name == other.name && desktops == other.desktops && openboxConfig == other.openboxConfig &&
+           configHome == other.configHome && configDirs == other.configDirs && home == other.home &&
+           icewmOwnFolder == other.icewmOwnFolder;
+}
+
+bool KnownWindowManager::FilesSeen::unchanged() const
+{
+    struct ::stat st;
+    return std::all_of(files.cbegin(), files.cend(), [&st](const Seen &seen) {
+        return !seen.recent && kwmStamp(seen.path, &st) == seen.stamp;
+    });
+}
+
 std::optional<KnownWindowManager::Holding> KnownWindowManager::runningKeys()
 {
     const std::optional<Places> places = running();
-    const KnownWindowManager *known = places ? named(places->name) : nullptr;
+    return places ? keysOf(*places, nullptr) : std::nullopt;
+}
+
+std::optional<KnownWindowManager::Holding> KnownWindowManager::keysOf(const Places &places, FilesSeen *seen)
+{
+    const KnownWindowManager *known = named(places.name);
     if (!known)
         return std::nullopt;
-    return Holding{known->title(), known->keys(*places)};
+    FilesSeen *const outer = std::exchange(kwmSeen, seen);
+    Holding holding{known->title(), known->keys(places)};
+    kwmSeen = outer;
+    return holding;
+}
+
+bool KnownWindowManager::fileThere(const QString &path)
+{
+    struct ::stat st;
+    return !path.isEmpty() && kwmLook(path, &st) && S_ISREG(st.st_mode);
+}
+
+bool KnownWindowManager::folderThere(const QString &path)
+{
+    struct ::stat st;
+    return !path.isEmpty() && kwmLook(path, &st) && S_ISDIR(st.st_mode);
 }
 
 std::optional<QByteArray> KnownWindowManager::readConfig(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
+    struct ::stat st;
+    kwmLook(path, &st);
     const SettingsFile::ReadResult read =
         SettingsFile::readBounded(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);
     if (read.state != SettingsFile::State::read)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -36,6 +38,25 @@ public:
         QString icewmOwnFolder; // $ICEWM_PRIVCFG
         // GNOME's edge tiling, which lives in GSettings; nullopt when it cannot be read.
         std::function<std::optional<bool>()> mutterEdgeTiling;
+        // The same window manager looking in the same places (GSettings aside).
+        bool samePlaces(const Places &other) const;
+    };
+
+    // The files and folders a reading looked at, each as it stood then: a missing one is kept as
+    // missing, so its coming is a change too.
+    struct FilesSeen
+    {
+        struct Seen
+        {
+            QString path;
+            std::optional<FileSystem::Stamp> stamp;
+            // Changed a moment before the look: a write in the same clock tick would keep the
+            // stamp, so it is not trusted.
+            bool recent = false;
+        };
+        QList<Seen> files;
+        // Every one stands as it stood (one stat each; nothing is read).
+        bool unchanged() const;
     };
 
     // What it does with a window dragged to or held at a screen edge.
@@ -83,10 +104,16 @@ public:
     };
     // Afresh from the display and the files; nullopt without a known window manager running.
     static std::optional<Holding> runningKeys();
+    // The keys of the window manager `places` names, read afresh from its files; each file and
+    // folder looked at goes into `seen`. nullopt for one not known here.
+    static std::optional<Holding> keysOf(const Places &places, FilesSeen *seen);
 
     // A window manager's file through the bounded reader; nullopt when missing, no regular file
     // or unreadable.
     static std::optional<QByteArray> readConfig(const QString &path);
+    // Whether a regular file (a folder) is at `path`, the look noted for a FilesSeen being filled.
+    static bool fileThere(const QString &path);
+    static bool folderThere(const QString &path);
 
 protected:
     // A settings program's command line when the program is installed; empty otherwise.

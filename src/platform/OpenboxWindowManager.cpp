@@ -4,7 +4,6 @@
 #include "platform/WindowManagerKeyNames.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace {
@@ -30,7 +29,7 @@ QString OpenboxWindowManager::configFile(const Places &places)
     for (const QString &dir : places.configDirs)
         candidates << dir + QStringLiteral("/openbox/rc.xml");
     for (const QString &candidate : candidates)
-        if (QFileInfo(candidate).isFile())
+        if (fileThere(candidate))
             return candidate;
     return {};
 }

@@ -128,15 +128,16 @@ bool supportsDefault(SdkLanguage lang)
 
 QStringList installHints(SdkLanguage lang, SdkPackageManager manager)
 {
-    // The distribution's own packages first, then the version managers that work everywhere.
+    // The distribution's own packages first, then the version managers that work everywhere. Only
+    // packages the distribution has: Debian packages no .NET SDK, so there is no hint to give.
     static const std::initializer_list<const char *> apt[] = {
-        {"sudo apt install openjdk-21-jdk", "sudo apt install openjdk-17-jdk", "sudo apt install default-jdk"},
+        {"sudo apt install default-jdk", "sudo apt install openjdk-17-jdk"},
         {"sudo apt install nodejs", "nvm install --lts", "fnm install --lts"},
         {"sudo apt install python3", "sudo apt install python3-venv", "pyenv install 3.13",
          "uv python install 3.13"},
         {"sudo apt install golang-go"},
         {"sudo apt install ruby-full", "rbenv install 3.4.1"},
-        {"sudo apt install dotnet-sdk-8.0"},
+        {},
     };
     static const std::initializer_list<const char *> dnf[] = {
         {"sudo dnf install java-21-openjdk-devel", "sudo dnf install java-17-openjdk-devel"},
@@ -155,6 +156,7 @@ QStringList installHints(SdkLanguage lang, SdkPackageManager manager)
         {"sudo pacman -S dotnet-sdk"},
     };
     std::initializer_list<const char *> chosen;
+    QStringList hints;
     switch (manager) {
     case SdkPackageManager::homebrew:
         chosen = sdkLanguageRow(lang).hints;
@@ -168,8 +170,13 @@ QStringList installHints(SdkLanguage lang, SdkPackageManager manager)
     case SdkPackageManager::pacman:
         chosen = pacman[int(lang)];
         break;
+    case SdkPackageManager::none:
+        // No package manager's command would be true: only the version managers'.
+        for (const char *hint : sdkLanguageRow(lang).hints)
+            if (!QLatin1String(hint).startsWith(QLatin1String("brew ")))
+                hints << QString::fromUtf8(hint);
+        return hints;
     }
-    QStringList hints;
     for (const char *hint : chosen)
         hints << QString::fromUtf8(hint);
     return hints;

@@ -31,13 +31,14 @@ QString versionFile(SdkLanguage lang);
 bool supportsDefault(SdkLanguage lang);
 } // namespace SdkLanguages
 
-// The package manager whose commands the install hints name.
+// The package manager whose commands the install hints name; none when no known one is here.
 enum class SdkPackageManager
 {
     homebrew,
     apt,
     dnf,
-    pacman
+    pacman,
+    none
 };
 
 namespace SdkLanguages {

@@ -690,22 +690,20 @@ QHash<QString, QString> packageVersions(const QString &status)
     return versions;
 }
 
-SdkPackageManager packageManager(const SdkRoots &roots, const SdkFileManager &fileManager)
+SdkPackageManager packageManager(const SdkRoots &roots, const QString &searchPath, const SdkFileManager &fileManager)
 {
-    const auto at = [&](const QString &relative) { return fileManager.exists(sdkJoin(roots.root, relative)); };
-    for (const QString &prefix : roots.brewPrefixes)
-        if (fileManager.exists(sdkJoin(prefix, QStringLiteral("bin/brew"))))
+    // A brew the user's commands cannot reach is no hint: only one on the PATH counts.
+    for (const QString &folder : searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (folder.startsWith(QLatin1Char('/')) && fileManager.exists(sdkJoin(folder, QStringLiteral("brew"))))
             return SdkPackageManager::homebrew;
-    if (at(linuxBrewPrefix + QStringLiteral("/bin/brew")) ||
-        fileManager.exists(sdkJoin(roots.home, QStringLiteral(".linuxbrew/bin/brew"))))
-        return SdkPackageManager::homebrew;
+    const auto at = [&](const QString &relative) { return fileManager.exists(sdkJoin(roots.root, relative)); };
     if (at(QStringLiteral("usr/bin/apt-get")))
         return SdkPackageManager::apt;
     if (at(QStringLiteral("usr/bin/dnf")))
         return SdkPackageManager::dnf;
     if (at(QStringLiteral("usr/bin/pacman")))
         return SdkPackageManager::pacman;
-    return SdkPackageManager::homebrew;
+    return SdkPackageManager::none;
 }
 
 } // namespace SdkScan

@@ -70,9 +70,9 @@ QString packageSource(const SdkRoots &roots, const SdkFileManager &fileManager =
 QString upstreamVersion(const QString &packageVersion);
 // Package name to version, from dpkg's status text.
 QHash<QString, QString> packageVersions(const QString &status);
-// Whose commands the install hints name: Homebrew where it is installed (Linux's too), else the
-// distribution's package manager.
-SdkPackageManager packageManager(const SdkRoots &roots,
+// Whose commands the install hints name: Homebrew where `brew` is on `searchPath` (a PATH value),
+// else the package manager of the distribution under the root; none when neither is there.
+SdkPackageManager packageManager(const SdkRoots &roots, const QString &searchPath,
                                  const SdkFileManager &fileManager = SdkFileManager::standard());
 // Where Homebrew lives on Linux; scanned beside the other prefixes.
 inline const QString linuxBrewPrefix = QStringLiteral("home/linuxbrew/.linuxbrew");

@@ -68,8 +68,9 @@ void SdkStore::scan()
     Q_EMIT changed();
     const SdkRoots scanRoots = roots();
     const Timing timing = m_timing;
+    const QString searchPath = qEnvironmentVariable("PATH");
     QPointer<SdkStore> self(this);
-    Dispatch::globalAsync([self, scanRoots, timing] {
+    Dispatch::globalAsync([self, scanRoots, timing, searchPath] {
         const Capture listing = capture(ToolPaths::path(QStringLiteral("java_home")), {QStringLiteral("-V")},
                                         std::nullopt, QString(), timing.javaHomeTimeout, timing);
         const QString text = QString::fromUtf8(listing.output);
@@ -77,7 +78,7 @@ void SdkStore::scan()
         for (SdkLanguage lang : SdkLanguages::allCases)
             found.insert(lang, SdkScan::installs(lang, scanRoots, text));
         const QString source = SdkScan::packageSource(scanRoots);
-        const SdkPackageManager manager = SdkScan::packageManager(scanRoots);
+        const SdkPackageManager manager = SdkScan::packageManager(scanRoots, searchPath);
         Dispatch::mainAsync([self, found, source, manager] {
             if (!self)
                 return;

@@ -52,7 +52,8 @@ public:
     QList<SdkInstall> installs(SdkLanguage lang) const;
     // The source as shown: a distribution package under the distribution's name ("Debian paketi").
     QString sourceTitle(const SdkInstall &install) const;
-    // Commands of this machine's package manager (Homebrew where it is installed).
+    // Commands of this machine's package manager (Homebrew where brew is on the PATH); none where
+    // no command would be true here.
     QStringList installHints(SdkLanguage lang) const;
     std::optional<SdkInstall> defaultInstall(SdkLanguage lang) const;
     std::optional<SdkInstall> activeInstall(SdkLanguage lang) const;
@@ -81,7 +82,7 @@ private:
     Timing m_timing;
     QMap<SdkLanguage, QList<SdkInstall>> m_installs;
     QString m_packageSource = SdkTools::rawValue(SdkTool::package);
-    SdkPackageManager m_packageManager = SdkPackageManager::homebrew;
+    SdkPackageManager m_packageManager = SdkPackageManager::none;
     bool m_scanning = false;
     bool m_scanned = false;
     std::optional<SdkProbe::Result> m_probe;

@@ -350,3 +350,40 @@ TEST_F(DoctorThisSystemTest, CompilerToolChainOnTheLoginPath)
 }
 
 } // namespace
+
+// An install fix names Homebrew only where brew is found: without it the fix of the package
+// manager that is here, or none; where both are, this system's own package manager.
+TEST(DoctorThisSystem, InstallFixesNameBrewOnlyWhereItIsFound)
+{
+    const auto found = [](const QStringList &programs) {
+        return [programs](const QString &t) { return programs.contains(t); };
+    };
+    const auto gpgFixes = [](bool mac) {
+        DoctorCheck gpg;
+        DoctorEvaluate::gpg(gpg, std::nullopt, false, true, std::nullopt, mac);
+        return gpg.fixes;
+    };
+    const auto pythonFixes = [](bool mac) {
+        DoctorCheck languages;
+        DoctorEvaluate::languages(languages, {{"Python", "3.9.6", "/usr/bin/python3"}}, mac);
+        return languages.fixes;
+    };
+    const struct
+    {
+        bool mac;
+        QStringList programs;
+        QStringList gpg;
+        QStringList python;
+    } cases[] = {
+        {false, {"apt"}, {"sudo apt install gnupg"}, {}},
+        {false, {"apt", "brew"}, {"sudo apt install gnupg"}, {}},
+        {false, {}, {}, {}},
+        {true, {"brew"}, {"brew install gnupg"}, {"brew install python"}},
+        {true, {}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        const std::string where = (c.mac ? "mac " : "") + c.programs.join(',').toStdString();
+        EXPECT_EQ(DoctorEvaluate::adaptFixes(gpgFixes(c.mac), c.mac, found(c.programs)), c.gpg) << where;
+        EXPECT_EQ(DoctorEvaluate::adaptFixes(pythonFixes(c.mac), c.mac, found(c.programs)), c.python) << where;
+    }
+}

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <functional>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -329,6 +331,61 @@ TEST_F(KnownWindowManagerFilesTest, FluxboxIsNamedFromTheKeysFileItsInitNames)
     }
     // Another window manager running: fluxbox's files are not what it reads.
     EXPECT_EQ(holder(Key(KeyCode::left, ctrl | alt), sources()), std::nullopt);
+}
+
+// A reading notes every file and folder it looked at, missing ones too: each change that can change
+// the keys (a file rewritten in place, a file or folder coming earlier in the search) tells it is
+// stale, and without one it stays current. A file changed a moment before it was read is not
+// trusted: a write in the same clock tick would leave its stamp as it was.
+TEST_F(KnownWindowManagerFilesTest, AReadingTellsWhenItsFilesChanged)
+{
+    const Key altTab(KeyCode::tab, alt);
+    const Places ice = sources(QStringLiteral("IceWM 3.3.1 (Linux 6.1.0/x86_64)"));
+    const QString userRc = home() + QStringLiteral("/.config/openbox/rc.xml");
+    writeFile(scratch() + QStringLiteral("/etc/xdg/openbox/rc.xml"), rc("A-Tab"));
+    writeFile(home() + QStringLiteral("/.icewm/preferences"), "QuickSwitch=1\n");
+    writeFile(root() + QStringLiteral("/etc/X11/icewm/preferences"), "QuickSwitch=0\n");
+    writeFile(home() + QStringLiteral("/.fluxbox/keys"), "Mod1 Tab :NextWindow\n");
+    const struct
+    {
+        const char *what;
+        Places places;
+        std::function<void()> change;
+        bool boundBefore;
+        bool boundAfter;
+    } cases[] = {
+        {"the user's own rc.xml comes before the system's", sources(), [&] { writeFile(userRc, rc("W-Tab")); },
+         true, false},
+        {"rc.xml rewritten in place, its size kept", sources(), [&] { writeFile(userRc, rc("A-Tab")); }, false,
+         true},
+        {"~/.config/icewm comes before ~/.icewm", ice,
+         [&] { ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/.config/icewm"))); }, true, false},
+        {"fluxbox's init names another keys file", sources(QStringLiteral("Fluxbox")),
+         [&] {
+             writeFile(home() + QStringLiteral("/other-keys"), "Mod4 Tab :NextWindow\n");
+             writeFile(home() + QStringLiteral("/.fluxbox/init"), "session.keyFile: ~/other-keys\n");
+         },
+         true, false},
+    };
+    for (const auto &c : cases) {
+        KnownWindowManager::FilesSeen seen;
+        EXPECT_EQ(KnownWindowManager::keysOf(c.places, &seen)->keys.contains(altTab), c.boundBefore) << c.what;
+        EXPECT_FALSE(seen.files.isEmpty()) << c.what;
+        // Files written just now are not yet trusted; a moment later they are.
+        QThread::msleep(150);
+        seen = {};
+        KnownWindowManager::keysOf(c.places, &seen);
+        EXPECT_TRUE(seen.unchanged()) << c.what;
+        c.change();
+        EXPECT_FALSE(seen.unchanged()) << c.what;
+        QThread::msleep(150);
+        EXPECT_FALSE(seen.unchanged()) << c.what << ", a moment later";
+        EXPECT_EQ(KnownWindowManager::keysOf(c.places, nullptr)->keys.contains(altTab), c.boundAfter) << c.what;
+    }
+    // One not known here reads nothing.
+    KnownWindowManager::FilesSeen none;
+    EXPECT_TRUE(KnownWindowManager::keysOf(sources(QStringLiteral("Unknown WM")), &none) == std::nullopt);
+    EXPECT_TRUE(none.files.isEmpty());
 }
 
 // The edge settings as each window manager's own file holds them.

@@ -120,7 +120,7 @@ TEST_F(SdkDistributionTest, NoPackageDatabase)
     EXPECT_EQ(SdkScan::packageSource(roots()), "Fedora paketi");
 }
 
-TEST_F(SdkDistributionTest, PackageTextsAndTheInstallHintsManager)
+TEST_F(SdkDistributionTest, PackageTextsAndVersions)
 {
     const struct
     {
@@ -141,17 +141,67 @@ TEST_F(SdkDistributionTest, PackageTextsAndTheInstallHintsManager)
         {"", ""},                                    {"abc-1", ""}};
     for (const auto &[raw, upstream] : versions)
         EXPECT_EQ(SdkScan::upstreamVersion(raw), upstream) << raw;
+}
 
-    EXPECT_EQ(SdkScan::packageManager(roots()), SdkPackageManager::homebrew); // nothing known: as before
-    writeScript(root() + "/usr/bin/apt-get", "exit 0");
-    EXPECT_EQ(SdkScan::packageManager(roots()), SdkPackageManager::apt);
-    EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::java, SdkPackageManager::apt).value(0),
-              "sudo apt install openjdk-21-jdk");
-    // Homebrew on Linux, where it is installed, is preferred to the distribution's packages.
-    writeScript(root() + "/home/linuxbrew/.linuxbrew/bin/brew", "exit 0");
-    EXPECT_EQ(SdkScan::packageManager(roots()), SdkPackageManager::homebrew);
+// The hints name brew only where brew is on the PATH (Homebrew's own folder alone is not enough: the
+// terminal would not find it); else the distribution's packages that exist, and where no package
+// manager is known, only the version managers' commands.
+TEST_F(SdkDistributionTest, InstallHintsNameOnlyCommandsThisMachineHas)
+{
+    const QString brewBin = root() + "/home/linuxbrew/.linuxbrew/bin";
+    writeScript(brewBin + "/brew", "exit 0");
+    const QString otherBin = root() + "/usr/bin";
+    const struct
+    {
+        bool aptGet;
+        QString path;
+        SdkPackageManager manager;
+        QStringList java;
+        QStringList go;
+        QStringList dotnet;
+    } cases[] = {
+        {true, otherBin, SdkPackageManager::apt,
+         {"sudo apt install default-jdk", "sudo apt install openjdk-17-jdk"},
+         {"sudo apt install golang-go"},
+         {}},
+        {true, otherBin + ":" + brewBin, SdkPackageManager::homebrew,
+         {"brew install openjdk@21", "brew install openjdk@17", "brew install openjdk",
+          "brew install --cask temurin@21"},
+         {"brew install go", "brew install go@1.23"},
+         {"brew install --cask dotnet-sdk", "brew install dotnet"}},
+        {false, otherBin, SdkPackageManager::none, {}, {}, {}},
+        {false, brewBin, SdkPackageManager::homebrew,
+         {"brew install openjdk@21", "brew install openjdk@17", "brew install openjdk",
+          "brew install --cask temurin@21"},
+         {"brew install go", "brew install go@1.23"},
+         {"brew install --cask dotnet-sdk", "brew install dotnet"}},
+        // A relative folder on the PATH names no place.
+        {true, "home/linuxbrew/.linuxbrew/bin", SdkPackageManager::apt,
+         {"sudo apt install default-jdk", "sudo apt install openjdk-17-jdk"},
+         {"sudo apt install golang-go"},
+         {}},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(root() + "/usr/bin/apt-get");
+        if (c.aptGet)
+            writeScript(root() + "/usr/bin/apt-get", "exit 0");
+        const SdkPackageManager manager = SdkScan::packageManager(roots(), c.path);
+        EXPECT_EQ(manager, c.manager) << c.path.toStdString() << " apt-get " << c.aptGet;
+        EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::java, manager), c.java) << c.path.toStdString();
+        EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::go, manager), c.go) << c.path.toStdString();
+        EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::dotnet, manager), c.dotnet) << c.path.toStdString();
+    }
+    // Without a package manager the version managers' commands stay.
+    EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::node, SdkPackageManager::none),
+              (QStringList{"nvm install --lts", "fnm install --lts"}));
+    EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::python, SdkPackageManager::apt).value(0),
+              "sudo apt install python3");
+    EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::ruby, SdkPackageManager::apt).value(0),
+              "sudo apt install ruby-full");
+    EXPECT_EQ(SdkLanguages::installHints(SdkLanguage::node, SdkPackageManager::apt).value(0),
+              "sudo apt install nodejs");
     for (SdkLanguage lang : SdkLanguages::allCases)
-        for (SdkPackageManager manager : {SdkPackageManager::apt, SdkPackageManager::dnf, SdkPackageManager::pacman})
+        for (SdkPackageManager manager : {SdkPackageManager::dnf, SdkPackageManager::pacman})
             EXPECT_FALSE(SdkLanguages::installHints(lang, manager).isEmpty());
 }
 

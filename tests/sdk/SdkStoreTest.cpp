@@ -140,7 +140,7 @@ TEST_F(SdkStoreTest, ActiveVersionIsAlwaysListed)
     // Without a version line nothing is made up.
     EXPECT_TRUE(store.installs(SdkLanguage::node).isEmpty());
     EXPECT_TRUE(store.installs(SdkLanguage::go).isEmpty());
-    EXPECT_EQ(store.installHints(SdkLanguage::java).value(0), "sudo apt install openjdk-21-jdk");
+    EXPECT_EQ(store.installHints(SdkLanguage::java).value(0), "sudo apt install default-jdk");
     SdkInstall packaged = java.first();
     packaged.tool = SdkTool::package;
     EXPECT_EQ(store.sourceTitle(packaged), "Debian paketi");

@@ -48,6 +48,14 @@ QStringList cutWords(const QWidget &root)
         const bool cut = shown != label->text();
         if (cut)
             out << QStringLiteral("label '%1' shows '%2'").arg(label->text(), shown);
+        // A wrapped label's words are all "shown" at its width, but a layout that holds it lower
+        // than its lines cuts the last ones off.
+        else if (label->hasHeightForWidth() && label->height() + 1 < label->heightForWidth(label->width()))
+            out << QStringLiteral("label '%1' is %2 px high, its lines at %3 px need %4")
+                       .arg(label->text())
+                       .arg(label->height())
+                       .arg(label->width())
+                       .arg(label->heightForWidth(label->width()));
     }
     for (const QHeaderView *header : root.findChildren<QHeaderView *>()) {
         if (!header->isVisible() || !header->model() || header->orientation() != Qt::Horizontal ||

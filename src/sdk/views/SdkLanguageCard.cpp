@@ -148,9 +148,11 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
     addWidget(Panel::rowDivider(0));
 
     if (installs.isEmpty()) {
-        auto *empty = new KitLabel(store.scanned() ? QStringLiteral("Kurulu sürüm bulunamadı · ör. ") +
-                                                         store.installHints(lang).value(0)
-                                                   : QStringLiteral("Taranıyor…"),
+        // Without a command that is true here, no example is given.
+        const QString hint = store.installHints(lang).value(0);
+        auto *empty = new KitLabel(!store.scanned()   ? QStringLiteral("Taranıyor…")
+                                   : hint.isEmpty() ? QStringLiteral("Kurulu sürüm bulunamadı")
+                                                    : QStringLiteral("Kurulu sürüm bulunamadı · ör. ") + hint,
                                    this);
         empty->setObjectName(QStringLiteral("sdkEmpty"));
         empty->points(11.5).tone(KitLabel::Tone::secondary).wrap();
@@ -333,11 +335,14 @@ QWidget *SdkLanguageCard::buildHeader(SdkPanel &panel, SdkLanguage lang)
                             });
         row->addWidget(folder);
     }
+    const QStringList commands = store.installHints(lang);
+    if (commands.isEmpty())
+        return header;
     QMenu *menu = nullptr;
     auto *hints = sdkMenuButton(QStringLiteral("Yeni sürüm"), QStringLiteral("plus"), menu, header);
     hints->setObjectName(QStringLiteral("sdkHintsMenu"));
     sdkMenuSection(menu, QStringLiteral("Kurulum komutları (kopyalanır, çalıştırılmaz)"));
-    for (const QString &hint : store.installHints(lang))
+    for (const QString &hint : commands)
         menu->addAction(hint, &panel, [owner, hint] {
             if (owner)
                 owner->copy(hint);

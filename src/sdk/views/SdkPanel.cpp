@@ -85,6 +85,7 @@ SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("sdkScroll"));
     ScrollStyle::setUpPage(scroll, Qt::ScrollBarAsNeeded);
     auto *content = new QWidget(scroll);
@@ -256,6 +257,13 @@ void SdkPanel::redraw()
     }
     m_body = body;
     m_column->insertWidget(0, m_body);
+    // Shown and laid out now, the column as tall as its wrapped lines: left to the next turns of
+    // the event loop, the new cards are drawn squeezed into the old column's height meanwhile.
+    if (isVisible()) {
+        m_body->show();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
+    }
 }
 
 QWidget *SdkPanel::buildBody()

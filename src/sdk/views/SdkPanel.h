@@ -10,6 +10,7 @@
 class Pasteboard;
 class Dialogs;
 class EnvStore;
+class QScrollArea;
 class QVBoxLayout;
 class SdkStore;
 class Workspace;
@@ -87,6 +88,7 @@ private:
     Dialogs &m_dialogs;
     Pasteboard &m_pasteboard;
     std::optional<std::pair<SdkInstall, QString>> m_pendingFile;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;
     bool m_redrawQueued = false;

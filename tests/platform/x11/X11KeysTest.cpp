@@ -410,6 +410,37 @@ TEST_F(X11KeysTest, OpenboxReconfigureIsHeardAsTheHoldersChanging)
     registrar.setHoldersChangedHandler({});
 }
 
+// A page asks for each row's clashes as it is drawn; the window manager's file is read again only
+// when it changed, and then the row names the new holder, and stops naming it when it lets go.
+TEST_F(X11KeysTest, AClashWithTheWindowManagerFollowsItsFile)
+{
+    if (XSession::windowManager() != XSession::WindowManager::openbox)
+        GTEST_SKIP() << "openbox is needed";
+    ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithAltTab(false))) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    QTemporaryDir folder;
+    Defaults defaults(QStringLiteral("test.x11.wmclash"), folder.path());
+    HotKeys keys(HotKeyRegistrar::system());
+    ShortcutStore store(defaults, keys);
+    const QString id = QStringLiteral("alttab.all");
+    const auto namesOpenbox = [&] { return store.conflicts(id).contains(QStringLiteral("Openbox")); };
+    EXPECT_FALSE(namesOpenbox());
+    const auto writeRc = [](bool bound) {
+        QFile rc(XSession::openboxConfigPath());
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rc.write(openboxWithAltTab(bound));
+    };
+    writeRc(true);
+    ASSERT_EQ(g_display->run(QStringLiteral("openbox"), {QStringLiteral("--reconfigure")}), 0);
+    EXPECT_TRUE(waitUntil(namesOpenbox, 5000)) << "the row does not name the window manager that binds its key now";
+    writeRc(false);
+    ASSERT_EQ(g_display->run(QStringLiteral("openbox"), {QStringLiteral("--reconfigure")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return !namesOpenbox(); }, 5000)) << "the row still names the old holder";
+}
+
 // While a refused key waits for its holder to change, other programs' windows coming and going
 // never reach the keys' connection, whose events the main thread reads: the window list's reader
 // hears the window manager on its own connection and tells only of its changes.

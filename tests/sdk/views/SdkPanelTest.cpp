@@ -66,6 +66,8 @@ protected:
         EnvTabRequest::setPending(std::nullopt);
         ToolPaths::set(QStringLiteral("java_home"), scratch() + QStringLiteral("/none"));
         ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
+        // Homebrew on the PATH: the install hints are its commands.
+        writeScript(programs() + QStringLiteral("/brew"), "exit 0");
     }
     void TearDown() override
     {
@@ -328,6 +330,55 @@ TEST_F(SdkPanelTest, FreshPanelScansAndShowsProgress)
     panel.hide();
     panel.show();
     EXPECT_FALSE(store.scanning());
+}
+
+// Without brew on the PATH no card names it: the distribution's package where it has one, else
+// no example and no install menu.
+TEST_F(SdkPanelTest, EmptyCardsNameOnlyCommandsThisMachineHas)
+{
+    ASSERT_TRUE(QFile::remove(programs() + QStringLiteral("/brew")));
+    const auto emptyCard = [&](const QString &lang) {
+        World world(home());
+        scanned(world.store);
+        SdkPanel panel(world.env, world.store, workspace, dialogs, Pasteboard::general());
+        panel.redraw();
+        QWidget *shown = card(panel, lang);
+        return std::pair{texts(shown, QStringLiteral("sdkEmpty")).value(0),
+                         shown->findChild<QToolButton *>(QStringLiteral("sdkHintsMenu")) != nullptr};
+    };
+    EXPECT_EQ(emptyCard(QStringLiteral("go")), std::pair(QStringLiteral("Kurulu sürüm bulunamadı"), false));
+    writeScript(root() + QStringLiteral("/usr/bin/apt-get"), "exit 0");
+    EXPECT_EQ(emptyCard(QStringLiteral("go")),
+              std::pair(QStringLiteral("Kurulu sürüm bulunamadı · ör. sudo apt install golang-go"), true));
+    EXPECT_EQ(emptyCard(QStringLiteral("dotnet")), std::pair(QStringLiteral("Kurulu sürüm bulunamadı"), false));
+}
+
+// A rebuilt column (after a scan, a probe, any change of the stores) is shown and laid out at once:
+// no turn of the event loop draws its cards squeezed into the old column's height, the last lines
+// of their wrapped texts cut off.
+TEST_F(SdkPanelTest, ARebuiltColumnIsLaidOutAtOnce)
+{
+    auto world = scannedWorld();
+    SdkPanel panel(world->env, world->store, workspace, dialogs, Pasteboard::general());
+    panel.resize(800, 420);
+    panel.show();
+    settle();
+    world->store.setMessage(QStringLiteral("Kopyalandı: sudo apt install golang-go"));
+    panel.redraw();
+    QWidget *body = panel.findChild<QWidget *>(QStringLiteral("sdkBody"));
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->isVisible()) << "the new column is not shown yet";
+    QStringList squeezed;
+    for (const KitLabel *label : body->findChildren<KitLabel *>()) {
+        if (label->text().isEmpty() || !label->isVisibleTo(body))
+            continue;
+        if (label->hasHeightForWidth() && label->height() + 1 < label->heightForWidth(label->width()))
+            squeezed << QStringLiteral("%1 px high, needs %2: %3")
+                            .arg(label->height())
+                            .arg(label->heightForWidth(label->width()))
+                            .arg(label->text());
+    }
+    EXPECT_TRUE(squeezed.isEmpty()) << squeezed.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
