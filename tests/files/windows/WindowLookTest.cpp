@@ -262,7 +262,8 @@ TEST_F(FilesWindowsTest, SmallWindowsKeepNamesAndTheirPreviewWhole)
                 EXPECT_GE(header->sectionSize(BrowserViewController::sizeColumn), 60);
                 // Where there is room the others keep the widths they were given.
                 if (shown.width() >= LookShots::usualWindow.width()) {
-                    EXPECT_FALSE(table->isSqueezed());
+                    // The columns are fitted again once the view has its new width, a turn later.
+                    EXPECT_TRUE(TestWait::until([&] { return !table->isSqueezed(); }));
                     EXPECT_EQ(header->sectionSize(BrowserViewController::dateColumn), 140);
                 }
                 if (shown == size) {
