@@ -26,6 +26,17 @@ namespace {
 class CoveredWindowTest : public UiTest
 {
 protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        TESSARAN_PAGE_PLATFORM();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "covering is judged on the X11 run";
+        m_xterm = TestSupport::hostProgram(QStringLiteral("xterm"));
+        if (m_xterm.isEmpty())
+            GTEST_SKIP() << "xterm (its Debian package) is not installed";
+    }
+
     void TearDown() override
     {
         m_view.reset();
@@ -58,9 +69,9 @@ protected:
     }
 
     // A real terminal in a corner; its window id, 0 when it did not come.
-    quint32 startTerminal(const QString &xterm)
+    quint32 startTerminal()
     {
-        m_terminal.start(xterm, {QStringLiteral("-title"), QStringLiteral("ortu-xterm"), QStringLiteral("-geometry"),
+        m_terminal.start(m_xterm, {QStringLiteral("-title"), QStringLiteral("ortu-xterm"), QStringLiteral("-geometry"),
                                  QStringLiteral("60x10+0+0")});
         if (!m_terminal.waitForStarted())
             return 0;
@@ -86,6 +97,7 @@ protected:
                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_cover)});
     }
 
+    QString m_xterm;
     QProcess m_terminal;
     quint32 m_cover = 0;
     AppState *m_state = nullptr;
@@ -94,16 +106,10 @@ protected:
 
 TEST_F(CoveredWindowTest, AFullScreenTerminalOverTheTaskPageStopsSampling)
 {
-    TESSARAN_PAGE_PLATFORM();
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "covering is judged on the X11 run";
-    const QString xterm = TestSupport::hostProgram(QStringLiteral("xterm"));
-    if (xterm.isEmpty())
-        GTEST_SKIP() << "xterm (its Debian package) is not installed";
     ASSERT_TRUE(showOn(QStringLiteral("taskmgr")));
     TaskModel &tasks = ModuleServices::shared().tasks();
     ASSERT_TRUE(XSession::waitUntil([&] { return tasks.running(); }));
-    ASSERT_NE(startTerminal(xterm), 0u);
+    ASSERT_NE(startTerminal(), 0u);
     // Without a compositing manager the server tells the covering; with one, the stacking does.
     auto coverAndUncover = [&](const char *how) {
         // A small window over a corner leaves the page on the screen.
@@ -130,18 +136,12 @@ TEST_F(CoveredWindowTest, AFullScreenTerminalOverTheTaskPageStopsSampling)
 
 TEST_F(CoveredWindowTest, OnlyTheTaskPageFollowsTheCoveringAndItStartsFromTheTruth)
 {
-    TESSARAN_PAGE_PLATFORM();
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "covering is judged on the X11 run";
-    const QString xterm = TestSupport::hostProgram(QStringLiteral("xterm"));
-    if (xterm.isEmpty())
-        GTEST_SKIP() << "xterm (its Debian package) is not installed";
     ASSERT_TRUE(showOn(QStringLiteral("overview")));
     TaskModel &tasks = ModuleServices::shared().tasks();
     auto *reader = m_view->findChild<VisibilityReader *>();
     ASSERT_NE(reader, nullptr);
     EXPECT_FALSE(reader->readsCovering()) << "the overview page samples nothing";
-    ASSERT_NE(startTerminal(xterm), 0u);
+    ASSERT_NE(startTerminal(), 0u);
     // Covered while another page was shown: the task page, chosen then, starts from the truth.
     raiseTerminal();
     fullScreen(true);

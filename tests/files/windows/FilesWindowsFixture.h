@@ -20,6 +20,7 @@
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 
+#include <QTest>
 #include <QApplication>
 #include <QDir>
 
@@ -112,6 +113,18 @@ protected:
     FilesWindowController *openAt(const QString &folder, const QStringList &select = {})
     {
         return windows.open(std::optional<QString>(folder), select, nullptr);
+    }
+
+    // A window on `folder` with its preview pane open, shown at 1000×600; nullptr when it was
+    // not exposed.
+    FilesWindowController *openShownWithPreview(const QString &folder)
+    {
+        FilesWindowController *w = openAt(folder);
+        if (!w->isPreviewVisible())
+            w->togglePreview(false);
+        w->window()->resize(1000, 600);
+        w->window()->show();
+        return QTest::qWaitForWindowExposed(w->window()) ? w : nullptr;
     }
 
     Dispatch::ManualScheduler scheduler;

@@ -97,12 +97,8 @@ TEST_F(FilesWindowsTest, ThePreviewPaneNeverWaitsOnAnIconThatIsNoPicture)
     const QString folder = mkdir(QStringLiteral("belgeler"));
     const QStringList files = theme.hostileFiles(folder, Qt::green);
 
-    FilesWindowController *w = openAt(folder);
-    if (!w->isPreviewVisible())
-        w->togglePreview(false);
-    w->window()->resize(1000, 600);
-    w->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
+    FilesWindowController *w = openShownWithPreview(folder);
+    ASSERT_TRUE(w);
     DetailsTableView *table = w->browser()->table();
     const QList<FileItemPtr> shown = w->browser()->shown();
     ASSERT_EQ(shown.size(), files.size());

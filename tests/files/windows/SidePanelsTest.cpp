@@ -752,12 +752,8 @@ TEST_F(FilesWindowsTest, PreviewPaneNamesAClickedPicture)
     QImage image(64, 32, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(folder + QStringLiteral("/deniz.png")));
-    FilesWindowController *w = openAt(folder);
-    if (!w->isPreviewVisible())
-        w->togglePreview(false);
-    w->window()->resize(1000, 600);
-    w->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
+    FilesWindowController *w = openShownWithPreview(folder);
+    ASSERT_TRUE(w);
     DetailsTableView *table = w->browser()->table();
     const QRect row = table->visualRect(table->model()->index(0, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());

@@ -357,6 +357,12 @@ TEST_F(X11KeysTest, ABatchAskedForIsJudgedWhenItsAnswersAreIn)
     EXPECT_EQ(registrar.unregisterHotKey(answered->at(1).second), HotKeyRegistrar::noErr);
 }
 
+// Gives the rig's openbox its own configuration back when a test that set another ends.
+struct RigConfigBack
+{
+    ~RigConfigBack() { XSession::useRigConfig(); }
+};
+
 // Openbox's rc.xml as the rig runs it, with its own Alt+Tab or without.
 QByteArray openboxWithAltTab(bool bound)
 {
@@ -379,10 +385,7 @@ TEST_F(X11KeysTest, OpenboxReconfigureIsHeardAsTheHoldersChanging)
     if (XSession::windowManager() != XSession::WindowManager::openbox)
         GTEST_SKIP() << "openbox is needed";
     ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithAltTab(true))) << XSession::failure().toStdString();
-    struct Restore
-    {
-        ~Restore() { XSession::useRigConfig(); }
-    } restore;
+    const RigConfigBack restore;
     // What the restart announced is behind us before anyone listens.
     std::free(xcb_get_input_focus_reply(input->connection(), xcb_get_input_focus(input->connection()), nullptr));
     input->dispatchPending();
@@ -417,10 +420,7 @@ TEST_F(X11KeysTest, AClashWithTheWindowManagerFollowsItsFile)
     if (XSession::windowManager() != XSession::WindowManager::openbox)
         GTEST_SKIP() << "openbox is needed";
     ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithAltTab(false))) << XSession::failure().toStdString();
-    struct Restore
-    {
-        ~Restore() { XSession::useRigConfig(); }
-    } restore;
+    const RigConfigBack restore;
     QTemporaryDir folder;
     Defaults defaults(QStringLiteral("test.x11.wmclash"), folder.path());
     HotKeys keys(HotKeyRegistrar::system());
@@ -449,10 +449,7 @@ TEST_F(X11KeysTest, OtherWindowsComingAndGoingNeverReachTheKeysConnectionWhileAK
     if (XSession::windowManager() != XSession::WindowManager::openbox)
         GTEST_SKIP() << "openbox is needed";
     ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithAltTab(true))) << XSession::failure().toStdString();
-    struct Restore
-    {
-        ~Restore() { XSession::useRigConfig(); }
-    } restore;
+    const RigConfigBack restore;
     std::free(xcb_get_input_focus_reply(input->connection(), xcb_get_input_focus(input->connection()), nullptr));
     input->dispatchPending();
 
