@@ -38,11 +38,22 @@ SettingsFile::ReadResult settingsDamaged(Problem problem, qint64 limit, int code
 
 SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 limit, Links links)
 {
-    // Non-blocking, so a FIFO cannot hold open(); a character device is refused before any read.
+    const QByteArray name = QFile::encodeName(path);
+    // What is no regular file is refused without being opened: an open FIFO has a reader, for
+    // whoever waits to write to it, however briefly we hold it. (A link the caller refuses is
+    // left to the open below to name as such.)
+    struct stat seen
+    {
+    };
+    if ((links == Links::refuse ? ::lstat(name.constData(), &seen) : ::stat(name.constData(), &seen)) == 0 &&
+        !S_ISREG(seen.st_mode) && !S_ISLNK(seen.st_mode))
+        return settingsDamaged(Problem::notRegular, limit);
+    // Non-blocking, so a FIFO put in its place meanwhile cannot hold open(); what was opened is
+    // looked at again.
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (links == Links::refuse)
         flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    const int fd = ::open(name.constData(), flags);
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT || (code == ENOTDIR && links == Links::follow))

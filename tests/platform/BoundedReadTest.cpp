@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +54,17 @@ TEST_F(TempHomeTest, BoundedReaderRefusesHostileFilesAtOnceAndKeepsThem)
                              << row.file.name << ", kind " << int(kind) << ", links " << int(links));
                 const QString path = home() + QStringLiteral("/f%1").arg(++index);
                 ASSERT_TRUE(DamagedFiles::make(row.file, path));
+                // A FIFO or a folder is not even opened: an open FIFO has a reader.
+                const bool watched = row.file.kind == Kind::fifo || row.file.kind == Kind::folder;
+                const int opens = watched ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+                if (watched)
+                    ASSERT_GE(::inotify_add_watch(opens, QFile::encodeName(path).constData(), IN_OPEN), 0);
                 const SettingsFile::ReadResult read = SettingsFile::readBounded(path, kind, links);
+                if (watched) {
+                    char event[sizeof(inotify_event) + 256];
+                    EXPECT_LT(::read(opens, event, sizeof event), 0) << "it was opened";
+                    ::close(opens);
+                }
                 EXPECT_EQ(read.state, SettingsFile::State::damaged);
                 EXPECT_EQ(read.problem, links == Links::refuse ? row.refused : row.followed);
                 EXPECT_TRUE(read.bytes.isEmpty());
