@@ -57,8 +57,9 @@ TEST_F(TempHomeTest, BoundedReaderRefusesHostileFilesAtOnceAndKeepsThem)
                 // A FIFO or a folder is not even opened: an open FIFO has a reader.
                 const bool watched = row.file.kind == Kind::fifo || row.file.kind == Kind::folder;
                 const int opens = watched ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
-                if (watched)
+                if (watched) {
                     ASSERT_GE(::inotify_add_watch(opens, QFile::encodeName(path).constData(), IN_OPEN), 0);
+                }
                 const SettingsFile::ReadResult read = SettingsFile::readBounded(path, kind, links);
                 if (watched) {
                     char event[sizeof(inotify_event) + 256];
