@@ -4,7 +4,6 @@
 #include "platform/KeyCodes.h"
 #include "platform/WindowManagerKeyNames.h"
 
-
 namespace {
 
 // Fluxbox's: the X modifiers, Mod1 being Alt and Mod4 Super.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QtGlobal>
+
 #include <functional>
 #include <unordered_map>
 

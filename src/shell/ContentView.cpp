@@ -52,7 +52,7 @@ ContentView::ContentView(AppState *state, QWidget *parent)
         this, [this](bool visible, bool key) { setWindowState(visible, key); }, services.compositor());
 
     AppState *s = m_state;
-    updateSampler(tabState().tab());
+    m_reader->setFollowsCovering(showsSampledTab(tabState().tab()));
     connect(s, &AppState::selectedChanged, this,
             [this] { updateSampler(tabState().tab()); });
     connect(s, &AppState::enabledChanged, this,
@@ -79,11 +79,17 @@ void ContentView::setWindowState(bool visible, bool key)
         updateSampler(tabState().tab());
 }
 
+bool ContentView::showsSampledTab(TaskManagerTab tab) const
+{
+    return m_state && m_state->isEnabled(ModuleIds::taskManager) && m_state->selected() == ModuleIds::taskManager &&
+           tab == TaskManagerTab::processes;
+}
+
 void ContentView::updateSampler(TaskManagerTab tab)
 {
-    const bool shown = m_state && m_state->isEnabled(ModuleIds::taskManager) &&
-                       m_state->selected() == ModuleIds::taskManager && tab == TaskManagerTab::processes;
-    // Whether other windows cover this one matters only while the sampler may run.
+    const bool shown = showsSampledTab(tab);
+    // Whether other windows cover this one matters only while the sampler may run. (The reader
+    // reports once while it is being made.)
     if (m_reader)
         m_reader->setFollowsCovering(shown);
     m_tasks.setRunning((m_windowVisible || DebugLaunch::assumeVisible()) && shown);

@@ -33,6 +33,8 @@ public:
 
     // Visibility as the window reports it (the reader calls this).
     void setWindowState(bool visible, bool key);
+    // The task page's Processes tab is the page shown: the one that samples.
+    bool showsSampledTab(TaskManagerTab tab) const;
     void updateSampler(TaskManagerTab tab);
 
 private:

@@ -105,7 +105,8 @@ void VisibilityReader::setFollowsCovering(bool follows)
 void VisibilityReader::followCovering(QWindow *handle)
 {
     // Qt keeps a window that other windows cover exposed; X11 tells the covering apart.
-    if (!m_followsCovering || !handle || !handle->handle() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!m_followsCovering || !handle || !handle->handle() ||
+        QGuiApplication::platformName() != QLatin1String("xcb")) {
         m_cover.reset();
         return;
     }

@@ -70,8 +70,7 @@ void X11DesktopState::stopReader()
     if (m_reader.joinable()) {
         signalFd(m_stopFd);
         m_reader.join();
-        m_watch->setPolledElsewhere(false);
-        m_watchHanded = false;
+        pollWatchHere();
     }
     for (int *fd : {&m_stopFd, &m_heardFd, &m_kickFd}) {
         if (*fd >= 0)
@@ -340,16 +339,15 @@ void X11DesktopState::noteWindowManagerChange(Shared &s)
 void X11DesktopState::runReader()
 {
     pthread_setname_np(pthread_self(), "X11WindowList");
-    if (!runReaderLoop() && m_watchFd >= 0) {
-        // Ended for a failure: the event loop polls the watch again.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_watch->setPolledElsewhere(false);
-                m_watchHanded = false;
-            },
-            Qt::QueuedConnection);
-    }
+    // Ended for a failure: the event loop polls the watch again.
+    if (!runReaderLoop())
+        QMetaObject::invokeMethod(this, [this] { pollWatchHere(); }, Qt::QueuedConnection);
+}
+
+void X11DesktopState::pollWatchHere()
+{
+    m_watch->setPolledElsewhere(false);
+    m_watchHanded = false;
 }
 
 bool X11DesktopState::runReaderLoop()
@@ -429,8 +427,7 @@ bool X11DesktopState::runReaderLoop()
 void X11DesktopState::postWatchReady()
 {
     m_watchHanded = true;
-    QMetaObject::invokeMethod(
-        this, [this] { readWatched(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { readWatched(); }, Qt::QueuedConnection);
 }
 
 void X11DesktopState::readWatched()
@@ -497,16 +494,17 @@ void X11DesktopState::readBurst(bool &burst, bool &watchDue)
         pollfd watch{m_watchFd, POLLIN, 0};
         watchDue = ::poll(&watch, 1, 0) > 0;
     }
-    if (read && std::exchange(watchDue, false)) {
-        m_watchHanded = true;
-        update.watchReady = true;
-    } else if (std::exchange(watchDue, false)) {
-        postWatchReady();
+    if (std::exchange(watchDue, false)) {
+        if (read) {
+            m_watchHanded = true;
+            update.watchReady = true;
+        } else {
+            postWatchReady();
+        }
     }
     if (read)
-        QMetaObject::invokeMethod(
-            this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, update = std::move(update)]() mutable { take(std::move(update)); },
+                                  Qt::QueuedConnection);
 }
 
 // --- reading ---

@@ -271,6 +271,8 @@ private:
     void postWatchReady();
     // This object's thread's: calls what is readable and has the reader poll them again.
     void readWatched();
+    // This object's thread's: the event loop polls the watch again (the reader has ended).
+    void pollWatchHere();
     void stopReader();
     void scheduleAnnounce();
     // Tells windowManagerChanged() on this object's thread, on a turn of its own.

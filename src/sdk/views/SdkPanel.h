@@ -88,7 +88,7 @@ private:
     Dialogs &m_dialogs;
     Pasteboard &m_pasteboard;
     std::optional<std::pair<SdkInstall, QString>> m_pendingFile;
-    QScrollArea *m_scroll;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;
     bool m_redrawQueued = false;
