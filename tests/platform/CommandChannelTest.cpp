@@ -196,8 +196,12 @@ TEST_F(CommandChannelTest, TheSocketAppearsOnlyOnceItListens)
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
     std::atomic<bool> stop = false;
     std::atomic<int> refused = 0;
+    // Counts the channels that began to stop. A file system that hands a freed inode number to
+    // the next socket (ext4 does) makes the name's inode no proof that the channel is the same.
+    std::atomic<int> stopping = 0;
     std::thread watcher([&] {
         while (!stop) {
+            const int before = stopping.load();
             struct stat st
             {
             };
@@ -209,17 +213,15 @@ TEST_F(CommandChannelTest, TheSocketAppearsOnlyOnceItListens)
                 errno == ECONNREFUSED;
             ::close(fd);
             // A channel that stops while we connect refuses us too; that is not the fault looked
-            // for. Only a refusal by a socket that is still under the name counts.
-            struct stat after
-            {
-            };
-            if (wasRefused && ::stat(path.constData(), &after) == 0 && after.st_ino == st.st_ino)
+            // for. Only a refusal while the channel seen under the name was still running counts.
+            if (wasRefused && stopping.load() == before)
                 ++refused;
         }
     });
     for (int i = 0; i < 300; ++i) {
         CommandChannel channel;
         ASSERT_FALSE(channel.start([](const CommandChannel::Request &) {}));
+        ++stopping;
         channel.stop();
     }
     stop = true;
