@@ -419,8 +419,10 @@ QStringList itFileNames(const QString &name)
     return files;
 }
 
-// The nearest of `files` in one theme (an exact size at once), the user's folders first.
-QString itLookupInTheme(const QString &theme, const QStringList &bases, const QStringList &files, int pixels)
+// The nearest of `files` in one theme (an exact size at once), the user's folders first; with
+// `anyKind`, whatever lies under the name counts (a FIFO, a device, a file too large).
+QString itLookupInTheme(const QString &theme, const QStringList &bases, const QStringList &files, int pixels,
+                        bool anyKind = false)
 {
     const QStringList folders = itThemeFolders(theme, bases);
     if (folders.isEmpty())
@@ -440,7 +442,7 @@ QString itLookupInTheme(const QString &theme, const QStringList &bases, const QS
                 if (distance >= bestDistance)
                     continue;
                 const QString path = folder + QLatin1Char('/') + dir.name + QLatin1Char('/') + file;
-                if (!itIsRegular(path))
+                if (!anyKind && !itIsRegular(path))
                     continue;
                 if (distance == 0)
                     return path;
@@ -544,6 +546,41 @@ void installForProcess()
         paths.prepend(parent);
     QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(QFileInfo(theme).fileName());
+}
+
+bool qtLoaderMeetsAFile(const QStringList &names)
+{
+    QStringList bases = itBases();
+    for (const QString &path : QIcon::themeSearchPaths())
+        if (!path.startsWith(QLatin1Char(':')) && !bases.contains(path))
+            bases.append(path);
+    const auto present = [](const QString &path) {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    };
+    QStringList files;
+    for (const QString &name : names)
+        files.append(itFileNames(name));
+    for (const QString &theme : itThemeChain(bases, {QIcon::themeName(), QIcon::fallbackThemeName()}, true)) {
+        for (const QString &folder : itThemeFolders(theme, bases)) {
+            const QString index = folder + QStringLiteral("/index.theme");
+            struct stat st = {};
+            if (present(index) && !(::stat(QFile::encodeName(index).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                                    st.st_size <= itIndexLimit))
+                return true;
+        }
+        if (!itLookupInTheme(theme, bases, files, 48, true).isEmpty())
+            return true;
+    }
+    QStringList loose = bases;
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        loose.append(data + QStringLiteral("/pixmaps"));
+    loose.append(QStringLiteral("/usr/share/pixmaps"));
+    for (const QString &folder : std::as_const(loose))
+        for (const QString &file : std::as_const(files))
+            if (present(folder + QLatin1Char('/') + file))
+                return true;
+    return false;
 }
 
 QImage readPicture(const QString &file, int pixels)

@@ -45,6 +45,13 @@ QIcon icon(const QString &name);
 // The icon of the first of `names` lookup finds a file for, as icon() gives it; null when none.
 QIcon firstIcon(const QStringList &names);
 
+// Whether Qt's own theme loader, asked for any of `names`, would meet a file: one of them of any
+// kind (a FIFO, a device, a file over the limit as well as a picture) in the process's theme, what
+// it inherits or hicolor, or loose in an icon or "pixmaps" folder; or a theme index that is no
+// regular file within its limit. Qt opens what it meets as it is: it may look only where this is
+// false.
+bool qtLoaderMeetsAFile(const QStringList &names);
+
 // Makes the theme the process's icon theme (for the icons Qt's own widgets look up by name) when
 // the platform gives none that has a folder icon, as a bare X session or the offscreen platform
 // do. Call once the GUI application exists.

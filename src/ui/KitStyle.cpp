@@ -1,14 +1,20 @@
 #include "ui/KitStyle.h"
 
 #include "platform/Compositor.h"
+#include "platform/IconTheme.h"
 #include "ui/ShapedWindow.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <array>
 
 namespace {
 
@@ -47,6 +53,119 @@ void ksPanel(QPainter *painter, const QRect &rect, const QColor &fill, const QCo
     painter->restore();
 }
 
+// A standard picture Qt's style looks up in the icon theme: the names it draws from, in its order
+// (with the shorter names the theme's rules fall back to), the names it only looks at on the way,
+// and its own picture among its resources ("<builtIn>-<size>.png"), none for the message boxes.
+struct KsStandard
+{
+    QStyle::StandardPixmap picture;
+    std::array<const char *, 4> names;
+    std::array<const char *, 4> alsoLooked;
+    const char *builtIn;
+    std::array<int, 3> sizes;
+};
+
+using Sp = QStyle::StandardPixmap;
+
+constexpr std::array<int, 3> ksThree = {16, 32, 128};
+constexpr std::array<int, 3> ksSmall = {16, 0, 0};
+constexpr std::array<int, 3> ksTwo = {16, 32, 0};
+
+const KsStandard ksStandards[] = {
+    {Sp::SP_MessageBoxInformation, {"dialog-information", "dialog"}, {"messagebox_info"}, nullptr, {}},
+    {Sp::SP_MessageBoxWarning, {"dialog-warning", "dialog"}, {"messagebox_warning"}, nullptr, {}},
+    {Sp::SP_MessageBoxCritical, {"dialog-error", "dialog"}, {"messagebox_critical"}, nullptr, {}},
+    {Sp::SP_MessageBoxQuestion, {"dialog-question", "dialog"}, {"help"}, nullptr, {}},
+    {Sp::SP_DesktopIcon, {"user-desktop", "user"}, {}, "desktop", ksSmall},
+    {Sp::SP_TrashIcon, {"user-trash", "user"}, {}, "trash", ksThree},
+    {Sp::SP_ComputerIcon, {"computer", "system"}, {}, "computer", ksSmall},
+    {Sp::SP_DriveFDIcon, {"floppy_unmount"}, {}, "floppy", ksSmall},
+    {Sp::SP_DriveHDIcon, {"drive-harddisk", "drive"}, {}, "harddrive", ksSmall},
+    {Sp::SP_DriveCDIcon, {"media-optical", "media"}, {}, "cdr", ksThree},
+    {Sp::SP_DriveDVDIcon, {"media-optical", "media"}, {}, "dvd", ksThree},
+    {Sp::SP_DirOpenIcon, {"folder-open", "folder"}, {}, "diropen", ksSmall},
+    {Sp::SP_DirClosedIcon, {"folder"}, {}, "dirclosed", ksSmall},
+    {Sp::SP_DirLinkIcon, {"emblem-symbolic-link", "emblem-symbolic", "emblem"}, {}, "dirlink", ksSmall},
+    {Sp::SP_FileIcon, {"text-x-generic", "text-x", "text"}, {}, "file", ksThree},
+    {Sp::SP_FileLinkIcon, {"emblem-symbolic-link", "emblem-symbolic", "emblem"}, {}, "filelink", ksThree},
+    {Sp::SP_FileDialogToParent, {"go-up", "go"}, {}, "up", ksThree},
+    {Sp::SP_FileDialogNewFolder, {"folder-new", "folder"}, {}, "newdirectory", ksThree},
+    {Sp::SP_FileDialogDetailedView, {"view-list-details", "view-list", "view"}, {}, "viewdetailed", ksThree},
+    {Sp::SP_FileDialogListView, {"view-list-icons", "view-list", "view"}, {}, "viewlist", ksThree},
+    {Sp::SP_FileDialogBack, {"go-previous", "go"}, {}, "left", ksThree},
+    {Sp::SP_DirIcon, {"folder"}, {}, "dirclosed", ksThree},
+    {Sp::SP_DialogOkButton, {"dialog-ok", "dialog"}, {}, "standardbutton-ok", ksThree},
+    {Sp::SP_DialogCancelButton, {"dialog-cancel", "dialog", "process-stop", "process"}, {}, "standardbutton-cancel", ksThree},
+    {Sp::SP_DialogHelpButton, {"help-contents", "help"}, {}, "standardbutton-help", ksThree},
+    {Sp::SP_DialogOpenButton, {"folder-open", "folder"}, {}, "standardbutton-open", ksThree},
+    {Sp::SP_DialogSaveButton, {"document-save", "document"}, {}, "standardbutton-save", ksThree},
+    {Sp::SP_DialogCloseButton, {"window-close", "window"}, {}, "standardbutton-close", ksThree},
+    {Sp::SP_DialogApplyButton, {"dialog-ok-apply", "dialog-ok", "dialog"}, {}, "standardbutton-apply", ksThree},
+    {Sp::SP_DialogResetButton, {"edit-clear", "edit"}, {}, "standardbutton-clear", ksThree},
+    {Sp::SP_DialogDiscardButton, {"edit-delete", "edit"}, {}, "standardbutton-delete", ksThree},
+    {Sp::SP_DialogYesButton, {"dialog-ok", "dialog"}, {}, "standardbutton-yes", ksThree},
+    {Sp::SP_DialogNoButton, {"dialog-cancel", "dialog", "process-stop", "process"}, {}, "standardbutton-no", ksThree},
+    {Sp::SP_ArrowUp, {"go-up", "go"}, {}, "up", ksThree},
+    {Sp::SP_ArrowDown, {"go-down", "go"}, {}, "down", ksThree},
+    {Sp::SP_ArrowLeft, {"go-previous", "go"}, {}, "left", ksThree},
+    {Sp::SP_ArrowRight, {"go-next", "go"}, {}, "right", ksThree},
+    {Sp::SP_ArrowBack, {"go-previous", "go"}, {}, "left", ksThree},
+    {Sp::SP_ArrowForward, {"go-next", "go"}, {}, "right", ksThree},
+    {Sp::SP_DirHomeIcon, {"user-home", "user"}, {}, "dirclosed", ksThree},
+    {Sp::SP_CommandLink, {"forward"}, {}, "right", ksSmall},
+    {Sp::SP_BrowserReload, {"view-refresh", "view"}, {}, "refresh", {24, 32, 0}},
+    {Sp::SP_BrowserStop, {"process-stop", "process"}, {}, "stop", {24, 32, 0}},
+    {Sp::SP_MediaPlay, {"media-playback-start", "media-playback", "media"}, {}, "media-play", ksTwo},
+    {Sp::SP_MediaStop, {"media-playback-stop", "media-playback", "media"}, {}, "media-stop", ksTwo},
+    {Sp::SP_MediaPause, {"media-playback-pause", "media-playback", "media"}, {}, "media-pause", ksTwo},
+    {Sp::SP_MediaSkipForward, {"media-skip-forward", "media-skip", "media"}, {}, "media-skip-forward", ksTwo},
+    {Sp::SP_MediaSkipBackward, {"media-skip-backward", "media-skip", "media"}, {}, "media-skip-backward", ksTwo},
+    {Sp::SP_MediaSeekForward, {"media-seek-forward", "media-seek", "media"}, {}, "media-seek-forward", ksTwo},
+    {Sp::SP_MediaSeekBackward, {"media-seek-backward", "media-seek", "media"}, {}, "media-seek-backward", ksTwo},
+    {Sp::SP_MediaVolume, {"audio-volume-medium", "audio-volume", "audio"}, {}, "media-volume", ksSmall},
+    {Sp::SP_MediaVolumeMuted, {"audio-volume-muted", "audio-volume", "audio"}, {}, "media-volume-muted", ksSmall},
+    {Sp::SP_LineEditClearButton, {"edit-clear-locationbar-rtl"}, {}, "cleartext", ksSmall},
+};
+
+// Right to left, back points right and forward left; the clear button's arrow turns too.
+const KsStandard ksRightToLeft[] = {
+    {Sp::SP_FileDialogBack, {"go-next", "go"}, {}, "left", ksThree},
+    {Sp::SP_ArrowBack, {"go-next", "go"}, {}, "left", ksThree},
+    {Sp::SP_ArrowForward, {"go-previous", "go"}, {}, "right", ksThree},
+    {Sp::SP_LineEditClearButton, {"edit-clear-locationbar-ltr"}, {}, "cleartext", ksSmall},
+};
+
+const KsStandard *ksStandard(QStyle::StandardPixmap picture, Qt::LayoutDirection direction)
+{
+    if (direction == Qt::RightToLeft)
+        for (const KsStandard &standard : ksRightToLeft)
+            if (standard.picture == picture)
+                return &standard;
+    for (const KsStandard &standard : ksStandards)
+        if (standard.picture == picture)
+            return &standard;
+    return nullptr;
+}
+
+// Qt's own menus (a text field's Undo, Cut, Copy, Paste …) name their icons from the theme, and
+// Qt's theme loader opens the file it finds as it is, once the menu is drawn: the same names
+// through the icon theme's one reader, none where no theme has a picture.
+void ksReadMenuIcons(QMenu *menu)
+{
+    for (QAction *action : menu->actions())
+        if (const QString name = action->icon().name(); !name.isEmpty())
+            action->setIcon(IconTheme::icon(name));
+}
+
+QStringList ksNames(const std::array<const char *, 4> &names)
+{
+    QStringList out;
+    for (const char *name : names)
+        if (name)
+            out.append(QString::fromLatin1(name));
+    return out;
+}
+
 } // namespace
 
 KitStyle::KitStyle(Compositor *compositor)
@@ -57,6 +176,8 @@ KitStyle::KitStyle(Compositor *compositor)
 void KitStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
+    if (auto *menu = qobject_cast<QMenu *>(widget))
+        ksReadMenuIcons(menu);
     if (ksIsComboList(widget)) {
         widget->installEventFilter(this);
         return;
@@ -126,4 +247,44 @@ void KitStyle::drawControl(ControlElement element, const QStyleOption *option, Q
     if (element == CE_MenuEmptyArea)
         return;
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QIcon KitStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
+{
+    const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+    const KsStandard *standard = ksStandard(standardIcon, direction);
+    // Pictures Qt draws without asking the theme are its own.
+    if (!standard)
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    const QStringList names = ksNames(standard->names);
+    if (QIcon themed = IconTheme::firstIcon(names); !themed.isNull())
+        return themed;
+    if (standard->builtIn)
+        return builtInIcon(standardIcon, direction);
+    // The message boxes' pictures Qt keeps in its code, behind its own theme lookup: it is let
+    // look only where it meets no file at all.
+    if (!IconTheme::qtLoaderMeetsAFile(names + ksNames(standard->alsoLooked)))
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    return {};
+}
+
+QIcon KitStyle::builtInIcon(StandardPixmap standardIcon, Qt::LayoutDirection direction)
+{
+    const KsStandard *standard = ksStandard(standardIcon, direction);
+    if (!standard || !standard->builtIn)
+        return {};
+    const auto file = [](const char *base, int size) {
+        return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+            .arg(QLatin1String(base))
+            .arg(size);
+    };
+    QIcon icon;
+    for (const int size : standard->sizes)
+        if (size > 0)
+            icon.addFile(file(standard->builtIn, size), QSize(size, size));
+    // A folder shows open when its item is.
+    if (standardIcon == SP_DirIcon || standardIcon == SP_DirHomeIcon)
+        for (const int size : standard->sizes)
+            icon.addFile(file("diropen", size), QSize(size, size), QIcon::Normal, QIcon::On);
+    return icon;
 }

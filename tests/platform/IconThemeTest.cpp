@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -303,4 +304,51 @@ TEST_F(TempHomeTest, IconNamesAreFoundInTheThemesAndOnlyAsRegularFiles)
     EXPECT_EQ(IconTheme::lookup(pipe, 48), QString());
     EXPECT_TRUE(IconTheme::image(pipe, 48).isNull());
     EXPECT_FALSE(watch.readerFound());
+}
+
+// Qt's own theme loader opens what it meets as it is: it is let look for names only where it would
+// meet no file under any of them (of any kind, in a theme or loose in "pixmaps") and no theme index
+// that is no regular file. Telling never opens a FIFO.
+TEST_F(TempHomeTest, QtsLoaderIsLetLookOnlyWhereItMeetsNoFile)
+{
+    const QString system = root() + QStringLiteral("/usr/share/icons/hicolor");
+    QDir().mkpath(system + QStringLiteral("/48x48/apps"));
+    {
+        QFile index(system + QStringLiteral("/index.theme"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Threshold\n");
+    }
+    placePicture(system + QStringLiteral("/48x48/apps/tessaran-resim.png"), 48, Qt::red);
+    const QString pipe = system + QStringLiteral("/48x48/apps/tessaran-boru.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(system + QStringLiteral("/48x48/apps/tessaran-aygit.svg")).constData()), 0);
+    placePicture(root() + QStringLiteral("/usr/share/pixmaps/tessaran-gevsek.png"), 48, Qt::red);
+
+    const struct
+    {
+        QStringList names;
+        bool meets;
+    } cases[] = {
+        {{QStringLiteral("tessaran-yok")}, false},
+        {{QStringLiteral("tessaran-yok"), QStringLiteral("tessaran-resim")}, true},
+        {{QStringLiteral("tessaran-boru")}, true},
+        {{QStringLiteral("tessaran-aygit")}, true},
+        {{QStringLiteral("tessaran-gevsek")}, true},
+    };
+    PipeReaderWatch watch(pipe);
+    for (const auto &c : cases)
+        EXPECT_EQ(IconTheme::qtLoaderMeetsAFile(c.names), c.meets) << qPrintable(c.names.join(QLatin1Char(',')));
+    EXPECT_FALSE(watch.readerFound());
+
+    // The process's theme has a FIFO for its index: Qt would read it before any name.
+    const QString broken = home() + QStringLiteral("/.local/share/icons/Bozuk");
+    QDir().mkpath(broken);
+    const QString index = broken + QStringLiteral("/index.theme");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0644), 0);
+    const QString saved = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("Bozuk"));
+    PipeReaderWatch indexWatch(index);
+    EXPECT_TRUE(IconTheme::qtLoaderMeetsAFile({QStringLiteral("tessaran-yok")}));
+    EXPECT_FALSE(indexWatch.readerFound());
+    QIcon::setThemeName(saved);
 }

@@ -22,8 +22,10 @@
 // program may leave there: a FIFO, a file larger than any icon, a link to a device that never ends.
 // While it lives, anyone holding one of its FIFOs open to read is found and set free (a writer that
 // may open without waiting succeeds only then), so a view stuck on one fails its test instead of
-// holding it. The icon names the tests make hostile are ones the installed Adwaita, which lookups
-// reach after the desktop's theme, does not hold.
+// holding it. The file icon names the tests make hostile are ones the installed Adwaita, which
+// lookups reach after the desktop's theme, does not hold; of the names Qt's style asks for its
+// standard pictures, Adwaita holds some (the message boxes', the arrows) and not others (the file
+// chooser's view buttons).
 class HostileIconTheme
 {
 public:
@@ -135,6 +137,32 @@ public:
         }
         place(QStringLiteral("text-x-generic"), Kind::pipe);
         return names;
+    }
+
+    // The names Qt asks the theme for the pictures of the message boxes, of the file chooser's
+    // buttons and places and of a text field's menu, the shorter names it falls back to among them.
+    static QStringList standardNames()
+    {
+        return {QStringLiteral("dialog-information"), QStringLiteral("dialog-warning"),
+                QStringLiteral("dialog-error"), QStringLiteral("dialog-question"), QStringLiteral("dialog"),
+                QStringLiteral("messagebox_info"), QStringLiteral("messagebox_warning"),
+                QStringLiteral("messagebox_critical"), QStringLiteral("help"), QStringLiteral("go-previous"),
+                QStringLiteral("go-next"), QStringLiteral("go-up"), QStringLiteral("go"),
+                QStringLiteral("folder-new"), QStringLiteral("view-list-details"), QStringLiteral("view-list-icons"),
+                QStringLiteral("view-list"), QStringLiteral("view"), QStringLiteral("user-home"),
+                QStringLiteral("user"), QStringLiteral("computer"), QStringLiteral("system"),
+                QStringLiteral("drive-harddisk"), QStringLiteral("drive"), QStringLiteral("folder"),
+                QStringLiteral("folder-open"), QStringLiteral("text-x-generic"), QStringLiteral("text-x"),
+                QStringLiteral("text"), QStringLiteral("edit-undo"), QStringLiteral("edit-redo"),
+                QStringLiteral("edit-cut"), QStringLiteral("edit-copy"), QStringLiteral("edit-paste"),
+                QStringLiteral("edit-delete"), QStringLiteral("edit-select-all"), QStringLiteral("edit")};
+    }
+
+    // Every standard name as `kind`.
+    void placeStandard(Kind kind)
+    {
+        for (const QString &name : standardNames())
+            place(name, kind);
     }
 
     // How many times someone was found holding one of the FIFOs open to read.
