@@ -57,7 +57,18 @@ X11DesktopState::X11DesktopState() : m_watch(std::make_unique<ReadWatch>())
 {
     m_announceSoon.setSingleShot(true);
     m_announceSoon.setInterval(0);
-    connect(&m_announceSoon, &QTimer::timeout, this, &X11DesktopState::changed);
+    connect(&m_announceSoon, &QTimer::timeout, this, [this] {
+        // A burst heard since the telling was asked for is read and told of by its update: told
+        // now, the listeners would hear of nothing new, and again when the update comes.
+        {
+            Access s = shared();
+            if (s->burstsPending > 0 && !s->failed) {
+                s->unannounced = true;
+                return;
+            }
+        }
+        Q_EMIT changed();
+    });
 }
 
 X11DesktopState::~X11DesktopState()
