@@ -562,11 +562,12 @@ bool qtLoaderMeetsAFile(const QStringList &names)
     for (const QString &name : names)
         files.append(itFileNames(name));
     for (const QString &theme : itThemeChain(bases, {QIcon::themeName(), QIcon::fallbackThemeName()}, true)) {
+        // Qt reads each index of the themes it looks in whole.
         for (const QString &folder : itThemeFolders(theme, bases)) {
             const QString index = folder + QStringLiteral("/index.theme");
-            struct stat st = {};
-            if (present(index) && !(::stat(QFile::encodeName(index).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-                                    st.st_size <= itIndexLimit))
+            if (present(index) && !itFileStamp(QFile::encodeName(index)))
+                return true;
+            if (QFileInfo(index).size() > itIndexLimit)
                 return true;
         }
         if (!itLookupInTheme(theme, bases, files, 48, true).isEmpty())

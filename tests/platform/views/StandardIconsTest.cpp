@@ -11,7 +11,6 @@
 #include "ui/QuietSearchField.h"
 #include "ui/SearchField.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -45,6 +44,25 @@ protected:
         TempHomeTest::TearDown();
     }
 
+    // While `run` shows one of the program's dialogs, `look` sees it shown and painted; then it is
+    // closed as Escape would.
+    template <class Dialog>
+    static void whileShown(const std::function<void()> &run, const std::function<void(Dialog &)> &look)
+    {
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            found = true;
+            dialog->grab();
+            look(*dialog);
+            dialog->reject();
+        });
+        run();
+        EXPECT_TRUE(found);
+    }
+
     // The picture of a message box the program shows for an alert of `style`, as it shows it.
     static QImage alertPicture(Dialogs::AlertStyle style)
     {
@@ -53,40 +71,21 @@ protected:
         alert.style = style;
         alert.messageText = QStringLiteral("Dosya taşınamadı");
         QImage shown;
-        bool found = false;
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            found = true;
-            box->grab();
-            if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
-                shown = label->pixmap().toImage();
-            box->buttons().first()->click();
-        });
-        dialogs.runAlert(alert);
-        EXPECT_TRUE(found);
+        whileShown<QMessageBox>([&] { dialogs.runAlert(alert); },
+                                [&](QMessageBox &box) {
+                                    if (const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+                                        shown = label->pixmap().toImage();
+                                });
         return shown;
     }
 
-    // The file chooser the program opens, shown and painted, handed to `look` before it is closed.
+    // The file chooser the program opens on `folder`, handed to `look` while it shows.
     static void inFileChooser(const QString &folder, const std::function<void(QFileDialog &)> &look)
     {
         QtDialogs dialogs(Workspace::shared());
         Dialogs::OpenPanel panel;
         panel.directory = folder;
-        bool found = false;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            found = true;
-            dialog->grab();
-            look(*dialog);
-            dialog->reject();
-        });
-        EXPECT_EQ(dialogs.runOpenPanel(panel), std::nullopt);
-        EXPECT_TRUE(found);
+        whileShown<QFileDialog>([&] { EXPECT_EQ(dialogs.runOpenPanel(panel), std::nullopt); }, look);
     }
 
     static QColor middle(const QImage &picture)
