@@ -55,13 +55,13 @@ void ksPanel(QPainter *painter, const QRect &rect, const QColor &fill, const QCo
 
 // A standard picture Qt's style looks up in the icon theme: the names it draws from, in its order
 // (with the shorter names the theme's rules fall back to), the names it only looks at on the way,
-// and its own picture among its resources ("<builtIn>-<size>.png"), none for the message boxes.
+// and its own picture among its resources ("<builtIn><size>.png"), none for the message boxes.
 struct KsStandard
 {
     QStyle::StandardPixmap picture;
-    std::array<const char *, 4> names;
-    std::array<const char *, 4> alsoLooked;
-    const char *builtIn;
+    const char *names; // separated by spaces
+    const char *alsoLooked;
+    const char *builtIn; // "up-"
     std::array<int, 3> sizes;
 };
 
@@ -72,67 +72,67 @@ constexpr std::array<int, 3> ksSmall = {16, 0, 0};
 constexpr std::array<int, 3> ksTwo = {16, 32, 0};
 
 const KsStandard ksStandards[] = {
-    {Sp::SP_MessageBoxInformation, {"dialog-information", "dialog"}, {"messagebox_info"}, nullptr, {}},
-    {Sp::SP_MessageBoxWarning, {"dialog-warning", "dialog"}, {"messagebox_warning"}, nullptr, {}},
-    {Sp::SP_MessageBoxCritical, {"dialog-error", "dialog"}, {"messagebox_critical"}, nullptr, {}},
-    {Sp::SP_MessageBoxQuestion, {"dialog-question", "dialog"}, {"help"}, nullptr, {}},
-    {Sp::SP_DesktopIcon, {"user-desktop", "user"}, {}, "desktop", ksSmall},
-    {Sp::SP_TrashIcon, {"user-trash", "user"}, {}, "trash", ksThree},
-    {Sp::SP_ComputerIcon, {"computer", "system"}, {}, "computer", ksSmall},
-    {Sp::SP_DriveFDIcon, {"floppy_unmount"}, {}, "floppy", ksSmall},
-    {Sp::SP_DriveHDIcon, {"drive-harddisk", "drive"}, {}, "harddrive", ksSmall},
-    {Sp::SP_DriveCDIcon, {"media-optical", "media"}, {}, "cdr", ksThree},
-    {Sp::SP_DriveDVDIcon, {"media-optical", "media"}, {}, "dvd", ksThree},
-    {Sp::SP_DirOpenIcon, {"folder-open", "folder"}, {}, "diropen", ksSmall},
-    {Sp::SP_DirClosedIcon, {"folder"}, {}, "dirclosed", ksSmall},
-    {Sp::SP_DirLinkIcon, {"emblem-symbolic-link", "emblem-symbolic", "emblem"}, {}, "dirlink", ksSmall},
-    {Sp::SP_FileIcon, {"text-x-generic", "text-x", "text"}, {}, "file", ksThree},
-    {Sp::SP_FileLinkIcon, {"emblem-symbolic-link", "emblem-symbolic", "emblem"}, {}, "filelink", ksThree},
-    {Sp::SP_FileDialogToParent, {"go-up", "go"}, {}, "up", ksThree},
-    {Sp::SP_FileDialogNewFolder, {"folder-new", "folder"}, {}, "newdirectory", ksThree},
-    {Sp::SP_FileDialogDetailedView, {"view-list-details", "view-list", "view"}, {}, "viewdetailed", ksThree},
-    {Sp::SP_FileDialogListView, {"view-list-icons", "view-list", "view"}, {}, "viewlist", ksThree},
-    {Sp::SP_FileDialogBack, {"go-previous", "go"}, {}, "left", ksThree},
-    {Sp::SP_DirIcon, {"folder"}, {}, "dirclosed", ksThree},
-    {Sp::SP_DialogOkButton, {"dialog-ok", "dialog"}, {}, "standardbutton-ok", ksThree},
-    {Sp::SP_DialogCancelButton, {"dialog-cancel", "dialog", "process-stop", "process"}, {}, "standardbutton-cancel", ksThree},
-    {Sp::SP_DialogHelpButton, {"help-contents", "help"}, {}, "standardbutton-help", ksThree},
-    {Sp::SP_DialogOpenButton, {"folder-open", "folder"}, {}, "standardbutton-open", ksThree},
-    {Sp::SP_DialogSaveButton, {"document-save", "document"}, {}, "standardbutton-save", ksThree},
-    {Sp::SP_DialogCloseButton, {"window-close", "window"}, {}, "standardbutton-close", ksThree},
-    {Sp::SP_DialogApplyButton, {"dialog-ok-apply", "dialog-ok", "dialog"}, {}, "standardbutton-apply", ksThree},
-    {Sp::SP_DialogResetButton, {"edit-clear", "edit"}, {}, "standardbutton-clear", ksThree},
-    {Sp::SP_DialogDiscardButton, {"edit-delete", "edit"}, {}, "standardbutton-delete", ksThree},
-    {Sp::SP_DialogYesButton, {"dialog-ok", "dialog"}, {}, "standardbutton-yes", ksThree},
-    {Sp::SP_DialogNoButton, {"dialog-cancel", "dialog", "process-stop", "process"}, {}, "standardbutton-no", ksThree},
-    {Sp::SP_ArrowUp, {"go-up", "go"}, {}, "up", ksThree},
-    {Sp::SP_ArrowDown, {"go-down", "go"}, {}, "down", ksThree},
-    {Sp::SP_ArrowLeft, {"go-previous", "go"}, {}, "left", ksThree},
-    {Sp::SP_ArrowRight, {"go-next", "go"}, {}, "right", ksThree},
-    {Sp::SP_ArrowBack, {"go-previous", "go"}, {}, "left", ksThree},
-    {Sp::SP_ArrowForward, {"go-next", "go"}, {}, "right", ksThree},
-    {Sp::SP_DirHomeIcon, {"user-home", "user"}, {}, "dirclosed", ksThree},
-    {Sp::SP_CommandLink, {"forward"}, {}, "right", ksSmall},
-    {Sp::SP_BrowserReload, {"view-refresh", "view"}, {}, "refresh", {24, 32, 0}},
-    {Sp::SP_BrowserStop, {"process-stop", "process"}, {}, "stop", {24, 32, 0}},
-    {Sp::SP_MediaPlay, {"media-playback-start", "media-playback", "media"}, {}, "media-play", ksTwo},
-    {Sp::SP_MediaStop, {"media-playback-stop", "media-playback", "media"}, {}, "media-stop", ksTwo},
-    {Sp::SP_MediaPause, {"media-playback-pause", "media-playback", "media"}, {}, "media-pause", ksTwo},
-    {Sp::SP_MediaSkipForward, {"media-skip-forward", "media-skip", "media"}, {}, "media-skip-forward", ksTwo},
-    {Sp::SP_MediaSkipBackward, {"media-skip-backward", "media-skip", "media"}, {}, "media-skip-backward", ksTwo},
-    {Sp::SP_MediaSeekForward, {"media-seek-forward", "media-seek", "media"}, {}, "media-seek-forward", ksTwo},
-    {Sp::SP_MediaSeekBackward, {"media-seek-backward", "media-seek", "media"}, {}, "media-seek-backward", ksTwo},
-    {Sp::SP_MediaVolume, {"audio-volume-medium", "audio-volume", "audio"}, {}, "media-volume", ksSmall},
-    {Sp::SP_MediaVolumeMuted, {"audio-volume-muted", "audio-volume", "audio"}, {}, "media-volume-muted", ksSmall},
-    {Sp::SP_LineEditClearButton, {"edit-clear-locationbar-rtl"}, {}, "cleartext", ksSmall},
+    {Sp::SP_MessageBoxInformation, "dialog-information dialog", "messagebox_info", nullptr, {}},
+    {Sp::SP_MessageBoxWarning, "dialog-warning dialog", "messagebox_warning", nullptr, {}},
+    {Sp::SP_MessageBoxCritical, "dialog-error dialog", "messagebox_critical", nullptr, {}},
+    {Sp::SP_MessageBoxQuestion, "dialog-question dialog", "help", nullptr, {}},
+    {Sp::SP_DesktopIcon, "user-desktop user", nullptr, "desktop-", ksSmall},
+    {Sp::SP_TrashIcon, "user-trash user", nullptr, "trash-", ksThree},
+    {Sp::SP_ComputerIcon, "computer system", nullptr, "computer-", ksSmall},
+    {Sp::SP_DriveFDIcon, "floppy_unmount", nullptr, "floppy-", ksSmall},
+    {Sp::SP_DriveHDIcon, "drive-harddisk drive", nullptr, "harddrive-", ksSmall},
+    {Sp::SP_DriveCDIcon, "media-optical media", nullptr, "cdr-", ksThree},
+    {Sp::SP_DriveDVDIcon, "media-optical media", nullptr, "dvd-", ksThree},
+    {Sp::SP_DirOpenIcon, "folder-open folder", nullptr, "diropen-", ksSmall},
+    {Sp::SP_DirClosedIcon, "folder", nullptr, "dirclosed-", ksSmall},
+    {Sp::SP_FileIcon, "text-x-generic text-x text", nullptr, "file-", ksThree},
+    {Sp::SP_FileDialogToParent, "go-up go", nullptr, "up-", ksThree},
+    {Sp::SP_FileDialogNewFolder, "folder-new folder", nullptr, "newdirectory-", ksThree},
+    {Sp::SP_FileDialogDetailedView, "view-list-details view-list view", nullptr, "viewdetailed-", ksThree},
+    {Sp::SP_FileDialogListView, "view-list-icons view-list view", nullptr, "viewlist-", ksThree},
+    {Sp::SP_FileDialogBack, "go-previous go", nullptr, "left-", ksThree},
+    {Sp::SP_DirIcon, "folder", nullptr, "dirclosed-", ksThree},
+    {Sp::SP_DialogOkButton, "dialog-ok dialog", nullptr, "standardbutton-ok-", ksThree},
+    {Sp::SP_DialogCancelButton, "dialog-cancel dialog process-stop process", nullptr, "standardbutton-cancel-", ksThree},
+    {Sp::SP_DialogHelpButton, "help-contents help", nullptr, "standardbutton-help-", ksThree},
+    {Sp::SP_DialogOpenButton, "folder-open folder", nullptr, "standardbutton-open-", ksThree},
+    {Sp::SP_DialogSaveButton, "document-save document", nullptr, "standardbutton-save-", ksThree},
+    {Sp::SP_DialogCloseButton, "window-close window", nullptr, "standardbutton-close-", ksThree},
+    {Sp::SP_DialogApplyButton, "dialog-ok-apply dialog-ok dialog", nullptr, "standardbutton-apply-", ksThree},
+    {Sp::SP_DialogResetButton, "edit-clear edit", nullptr, "standardbutton-clear-", ksThree},
+    {Sp::SP_DialogDiscardButton, "edit-delete edit", nullptr, "standardbutton-delete-", ksThree},
+    {Sp::SP_DialogYesButton, "dialog-ok dialog", nullptr, "standardbutton-yes-", ksThree},
+    {Sp::SP_DialogNoButton, "dialog-cancel dialog process-stop process", nullptr, "standardbutton-no-", ksThree},
+    {Sp::SP_ArrowUp, "go-up go", nullptr, "up-", ksThree},
+    {Sp::SP_ArrowDown, "go-down go", nullptr, "down-", ksThree},
+    {Sp::SP_ArrowLeft, "go-previous go", nullptr, "left-", ksThree},
+    {Sp::SP_ArrowRight, "go-next go", nullptr, "right-", ksThree},
+    {Sp::SP_ArrowBack, "go-previous go", nullptr, "left-", ksThree},
+    {Sp::SP_ArrowForward, "go-next go", nullptr, "right-", ksThree},
+    {Sp::SP_DirHomeIcon, "user-home user", nullptr, "dirclosed-", ksThree},
+    {Sp::SP_CommandLink, "forward", nullptr, "right-", ksSmall},
+    {Sp::SP_BrowserReload, "view-refresh view", nullptr, "refresh-", {24, 32, 0}},
+    {Sp::SP_BrowserStop, "process-stop process", nullptr, "stop-", {24, 32, 0}},
+    {Sp::SP_MediaPlay, "media-playback-start media-playback media", nullptr, "media-play-", ksTwo},
+    {Sp::SP_MediaStop, "media-playback-stop media-playback media", nullptr, "media-stop-", ksTwo},
+    {Sp::SP_MediaPause, "media-playback-pause media-playback media", nullptr, "media-pause-", ksTwo},
+    {Sp::SP_MediaSkipForward, "media-skip-forward media-skip media", nullptr, "media-skip-forward-", ksTwo},
+    {Sp::SP_MediaSkipBackward, "media-skip-backward media-skip media", nullptr, "media-skip-backward-", ksTwo},
+    {Sp::SP_MediaSeekForward, "media-seek-forward media-seek media", nullptr, "media-seek-forward-", ksTwo},
+    {Sp::SP_MediaSeekBackward, "media-seek-backward media-seek media", nullptr, "media-seek-backward-", ksTwo},
+    {Sp::SP_MediaVolume, "audio-volume-medium audio-volume audio", nullptr, "media-volume-", ksSmall},
+    {Sp::SP_MediaVolumeMuted, "audio-volume-muted audio-volume audio", nullptr, "media-volume-muted-", ksSmall},
+    {Sp::SP_LineEditClearButton, "edit-clear-locationbar-rtl", nullptr, "cleartext-", ksSmall},
+    {Sp::SP_DirLinkIcon, "emblem-symbolic-link emblem-symbolic emblem", nullptr, "dirlink-", ksSmall},
+    {Sp::SP_FileLinkIcon, "emblem-symbolic-link emblem-symbolic emblem", nullptr, "filelink-", ksThree},
 };
 
 // Right to left, back points right and forward left; the clear button's arrow turns too.
 const KsStandard ksRightToLeft[] = {
-    {Sp::SP_FileDialogBack, {"go-next", "go"}, {}, "left", ksThree},
-    {Sp::SP_ArrowBack, {"go-next", "go"}, {}, "left", ksThree},
-    {Sp::SP_ArrowForward, {"go-previous", "go"}, {}, "right", ksThree},
-    {Sp::SP_LineEditClearButton, {"edit-clear-locationbar-ltr"}, {}, "cleartext", ksSmall},
+    {Sp::SP_FileDialogBack, "go-next go", nullptr, "left-", ksThree},
+    {Sp::SP_ArrowBack, "go-next go", nullptr, "left-", ksThree},
+    {Sp::SP_ArrowForward, "go-previous go", nullptr, "right-", ksThree},
+    {Sp::SP_LineEditClearButton, "edit-clear-locationbar-ltr", nullptr, "cleartext-", ksSmall},
 };
 
 const KsStandard *ksStandard(QStyle::StandardPixmap picture, Qt::LayoutDirection direction)
@@ -157,13 +157,9 @@ void ksReadMenuIcons(QMenu *menu)
             action->setIcon(IconTheme::icon(name));
 }
 
-QStringList ksNames(const std::array<const char *, 4> &names)
+QStringList ksNames(const char *names)
 {
-    QStringList out;
-    for (const char *name : names)
-        if (name)
-            out.append(QString::fromLatin1(name));
-    return out;
+    return names ? QString::fromLatin1(names).split(QLatin1Char(' ')) : QStringList();
 }
 
 } // namespace
@@ -274,9 +270,7 @@ QIcon KitStyle::builtInIcon(StandardPixmap standardIcon, Qt::LayoutDirection dir
     if (!standard || !standard->builtIn)
         return {};
     const auto file = [](const char *base, int size) {
-        return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
-            .arg(QLatin1String(base))
-            .arg(size);
+        return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1%2.png").arg(QLatin1String(base)).arg(size);
     };
     QIcon icon;
     for (const int size : standard->sizes)
@@ -285,6 +279,6 @@ QIcon KitStyle::builtInIcon(StandardPixmap standardIcon, Qt::LayoutDirection dir
     // A folder shows open when its item is.
     if (standardIcon == SP_DirIcon || standardIcon == SP_DirHomeIcon)
         for (const int size : standard->sizes)
-            icon.addFile(file("diropen", size), QSize(size, size), QIcon::Normal, QIcon::On);
+            icon.addFile(file("diropen-", size), QSize(size, size), QIcon::Normal, QIcon::On);
     return icon;
 }
