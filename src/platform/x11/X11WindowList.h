@@ -151,8 +151,8 @@ private:
     ClientRequests askClient(quint32 id, bool placeOnly) const;
     // Its properties and place, asked for the events set first when they are asked the first time.
     ClientRequests askClientHeard(quint32 id, bool placeOnly);
-    // None when the window went away meanwhile; a dock's struts go into the state, the client as
-    // read into m_known.
+    // None when the window went away meanwhile; the client as read (a dock's struts too) goes
+    // into m_known.
     std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state);
     // Front to back as the server stacks the windows' frames (the root's tree, and the first step
     // up from some windows, asked before).
