@@ -7,9 +7,11 @@
 #include <QSet>
 
 #include <xcb/res.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <unordered_map>
 
@@ -316,12 +318,29 @@ void X11WindowList::awaitAnswers(int requests) const
     // The server writes each answer out as soon as it has made it, so a reader waiting from the
     // first answer on is woken again and again while the server works through the batch (a dozen
     // times for one window's coming, each a wake-up of the whole program). One sleep for about
-    // the time the server takes, then the answers are read in one go; any still missing are
-    // waited for as ever.
-    xcb_flush(m_x->get());
-    if (!m_gather)
+    // the time the server takes, then the answers are read in one go.
+    xcb_connection_t *c = m_x->get();
+    if (!m_gather) {
+        xcb_flush(c);
         return;
-    std::this_thread::sleep_for(std::chrono::microseconds(std::min(requests * answerMicros, maxAwaitMicros)));
+    }
+    // A busy server answers in pieces after that sleep, each a wake-up of its own when waited
+    // for: a few shorter sleeps instead, until the question asked last is answered (the server
+    // answers in order), and only then is the rest waited for as ever.
+    const xcb_get_input_focus_cookie_t last = xcb_get_input_focus(c);
+    xcb_flush(c);
+    const int first = std::min(requests * answerMicros, maxAwaitMicros);
+    for (int pause = 0; pause <= extraPauses; ++pause) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause == 0 ? first : first / 2));
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (xcb_poll_for_reply(c, last.sequence, &reply, &error)) {
+            std::free(reply);
+            std::free(error);
+            return;
+        }
+    }
+    xcb_discard_reply(c, last.sequence);
 }
 
 X11WindowList::RootRequests X11WindowList::askRoot() const

@@ -145,6 +145,8 @@ private:
     // thread a second time; at 50 µs one sleep mostly covers the batch.
     static constexpr int answerMicros = 50;
     static constexpr int maxAwaitMicros = 3000;
+    // Sleeps of half that time after the first while the batch is not answered whole.
+    static constexpr int extraPauses = 3;
     // The root's part of the state; the clients, front to back as published.
     QList<quint32> readRoot(const RootRequests &requests, State &state) const;
     // Its properties and place; only its place when `placeOnly`.
