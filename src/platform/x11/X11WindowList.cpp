@@ -7,9 +7,11 @@
 #include <QSet>
 
 #include <xcb/res.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <unordered_map>
 
@@ -29,27 +31,31 @@ struct X11WindowList::ClientRequests
     // How many requests went out.
     int count() const { return 2 + (propertiesAsked ? 13 + (ownerAsked ? 1 : 0) : 0); }
 
-    // The answers of a window that turned out not to be a client are not waited for.
+    // The answers of a window that turned out not to be a client are not waited for. Let go of in
+    // the order asked, as answers are taken.
     void discard(xcb_connection_t *c, bool geometryToo = true) const
     {
+        if (geometryToo)
+            xcb_discard_reply(c, geometry.sequence);
+        xcb_discard_reply(c, position.sequence);
         if (propertiesAsked) {
             for (const xcb_get_property_cookie_t &k :
                  {netName, name, pid, wmClass, netState, type, desktop, extents, protocols, transient, opacity,
                   strut, legacyStrut})
                 xcb_discard_reply(c, k.sequence);
         }
-        if (geometryToo)
-            xcb_discard_reply(c, geometry.sequence);
-        xcb_discard_reply(c, position.sequence);
         if (ownerAsked)
             xcb_discard_reply(c, owner.sequence);
     }
 };
 
-// One read's requests by client. The table stays from read to read: cleared, it keeps its buckets.
+// One read's requests by client, and the clients in the order they were asked. The tables stay
+// from read to read: cleared, they keep their room.
 struct X11WindowList::Requests
 {
     std::unordered_map<quint32, ClientRequests> byClient;
+    std::vector<quint32> asked;
+    std::unordered_map<quint32, std::optional<Window>> found;
 };
 
 namespace {
@@ -71,6 +77,22 @@ QString windowTypeName(const xcb_ewmh_connection_t &e, xcb_atom_t type)
     if (type == e._NET_WM_WINDOW_TYPE_COMBO) return QStringLiteral("combo");
     if (type == e._NET_WM_WINDOW_TYPE_DND) return QStringLiteral("dnd");
     return {};
+}
+
+// A dock's screen edges, as the rectangles of the root they keep.
+void addStruts(const QList<quint32> &s, X11WindowList::State &state)
+{
+    if (s.size() < 4 || !state.root.isValid())
+        return;
+    const QRect r = state.root;
+    if (s[0] > 0)
+        state.struts.append(QRect(0, 0, int(s[0]), r.height()));
+    if (s[1] > 0)
+        state.struts.append(QRect(r.width() - int(s[1]), 0, int(s[1]), r.height()));
+    if (s[2] > 0)
+        state.struts.append(QRect(0, 0, r.width(), int(s[2])));
+    if (s[3] > 0)
+        state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
 }
 
 } // namespace
@@ -214,14 +236,19 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, m_x->root());
     const RootRequests root = askRoot();
     std::unordered_map<quint32, ClientRequests> &requests = m_requests->byClient;
+    std::vector<quint32> &askedOrder = m_requests->asked;
     requests.clear();
+    askedOrder.clear();
+    const auto ask = [&](quint32 id) -> const ClientRequests & {
+        askedOrder.push_back(id);
+        return requests.emplace(id, askClientHeard(id, placeOnly(id))).first->second;
+    };
     QHash<quint32, xcb_query_tree_cookie_t> parents; // the first step up to a frame not known yet
     int asked = 1 + RootRequests::count;
     for (quint32 id : expected) {
         if (id == 0 || requests.count(id))
             continue;
-        const ClientRequests &k = requests.emplace(id, askClientHeard(id, placeOnly(id))).first->second;
-        asked += k.count();
+        asked += ask(id).count();
         if (!m_frames.contains(id)) {
             parents.insert(id, xcb_query_tree(c, id));
             ++asked;
@@ -232,15 +259,22 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     asked = 0;
     for (quint32 id : std::as_const(ids)) {
         if (!requests.count(id))
-            asked += requests.emplace(id, askClientHeard(id, placeOnly(id))).first->second.count();
+            asked += ask(id).count();
     }
     if (asked > 0)
         awaitAnswers(asked);
+    // The answers are taken in the order they were asked: xcb keeps the ones it has read in a list
+    // that is searched from its oldest, so taking them in any other order costs a walk each.
     const QSet<quint32> clients(ids.cbegin(), ids.cend());
-    for (const auto &[id, k] : requests) {
-        if (clients.contains(id))
-            continue;
+    std::unordered_map<quint32, std::optional<Window>> &found = m_requests->found;
+    found.clear();
+    for (quint32 id : askedOrder) {
+        const ClientRequests &k = requests.at(id);
         m_propertyReads += k.propertiesAsked ? 1 : 0;
+        if (clients.contains(id)) {
+            found.emplace(id, readClient(id, k, state));
+            continue;
+        }
         // A client of the last read gone from the list: its place's answer says whether the
         // window is still there, which spares the listeners a round trip of their own.
         if (m_known.contains(id)) {
@@ -250,21 +284,18 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
         } else {
             k.discard(c);
         }
-    }
-    for (auto it = parents.begin(); it != parents.end();) {
-        if (clients.contains(it.key())) {
-            ++it;
-        } else {
-            xcb_discard_reply(c, it.value().sequence);
-            it = parents.erase(it);
+        if (const auto parent = parents.constFind(id); parent != parents.cend()) {
+            xcb_discard_reply(c, parent->sequence);
+            parents.erase(parent);
         }
     }
     orderByServerStacking(ids, rootTree, parents);
     for (quint32 id : std::as_const(ids)) {
-        const ClientRequests &k = requests.at(id);
-        m_propertyReads += k.propertiesAsked ? 1 : 0;
-        if (std::optional<Window> w = readClient(id, k, state))
-            state.windows.push_back(std::move(*w));
+        std::optional<Window> &w = found.at(id);
+        if (!w)
+            continue;
+        addStruts(m_known.constFind(id)->strut, state);
+        state.windows.push_back(std::move(*w));
     }
     for (auto it = m_known.begin(); it != m_known.end();)
         it = it->read == m_reads ? std::next(it) : m_known.erase(it);
@@ -287,12 +318,29 @@ void X11WindowList::awaitAnswers(int requests) const
     // The server writes each answer out as soon as it has made it, so a reader waiting from the
     // first answer on is woken again and again while the server works through the batch (a dozen
     // times for one window's coming, each a wake-up of the whole program). One sleep for about
-    // the time the server takes, then the answers are read in one go; any still missing are
-    // waited for as ever.
-    xcb_flush(m_x->get());
-    if (!m_gather)
+    // the time the server takes, then the answers are read in one go.
+    xcb_connection_t *c = m_x->get();
+    if (!m_gather) {
+        xcb_flush(c);
         return;
-    std::this_thread::sleep_for(std::chrono::microseconds(std::min(requests * answerMicros, maxAwaitMicros)));
+    }
+    // A busy server answers in pieces after that sleep, each a wake-up of its own when waited
+    // for: a few shorter sleeps instead, until the question asked last is answered (the server
+    // answers in order), and only then is the rest waited for as ever.
+    const xcb_get_input_focus_cookie_t last = xcb_get_input_focus(c);
+    xcb_flush(c);
+    const int first = std::min(requests * answerMicros, maxAwaitMicros);
+    for (int pause = 0; pause <= extraPauses; ++pause) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause == 0 ? first : first / 2));
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (xcb_poll_for_reply(c, last.sequence, &reply, &error)) {
+            std::free(reply);
+            std::free(error);
+            return;
+        }
+    }
+    xcb_discard_reply(c, last.sequence);
 }
 
 X11WindowList::RootRequests X11WindowList::askRoot() const
@@ -510,21 +558,6 @@ struct X11WindowList::ClientReplies
         return s.size() >= 4 ? s : cardinalsOf(legacyStrut.get());
     }
 
-    static void addStruts(const QList<quint32> &s, State &state)
-    {
-        if (s.size() < 4 || !state.root.isValid())
-            return;
-        const QRect r = state.root;
-        if (s[0] > 0)
-            state.struts.append(QRect(0, 0, int(s[0]), r.height()));
-        if (s[1] > 0)
-            state.struts.append(QRect(r.width() - int(s[1]), 0, int(s[1]), r.height()));
-        if (s[2] > 0)
-            state.struts.append(QRect(0, 0, r.width(), int(s[2])));
-        if (s[3] > 0)
-            state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
-    }
-
     XcbReply<xcb_get_geometry_reply_t> geometry;
     XcbReply<xcb_translate_coordinates_reply_t> position;
     XcbReply<xcb_get_property_reply_t> netName{nullptr, &std::free}, name{nullptr, &std::free},
@@ -560,7 +593,6 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
     client.read = m_reads;
     Window w = client.window;
     replies.readFrame(w);
-    ClientReplies::addStruts(client.strut, state);
     return w;
 }
 

@@ -145,14 +145,16 @@ private:
     // thread a second time; at 50 µs one sleep mostly covers the batch.
     static constexpr int answerMicros = 50;
     static constexpr int maxAwaitMicros = 3000;
+    // Sleeps of half that time after the first while the batch is not answered whole.
+    static constexpr int extraPauses = 3;
     // The root's part of the state; the clients, front to back as published.
     QList<quint32> readRoot(const RootRequests &requests, State &state) const;
     // Its properties and place; only its place when `placeOnly`.
     ClientRequests askClient(quint32 id, bool placeOnly) const;
     // Its properties and place, asked for the events set first when they are asked the first time.
     ClientRequests askClientHeard(quint32 id, bool placeOnly);
-    // None when the window went away meanwhile; a dock's struts go into the state, the client as
-    // read into m_known.
+    // None when the window went away meanwhile; the client as read (a dock's struts too) goes
+    // into m_known.
     std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state);
     // Front to back as the server stacks the windows' frames (the root's tree, and the first step
     // up from some windows, asked before).
