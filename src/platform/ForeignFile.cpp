@@ -502,6 +502,19 @@ void setSwappedHook(std::function<void(const QString &)> hook)
     ffSwappedHook() = std::move(hook);
 }
 
+namespace {
+
+// Whether the file holds other than `read` a moment after it was read (a writer given the time to
+// finish what it was writing).
+bool ffChangedSince(const QString &target, SettingsFile::Kind kind, const SettingsFile::ReadResult &read)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const SettingsFile::ReadResult again = SettingsFile::readBounded(target, kind, SettingsFile::Links::follow);
+    return again.state != read.state || again.bytes != read.bytes;
+}
+
+} // namespace
+
 Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &transform, const Hooks &hooks)
 {
     const auto stop = [&](Result::Kind how, const QString &why, int code = 0, const QString &target = {}) {
@@ -531,10 +544,14 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
                         read.problem == SettingsFile::Problem::error ? read.code : 0, target);
         const bool existed = read.state == SettingsFile::State::read;
         const Edit edit = transform(existed ? std::optional<QByteArray>(read.bytes) : std::nullopt);
-        if (!edit.refusal.isEmpty())
-            return stop(Result::Kind::refused, edit.refusal, 0, target);
-        if (!edit.failure.isEmpty())
-            return stop(Result::Kind::failed, edit.failure, 0, target);
+        if (!edit.refusal.isEmpty() || !edit.failure.isEmpty()) {
+            // A file read while another program was writing it can look broken: what it holds a
+            // moment later, if that differs, is judged again.
+            if (attempt < attempts - 1 && ffChangedSince(target, kind, read))
+                continue;
+            return edit.refusal.isEmpty() ? stop(Result::Kind::failed, edit.failure, 0, target)
+                                          : stop(Result::Kind::refused, edit.refusal, 0, target);
+        }
         if (edit.kind == Edit::Kind::keep ||
             (edit.kind == Edit::Kind::write && existed && edit.bytes == read.bytes) ||
             (edit.kind == Edit::Kind::remove && !existed)) {

@@ -127,6 +127,46 @@ TEST_F(ForeignFileTest, AnAppendingProgramLosesNoLine)
     }
 }
 
+// A file caught half written by another program looks broken: what it holds once that program is
+// done is judged again and written on; a file that stays broken is refused, and left as it was.
+TEST_F(ForeignFileTest, AFileCaughtHalfWrittenIsJudgedAgainOnceWhole)
+{
+    const QString path = home() + QStringLiteral("/.profile");
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "the writer finishes" : "broken for good");
+        const QByteArray half = "export A=1\n# >>> ours\n";
+        const QByteArray whole = "export A=1\nexport B=2\n";
+        writeFile(path, half, 0600);
+        int reads = 0;
+        const ForeignFile::Result result = ForeignFile::rewrite(
+            path, SettingsFile::Kind::profile, [&](const std::optional<QByteArray> &before) {
+                ++reads;
+                ForeignFile::Edit edit;
+                const std::optional<QString> next =
+                    ffMarks.with(QString::fromUtf8(before.value_or(QByteArray())), QStringLiteral("export OURS=1\n"));
+                if (!next) {
+                    // The other program ends its write just after ours read the file.
+                    if (finished && reads == 1)
+                        writeFile(path, whole, 0600);
+                    edit.refusal = QStringLiteral("bozuk");
+                    return edit;
+                }
+                edit.kind = ForeignFile::Edit::Kind::write;
+                edit.bytes = next->toUtf8();
+                return edit;
+            });
+        if (finished) {
+            EXPECT_EQ(result.kind, ForeignFile::Result::Kind::written) << result.why.toStdString();
+            EXPECT_TRUE(ffRead(path).startsWith(whole));
+            EXPECT_TRUE(ffRead(path).contains("export OURS=1"));
+        } else {
+            EXPECT_EQ(result.kind, ForeignFile::Result::Kind::refused);
+            EXPECT_EQ(ffRead(path), half);
+            EXPECT_EQ(reads, 1);
+        }
+    }
+}
+
 // Another program's change made up to the swap, or into either file right after it: the change is
 // kept and ours is made again on top of it; only what is ours is ever dropped.
 TEST_F(ForeignFileTest, ChangesAroundTheSwapAreKept)
