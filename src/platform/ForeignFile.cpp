@@ -502,18 +502,15 @@ void setSwappedHook(std::function<void(const QString &)> hook)
     ffSwappedHook() = std::move(hook);
 }
 
-namespace {
-
-// Whether the file holds other than `read` a moment after it was read (a writer given the time to
-// finish what it was writing).
-bool ffChangedSince(const QString &target, SettingsFile::Kind kind, const SettingsFile::ReadResult &read)
+bool changedAfterAMoment(const QString &path, SettingsFile::Kind kind, const std::optional<QByteArray> &bytes)
 {
+    // Time for a writer to finish what it was writing.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const SettingsFile::ReadResult again = SettingsFile::readBounded(target, kind, SettingsFile::Links::follow);
-    return again.state != read.state || again.bytes != read.bytes;
+    const SettingsFile::ReadResult again = SettingsFile::readBounded(path, kind, SettingsFile::Links::follow);
+    if (again.state == SettingsFile::State::damaged)
+        return false;
+    return again.state == SettingsFile::State::read ? bytes != again.bytes : bytes.has_value();
 }
-
-} // namespace
 
 Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &transform, const Hooks &hooks)
 {
@@ -547,7 +544,8 @@ Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &tr
         if (!edit.refusal.isEmpty() || !edit.failure.isEmpty()) {
             // A file read while another program was writing it can look broken: what it holds a
             // moment later, if that differs, is judged again.
-            if (attempt < attempts - 1 && ffChangedSince(target, kind, read))
+            if (attempt < attempts - 1 &&
+                changedAfterAMoment(target, kind, existed ? std::optional<QByteArray>(read.bytes) : std::nullopt))
                 continue;
             return edit.refusal.isEmpty() ? stop(Result::Kind::failed, edit.failure, 0, target)
                                           : stop(Result::Kind::refused, edit.refusal, 0, target);

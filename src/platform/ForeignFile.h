@@ -69,6 +69,10 @@ struct Result
     bool ok() const { return kind != Kind::refused && kind != Kind::failed; }
 };
 
+// Whether the file holds other than `bytes` (nullopt: no file) a moment later. A file read while
+// another program was writing it can look broken; one that changed since is to be judged again.
+bool changedAfterAMoment(const QString &path, SettingsFile::Kind kind, const std::optional<QByteArray> &bytes);
+
 Result rewrite(const QString &path, SettingsFile::Kind kind, const Transform &transform,
                const Hooks &hooks = {});
 

@@ -361,6 +361,24 @@ Rules readRules(const QString &path)
     return {text, std::nullopt};
 }
 
+// The rules and `edit` of them. Caught half written by another program (the desktop's keyboard
+// settings, a dotfiles sync), they can look broken: read again while they keep changing.
+template <class Edit>
+std::pair<Rules, WinLayoutXkb::RulesEdit> readRulesAndEdit(const QString &path, const Edit &edit)
+{
+    for (int attempt = 0;; ++attempt) {
+        Rules rules = readRules(path);
+        if (rules.failure)
+            return {std::move(rules), {}};
+        WinLayoutXkb::RulesEdit edited = edit(rules.text);
+        if (edited.text || attempt == 4 ||
+            !ForeignFile::changedAfterAMoment(path, SettingsFile::Kind::settings,
+                                              rules.text ? std::optional<QByteArray>(rules.text->toUtf8())
+                                                         : std::nullopt))
+            return {std::move(rules), std::move(edited)};
+    }
+}
+
 std::optional<WinLayoutXkb::Failure> failed(const std::optional<FileSystem::Error> &error, const QString &path)
 {
     if (!error)
@@ -739,10 +757,9 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
 {
     // Everything is read and checked before the first write, so a refusal writes nothing.
     const QString rules = rulesPath(root);
-    const Rules existing = readRules(rules);
+    const auto [existing, edit] = readRulesAndEdit(rules, withLayouts);
     if (existing.failure)
         return existing.failure;
-    const RulesEdit edit = withLayouts(existing.text);
     if (!edit.text)
         return malformed(rules, edit.problem);
     // Written, it would put a file in the link's place that taking our layouts out then deletes.
@@ -777,12 +794,14 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
 std::optional<Failure> uninstall(const QString &root, const QStringList &composeFiles)
 {
     const QString rules = rulesPath(root);
-    const Rules existing = readRules(rules);
+    const auto [existing, edit] = readRulesAndEdit(rules, [](const std::optional<QString> &text) {
+        // No file: nothing to take out.
+        return text ? withoutLayouts(*text) : RulesEdit{};
+    });
     if (existing.failure)
         return existing.failure;
     std::optional<QString> remaining;
     if (existing.text) {
-        const RulesEdit edit = withoutLayouts(*existing.text);
         if (!edit.text)
             return malformed(rules, edit.problem);
         remaining = edit.text;
