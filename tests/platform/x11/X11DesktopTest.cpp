@@ -674,6 +674,16 @@ TEST_F(X11DesktopTest, WhatTheReaderReadIsThereAsSoonAsItWakesTheWaiting)
     ASSERT_EQ(windows.size(), 2);
     for (quint32 id : windows)
         ASSERT_TRUE(listed(id));
+    // The setup's own focus changes are read and taken first, and each turn moves the focus: a read
+    // of the setup's that found a turn's window active would stand for that turn's.
+    quint32 current = 0;
+    ASSERT_TRUE(desktop->waitFor(
+        [&] {
+            current = XSession::activeWindow();
+            return windows.contains(current) && desktop->activeWindow() == current;
+        },
+        10000));
+    const qsizetype first = windows.indexOf(current) == 0 ? 1 : 0;
     std::counting_semaphore<8> read(0), asked(0);
     std::atomic<quint32> awaited{0};
     X11DesktopState::setAfterReaderReadForTests([&](const X11WindowList::State &state) {
@@ -691,7 +701,7 @@ TEST_F(X11DesktopTest, WhatTheReaderReadIsThereAsSoonAsItWakesTheWaiting)
     });
     // Each window in turn, a few times: the focus moves in one burst of the window manager's.
     for (int i = 0; i < 4; ++i) {
-        const quint32 id = windows[i % 2];
+        const quint32 id = windows[(first + i) % 2];
         awaited = id;
         XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(id)});
         ASSERT_TRUE(desktop->waitFor([&] { return read.try_acquire(); }, 10000)) << "the focus never moved to " << i;
