@@ -345,6 +345,7 @@ struct Rules
 {
     std::optional<QString> text;
     std::optional<WinLayoutXkb::Failure> failure;
+    std::optional<QByteArray> bytes; // as read
 };
 
 // The user's evdev.xml may be a link into their dotfiles: read through it, write its target.
@@ -352,13 +353,14 @@ Rules readRules(const QString &path)
 {
     Read read = readFile(path, SettingsFile::Links::follow);
     if (read.failure)
-        return {std::nullopt, read.failure};
+        return {std::nullopt, read.failure, std::nullopt};
     if (!read.bytes)
         return {};
     const auto text = decodeUtf8(*read.bytes);
     if (!text)
-        return {std::nullopt, WinLayoutXkb::Failure{0, path, QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.")}};
-    return {text, std::nullopt};
+        return {std::nullopt, WinLayoutXkb::Failure{0, path, QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.")},
+                std::nullopt};
+    return {text, std::nullopt, std::move(read.bytes)};
 }
 
 // The rules and `edit` of them. Caught half written by another program (the desktop's keyboard
@@ -368,13 +370,9 @@ std::pair<Rules, WinLayoutXkb::RulesEdit> readRulesAndEdit(const QString &path, 
 {
     for (int attempt = 0;; ++attempt) {
         Rules rules = readRules(path);
-        if (rules.failure)
-            return {std::move(rules), {}};
-        WinLayoutXkb::RulesEdit edited = edit(rules.text);
-        if (edited.text || attempt == 4 ||
-            !ForeignFile::changedAfterAMoment(path, SettingsFile::Kind::settings,
-                                              rules.text ? std::optional<QByteArray>(rules.text->toUtf8())
-                                                         : std::nullopt))
+        WinLayoutXkb::RulesEdit edited = rules.failure ? WinLayoutXkb::RulesEdit{} : edit(rules.text);
+        const bool broken = rules.text && !edited.text;
+        if (!broken || attempt == 4 || !ForeignFile::changedAfterAMoment(path, SettingsFile::Kind::settings, rules.bytes))
             return {std::move(rules), std::move(edited)};
     }
 }
