@@ -384,10 +384,11 @@ bool X11DesktopState::runReaderLoop()
             if (fds[3].revents) {
                 watchDue = true;
                 // A program that ends with its windows is heard of here first; the server tells
-                // of their going a moment later, which is waited for a burst's time.
+                // of their going a moment later (a loaded window manager takes longer than a
+                // burst to let go of a dead client's windows), which is waited for.
                 if (!(fds[1].revents & POLLIN)) {
                     pollfd more[2]{{m_stopFd, POLLIN, 0}, {xfd, POLLIN, 0}};
-                    if (::poll(more, 2, burstMs) > 0 && more[0].revents)
+                    if (::poll(more, 2, endWaitMs) > 0 && more[0].revents)
                         return true;
                 }
             }

@@ -315,6 +315,8 @@ private:
     // How long the socket is left alone after the first event of a window's coming or going, for
     // the rest of the window manager's burst.
     static constexpr int burstMs = 30;
+    // How long a program's end waits for the server's first word of its windows' going.
+    static constexpr int endWaitMs = 200;
     // How long the reader leaves the socket to this object's thread while it reads a reply.
     static constexpr int readerBackOffMs = 5;
 };

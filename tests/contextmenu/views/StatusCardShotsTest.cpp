@@ -3,6 +3,7 @@
 // "tessaran-shots" for a person to look at.
 #include "../../support/LookShots.h"
 #include "../../support/PageAudit.h"
+#include "../../support/TestWait.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "app/ModuleIds.h"
@@ -81,10 +82,13 @@ protected:
                 s.setSelected(QStringLiteral("contextmenu"));
                 settle(store, false);
                 settle(store, deliver);
-                // And made smaller by the user from a larger size.
+                // And made smaller by the user from a larger size, each size taken before the next
+                // (under load the window manager's answer comes late).
                 window.resize(size + QSize(240, 160));
+                ASSERT_TRUE(TestWait::until([&] { return window.size() == size + QSize(240, 160); }));
                 settle(store, deliver);
                 window.resize(size);
+                ASSERT_TRUE(TestWait::until([&] { return window.size() == size; }));
                 settle(store, deliver);
                 auto *card = window.findChild<ExtensionStatusCard *>();
                 ASSERT_TRUE(card);
