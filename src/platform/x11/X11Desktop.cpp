@@ -94,6 +94,11 @@ int X11Desktop::propertyReads() const
     return m_state->propertyReads();
 }
 
+int X11Desktop::placeReads() const
+{
+    return m_state->placeReads();
+}
+
 int X11Desktop::entryIconLookups() const
 {
     return m_apps->entryIconLookups();

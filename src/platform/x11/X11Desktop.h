@@ -69,6 +69,7 @@ public:
     int ownThreadReads() const;
     int readerUpdates() const;
     int propertyReads() const;
+    int placeReads() const;
     int announcements() const { return m_announcements; }
     int entryIconLookups() const;
     bool connectionFailed() const;

@@ -49,6 +49,19 @@ void afterReaderRead(const X11WindowList::State &state)
         hook(state);
 }
 
+std::function<void()> g_beforeAsking;
+
+void beforeAsking()
+{
+    std::function<void()> hook;
+    {
+        const std::lock_guard lock(g_hookLock);
+        hook = g_beforeAsking;
+    }
+    if (hook)
+        hook();
+}
+
 } // namespace
 
 // --- opening ---
@@ -123,8 +136,9 @@ void X11DesktopState::listen()
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_ownWindow, root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
     xcb_flush(c);
-    // Their properties (title, state, desktop) change without the root hearing of it.
-    m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // Their properties (title, state, desktop) change without the root hearing of it, and so do
+    // their size and their place in their frame: heard, a read need not ask where every window is.
+    m_list->setClientEvents(XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 
     refresh();
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -257,12 +271,19 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         s.burst = s.burst || !e->override_redirect;
         ++s.configureCount;
-        if (!e->override_redirect)
+        if (!e->override_redirect) {
             s.configured.insert(e->window, s.configureCount);
+            heard.placed.insert(e->window);
+        }
         s.lastConfigure.start();
         heard.dirty = true;
         return;
     }
+    case XCB_GRAVITY_NOTIFY:
+        // Moved inside its frame as the frame was resized.
+        heard.placed.insert(reinterpret_cast<const xcb_gravity_notify_event_t *>(event)->window);
+        heard.dirty = true;
+        return;
     case XCB_DESTROY_NOTIFY: {
         s.burst = true;
         const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
@@ -299,15 +320,19 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         }
         s.popups.remove(e->window);
         s.burst = true;
+        heard.placed.insert(e->window);
         heard.dirty = true;
         return;
     }
-    case XCB_UNMAP_NOTIFY:
-        if (s.popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
+    case XCB_UNMAP_NOTIFY: {
+        const xcb_window_t hidden = reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window;
+        if (s.popups.contains(hidden))
             return;
         s.burst = true;
+        heard.placed.insert(hidden);
         heard.dirty = true;
         return;
+    }
     case XCB_CREATE_NOTIFY: {
         const auto *e = reinterpret_cast<const xcb_create_notify_event_t *>(event);
         if (e->override_redirect)
@@ -573,14 +598,53 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
         if (m_reading.heardSinceRead.contains(id) && !changed.contains(id))
             unchanged.insert(id);
     }
+    // Nor did a window whose place, and its frame's, no event named: it is where that read found it.
+    X11WindowList::Unmoved unmoved;
+    for (quint32 id : std::as_const(unchanged)) {
+        const quint32 frame = frames.value(id, 0);
+        if (frame != 0 && !heard.placed.contains(id) && !heard.placed.contains(frame))
+            unmoved.clients.insert(id);
+    }
+    unmoved.namedMeanwhile = [this, gather](const QSet<quint32> &kept) { return movedDuringRead(kept, gather); };
+    beforeAsking();
     list.setGatherAnswers(gather);
-    update.state = list.read(expected, unchanged);
+    update.state = list.read(expected, unchanged, unmoved);
     list.setGatherAnswers(false);
     update.read = list.readCount();
     m_reading.heardSinceRead = list.clientsHeard();
     m_reading.readIds.clear();
     for (const Window &w : update.state.windows)
         m_reading.readIds.append(w.id);
+}
+
+QSet<quint32> X11DesktopState::movedDuringRead(const QSet<quint32> &clients, bool reader)
+{
+    QSet<quint32> moved;
+    bool kick = false;
+    {
+        Access s = shared();
+        // A burst among them is the reader's to read, as if it had heard it itself.
+        const bool before = std::exchange(s->burst, false);
+        pumpLocked(*s, false);
+        if (s->burst && m_kickFd >= 0) {
+            kick = !reader;
+            s->handedOver = true;
+        }
+        s->burst = before || s->burst;
+        // What was heard since the read began, by either thread.
+        const Heard &heard = s->heard;
+        const QHash<quint32, quint32> &frames = m_list->frames();
+        for (quint32 id : clients) {
+            const quint32 frame = frames.value(id, id);
+            for (quint32 w : {id, frame}) {
+                if (heard.placed.contains(w) || heard.gone.contains(w) || heard.reparented.contains(w))
+                    moved.insert(id);
+            }
+        }
+    }
+    if (kick)
+        signalFd(m_kickFd);
+    return moved;
 }
 
 void X11DesktopState::endRead(Shared &s)
@@ -598,6 +662,7 @@ void X11DesktopState::endRead(Shared &s)
     s.frames = list.frames();
     s.reads = list.readCount();
     s.propertyReads = list.propertyReads();
+    s.placeReads = list.placeReads();
     s.reading = false;
 }
 
@@ -745,6 +810,12 @@ void X11DesktopState::setAfterReaderReadForTests(std::function<void(const State 
     g_afterReaderRead = std::move(hook);
 }
 
+void X11DesktopState::setBeforeAskingForTests(std::function<void()> hook)
+{
+    const std::lock_guard lock(g_hookLock);
+    g_beforeAsking = std::move(hook);
+}
+
 // --- asking the server on this object's thread ---
 
 bool X11DesktopState::waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -885,6 +956,11 @@ int X11DesktopState::readCount()
 int X11DesktopState::propertyReads()
 {
     return shared()->propertyReads;
+}
+
+int X11DesktopState::placeReads()
+{
+    return shared()->placeReads;
 }
 
 quint32 X11DesktopState::frameOf(quint32 client)

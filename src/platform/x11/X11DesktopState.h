@@ -53,9 +53,10 @@ public:
     // Starts hearing the root's changes, reads the state, and starts the reader thread.
     void listen();
 
-    // How many times the state was read, and a window asked for its properties.
+    // How many times the state was read, and a window asked for its properties, or where it is.
     int readCount();
     int propertyReads();
+    int placeReads();
     // The connection (requests from any thread) and its atoms (supports() for what the window
     // manager names).
     XcbConnection &connection() const { return *m_x; }
@@ -121,6 +122,8 @@ public:
     // (and whoever waits was woken), before its update is queued for this object's thread; nullptr
     // removes it. It may wait there, holding the reader.
     static void setAfterReaderReadForTests(std::function<void(const State &)> hook);
+    // For tests: called by the thread that reads once it has chosen what to ask, before it asks.
+    static void setBeforeAskingForTests(std::function<void()> hook);
 
 Q_SIGNALS:
     // Each read taken in, with the window active before it.
@@ -154,6 +157,7 @@ private:
         QSet<quint32> created;        // windows created, not override-redirect: perhaps clients soon
         QSet<quint32> gone;           // destroyed: what the list knows of them and their frames goes
         QSet<quint32> reparented;     // their frames are to be found again
+        QSet<quint32> placed;         // configured, mapped or unmapped: where they are is asked
         QHash<quint32, quint32> frames; // client → frame, found by this object's users
         bool forget = false;            // every window's properties are to be asked again
     };
@@ -188,6 +192,7 @@ private:
         QHash<quint32, quint32> frames;
         int reads = 0;
         int propertyReads = 0;
+        int placeReads = 0;
         QSet<quint32> popups; // override-redirect windows seen mapped
         // The server's time.
         quint32 lastTime = 0;
@@ -253,6 +258,9 @@ private:
     // Unlocked, by the thread that reads: asks the server. `gather`: the reader's way of waiting
     // for the answers (X11WindowList::setGatherAnswers).
     void readServer(Update &update, const Heard &heard, bool gather);
+    // By the thread that reads, once a read's answers are in: takes in the events they brought
+    // along, as handOn does, and says which of `clients` those name (their place, or their frame's).
+    QSet<quint32> movedDuringRead(const QSet<quint32> &clients, bool reader);
     // With the lock held: what the read found of the window manager and the list's tables; the
     // read is over (m_readDone is to be told).
     void endRead(Shared &s);

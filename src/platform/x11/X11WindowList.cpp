@@ -56,6 +56,7 @@ struct X11WindowList::Requests
     std::unordered_map<quint32, ClientRequests> byClient;
     std::vector<quint32> asked;
     std::unordered_map<quint32, std::optional<Window>> found;
+    QSet<quint32> kept; // listed as the last read found them
 };
 
 namespace {
@@ -224,7 +225,8 @@ bool X11WindowList::readWindowManager()
     return true;
 }
 
-X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const QSet<quint32> &unchanged)
+X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const QSet<quint32> &unchanged,
+                                         const Unmoved &unmoved)
 {
     ++m_reads;
     State state;
@@ -233,6 +235,16 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     // expected among the clients: each round trip is a wake-up. Only a client nobody expected
     // costs a second one. A client whose properties are known is asked only where it is.
     const auto placeOnly = [&](quint32 id) { return unchanged.contains(id) && m_known.contains(id); };
+    // Nothing to ask of a client whose place is known unchanged too: it costs the server and us an
+    // answer each, at every read, for every window on the screen.
+    QSet<quint32> &kept = m_requests->kept;
+    kept.clear();
+    const auto keep = [&](quint32 id) {
+        if (!unmoved.clients.contains(id) || !placeOnly(id) || !m_frames.contains(id))
+            return false;
+        kept.insert(id);
+        return true;
+    };
     const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, m_x->root());
     const RootRequests root = askRoot();
     std::unordered_map<quint32, ClientRequests> &requests = m_requests->byClient;
@@ -246,7 +258,7 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     QHash<quint32, xcb_query_tree_cookie_t> parents; // the first step up to a frame not known yet
     int asked = 1 + RootRequests::count;
     for (quint32 id : expected) {
-        if (id == 0 || requests.count(id))
+        if (id == 0 || requests.count(id) || kept.contains(id) || keep(id))
             continue;
         asked += ask(id).count();
         if (!m_frames.contains(id)) {
@@ -258,7 +270,7 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     QList<quint32> ids = readRoot(root, state);
     asked = 0;
     for (quint32 id : std::as_const(ids)) {
-        if (!requests.count(id))
+        if (!requests.count(id) && !kept.contains(id))
             asked += ask(id).count();
     }
     if (asked > 0)
@@ -268,12 +280,12 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     const QSet<quint32> clients(ids.cbegin(), ids.cend());
     std::unordered_map<quint32, std::optional<Window>> &found = m_requests->found;
     found.clear();
-    for (quint32 id : askedOrder) {
-        const ClientRequests &k = requests.at(id);
+    const auto take = [&](quint32 id, const ClientRequests &k) {
         m_propertyReads += k.propertiesAsked ? 1 : 0;
+        ++m_placeReads;
         if (clients.contains(id)) {
-            found.emplace(id, readClient(id, k, state));
-            continue;
+            found.insert_or_assign(id, readClient(id, k, state));
+            return;
         }
         // A client of the last read gone from the list: its place's answer says whether the
         // window is still there, which spares the listeners a round trip of their own.
@@ -288,6 +300,30 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
             xcb_discard_reply(c, parent->sequence);
             parents.erase(parent);
         }
+    };
+    for (quint32 id : askedOrder)
+        take(id, requests.at(id));
+    // A move the server made before it answered, and told of ahead of the answers, may not have
+    // been heard yet when the clients kept were chosen: those it names are asked after all.
+    for (int round = 0; round < maxRoundsAfter && !kept.isEmpty() && unmoved.namedMeanwhile; ++round) {
+        QSet<quint32> named = unmoved.namedMeanwhile(kept);
+        named.intersect(kept);
+        if (named.isEmpty())
+            break;
+        requests.clear();
+        askedOrder.clear();
+        for (quint32 id : std::as_const(named)) {
+            kept.remove(id);
+            askedOrder.push_back(id);
+            requests.emplace(id, askClient(id, true));
+        }
+        awaitAnswers(int(askedOrder.size()) * 2);
+        for (quint32 id : askedOrder)
+            take(id, requests.at(id));
+    }
+    for (quint32 id : std::as_const(kept)) {
+        if (clients.contains(id))
+            found.emplace(id, keptClient(id, state));
     }
     orderByServerStacking(ids, rootTree, parents);
     for (quint32 id : std::as_const(ids)) {
@@ -591,9 +627,16 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
         client.window.workspace = client.workspace.value_or(state.currentDesktop);
     }
     client.read = m_reads;
-    Window w = client.window;
-    replies.readFrame(w);
-    return w;
+    replies.readFrame(client.window);
+    return client.window;
+}
+
+X11WindowList::Window X11WindowList::keptClient(quint32 id, const State &state)
+{
+    Known &client = m_known[id];
+    client.window.workspace = client.workspace.value_or(state.currentDesktop);
+    client.read = m_reads;
+    return client.window;
 }
 
 void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTreeC,

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,16 +79,32 @@ public:
     X11WindowList(const X11WindowList &) = delete;
     X11WindowList &operator=(const X11WindowList &) = delete;
 
+    // The clients the caller heard nothing of since the last read, neither of their properties nor
+    // of their place (their frame's and their own configure, map and unmap events): listed as that
+    // read found them, with no request at all.
+    struct Unmoved
+    {
+        QSet<quint32> clients;
+        // Called once every answer is in: the server sent the events it made before answering
+        // ahead of the answers, so those are in too. Which of `kept` they name, asked for their
+        // place after all.
+        std::function<QSet<quint32>(const QSet<quint32> &kept)> namedMeanwhile;
+    };
+
     // Everything read again from the server, front to back as the server stacks the frames. The
     // windows expected among the clients (the last read's, those created since) are asked for
     // with the root, in the same round trip. The clients in `unchanged` that the last read listed
-    // keep the properties it read (the caller hears of their changes): only their place is asked.
-    State read(const QList<quint32> &expected = {}, const QSet<quint32> &unchanged = {});
+    // keep the properties it read (the caller hears of their changes): only their place is asked,
+    // unless `unmoved` lists them too.
+    State read(const QList<quint32> &expected = {}, const QSet<quint32> &unchanged = {},
+               const Unmoved &unmoved = {});
     // How many times read() ran (what a burst of changes costs).
     int readCount() const { return m_reads; }
     // How many times a read asked a window for its properties: a client (the others only for
     // their place), or a window asked ahead that turned out not to be one.
     int propertyReads() const { return m_propertyReads; }
+    // How many times a read asked a window where it is (with its properties, or alone).
+    int placeReads() const { return m_placeReads; }
     // Whether a batch's answers are read after one sleep for about the time the server takes to
     // make them (one wake-up, for a reader in the background) or as they come (for a print whose
     // user waits: on a loaded machine the sleep's end waits for a turn on a processor too).
@@ -123,10 +140,10 @@ private:
     };
     struct ClientRequests;
     struct ClientReplies;
-    // A client as its properties were last read: what a read that asks only its place keeps.
+    // A client as it was last read: what a read that asks only its place, or nothing, keeps.
     struct Known
     {
-        Window window;
+        Window window;                    // its place too, as last asked
         std::optional<quint32> workspace; // _NET_WM_DESKTOP, unset without one
         QList<quint32> strut;             // the dock's edges as published
         int read = 0;                     // the read that last listed it
@@ -147,6 +164,9 @@ private:
     static constexpr int maxAwaitMicros = 3000;
     // Sleeps of half that time after the first while the batch is not answered whole.
     static constexpr int extraPauses = 3;
+    // Rounds of asking the clients kept after all, should moves go on meanwhile: whatever moves
+    // after them is heard, and read, next time.
+    static constexpr int maxRoundsAfter = 3;
     // The root's part of the state; the clients, front to back as published.
     QList<quint32> readRoot(const RootRequests &requests, State &state) const;
     // Its properties and place; only its place when `placeOnly`.
@@ -156,6 +176,8 @@ private:
     // None when the window went away meanwhile; the client as read (a dock's struts too) goes
     // into m_known.
     std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state);
+    // A client of the last read, not asked again: as that read found it.
+    Window keptClient(quint32 id, const State &state);
     // Front to back as the server stacks the windows' frames (the root's tree, and the first step
     // up from some windows, asked before).
     void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree,
@@ -169,6 +191,7 @@ private:
     bool m_resExtension = false;
     int m_reads = 0;
     int m_propertyReads = 0;
+    int m_placeReads = 0;
     bool m_gather = false;
     uint32_t m_clientEvents = 0;
     // The last read's clients, updated in place: a table built anew at each read is a large block

@@ -1,5 +1,6 @@
 // The real desktop of an X11 session, judged by wmctrl, xdotool, xwininfo and xprop.
 #include "X11VisibilityListener.h"
+#include "TempHome.h"
 #include "XSession.h"
 
 #include "platform/DesktopEntry.h"
@@ -15,11 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -826,11 +829,15 @@ TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
     // A move is the window manager's: the window's place is read again, its properties are not.
     const QRect was = desktop->windowInfo(third)->frame;
     const int before = desktop->propertyReads();
+    const int placesBefore = desktop->placeReads(), readsBefore = desktop->stateReads();
     XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(third),
                                              QStringLiteral("-e"), QStringLiteral("0,%1,%2,-1,-1").arg(was.x() + 40).arg(was.y() + 30)});
     ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(third)->frame.topLeft() != was.topLeft(); }));
     EXPECT_EQ(desktop->windowInfo(third)->frame.size(), was.size());
     EXPECT_EQ(desktop->propertyReads() - before, 0);
+    // Nor is any other window asked where it is.
+    EXPECT_GE(desktop->stateReads() - readsBefore, 1);
+    EXPECT_LE(desktop->placeReads() - placesBefore, desktop->stateReads() - readsBefore);
 
     QString why;
     const std::unique_ptr<X11WindowList> fresh = X11WindowList::open(&why);
@@ -853,6 +860,96 @@ TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
         EXPECT_EQ(a.workspace, b.workspace);
         EXPECT_EQ(a.deleteProtocol, b.deleteProtocol);
     }
+}
+
+// A window that nothing was heard of since the last read is not asked where it is: its frame's
+// and its own configure events say when it moves. A move the window manager made after the read
+// chose what to ask, but before the server answered, is in the answers' wake all the same (the
+// server sends its events in order), and that read asks the window after all: a real terminal
+// moved by wmctrl in that gap is listed where the server has it, by the very read.
+TEST_P(X11DesktopEveryWM, AWindowMovedAfterTheReadChoseWhatToAskIsListedWhereItIs)
+{
+    const QString xterm = TestSupport::hostProgram(QStringLiteral("xterm"));
+    if (xterm.isEmpty())
+        GTEST_SKIP() << "xterm (Debian package xterm) is needed";
+    Client client({.titles = {QStringLiteral("Yazan")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 writer = client.windows()[0];
+    QProcess terminal;
+    terminal.start(xterm, {QStringLiteral("-geometry"), QStringLiteral("60x10+300+200"), QStringLiteral("-title"),
+                           QStringLiteral("Tasinan")});
+    ASSERT_TRUE(terminal.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        X11DesktopState::setBeforeAskingForTests(nullptr);
+        terminal.kill();
+        terminal.waitForFinished();
+    });
+    quint32 moved = 0;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            moved = w.title == QStringLiteral("Tasinan") ? w.id : moved;
+        return moved != 0 && listed(moved);
+    }));
+    QString why;
+    const std::unique_ptr<X11WindowList> fresh = X11WindowList::open(&why);
+    ASSERT_TRUE(fresh) << why.toStdString();
+    const auto serverFrame = [&](quint32 id) {
+        for (const X11WindowList::Window &w : fresh->read().windows)
+            if (w.id == id)
+                return w.frame;
+        return QRect();
+    };
+
+    // Each turn retitles the other window (a read is due, which the terminal is not named in) and
+    // moves the terminal from within that read, once it has chosen. Only a read made on this thread
+    // is judged: the list it gives is that read's.
+    bool judged = false;
+    for (int turn = 0; turn < 5 && !judged; ++turn) {
+        SCOPED_TRACE(turn);
+        // Settled: the window manager's own changes are read, and the terminal's are long past.
+        QRect last;
+        QElapsedTimer held;
+        held.start();
+        ASSERT_TRUE(XSession::waitUntil([&] {
+            const auto w = desktop->windowInfo(moved);
+            const QRect now = w ? w->frame : QRect();
+            if (now != last || now != serverFrame(moved)) {
+                last = now;
+                held.restart();
+            }
+            return held.elapsed() >= 300;
+        }));
+        const QRect was = desktop->windowInfo(moved)->frame;
+        const QRect target(was.topLeft() + QPoint(turn % 2 ? -40 : 40, 30), was.size());
+        std::atomic<bool> hooked = false, onThisThread = false;
+        const std::thread::id self = std::this_thread::get_id();
+        X11DesktopState::setBeforeAskingForTests([&] {
+            if (hooked.exchange(true))
+                return;
+            onThisThread = std::this_thread::get_id() == self;
+            XSession::run(QStringLiteral("wmctrl"),
+                          {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(moved), QStringLiteral("-e"),
+                           QStringLiteral("0,%1,%2,-1,-1").arg(target.x()).arg(target.y())});
+            XSession::waitUntil([&] { return serverFrame(moved).topLeft() != was.topLeft(); });
+        });
+        const QString title = QStringLiteral("Yazan %1").arg(turn);
+        client.send(QStringLiteral("title %1 %2").arg(writer, 0, 16).arg(title));
+        QList<X11Desktop::Window> seen;
+        ASSERT_TRUE(XSession::waitUntil([&] {
+            seen = desktop->windows();
+            return hooked.load();
+        }));
+        X11DesktopState::setBeforeAskingForTests(nullptr);
+        if (!onThisThread)
+            continue;
+        judged = true;
+        const QRect truth = serverFrame(moved);
+        ASSERT_NE(truth.topLeft(), was.topLeft());
+        const auto it = std::find_if(seen.cbegin(), seen.cend(), [&](const X11Desktop::Window &w) { return w.id == moved; });
+        ASSERT_NE(it, seen.cend());
+        EXPECT_EQ(it->frame, truth) << "was " << was.x() << "," << was.y();
+    }
+    EXPECT_TRUE(judged) << "no read of the turns was made on this thread";
 }
 
 // A new window is asked for its property changes in the same batch that first reads its
