@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <pthread.h>
 
@@ -392,8 +393,18 @@ bool X11DesktopState::runReaderLoop()
     bool burst = false;    // the answers of the last read brought a burst's first events along
     bool recheck = false;  // another thread was reading the socket: look again without waiting
     bool watchDue = false; // the watch is readable and not told of yet
+    bool rest = false;     // the last wake-up brought events, none of a window's coming or going
     while (true) {
         if (!burst) {
+            // Other programs change their windows' properties one window at a time (a task bar
+            // marks where each window's button is, on every window, at each change): the socket
+            // is left alone a moment, so that such a trickle costs one wake-up, not one each. A
+            // window's coming meanwhile is read as late as that; whoever asks reads it at once.
+            if (std::exchange(rest, false)) {
+                pollfd calm[2]{{m_stopFd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
+                if (::poll(calm, 2, restMs) > 0 && calm[0].revents)
+                    return true;
+            }
             const bool watchIdle = m_watchFd >= 0 && !watchDue && !m_watchHanded;
             pollfd fds[4]{{m_stopFd, POLLIN, 0},
                           {xfd, POLLIN, 0},
@@ -448,6 +459,7 @@ bool X11DesktopState::runReaderLoop()
                     ::poll(wake, 2, readerBackOffMs);
                     recheck = true;
                 }
+                rest = p.events > 0;
                 continue;
             }
         }
@@ -590,7 +602,24 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
         m_reading.wmRead = true;
         m_reading.wmRunning = list.readWindowManager();
     }
-    QList<quint32> expected(heard.created.cbegin(), heard.created.cend());
+    // A window the window manager took into a frame is a client soon: expected until a read lists
+    // it, for a few reads at most (an icon docked in a tray is taken into a window too).
+    QHash<quint32, int> &framed = m_reading.framedUnlisted;
+    for (quint32 id : heard.reparented)
+        framed.insert(id, framedReads);
+    for (quint32 gone : heard.gone)
+        framed.remove(gone);
+    // So is a window just created, unless the window manager frames its clients: then the framing
+    // tells, and the windows every program makes and never shows are not asked for at each read.
+    const bool framing = std::any_of(frames.keyValueBegin(), frames.keyValueEnd(),
+                                     [](const auto &clientFrame) { return clientFrame.first != clientFrame.second; });
+    QList<quint32> expected;
+    if (!framing)
+        expected = QList<quint32>(heard.created.cbegin(), heard.created.cend());
+    for (auto it = framed.cbegin(); it != framed.cend(); ++it) {
+        if (framing || !heard.created.contains(it.key()))
+            expected.append(it.key());
+    }
     // A window heard since before its last read, and silent since, is as that read found it.
     QSet<quint32> unchanged;
     for (quint32 id : std::as_const(m_reading.readIds)) {
@@ -613,8 +642,12 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
     update.read = list.readCount();
     m_reading.heardSinceRead = list.clientsHeard();
     m_reading.readIds.clear();
-    for (const Window &w : update.state.windows)
+    for (const Window &w : update.state.windows) {
         m_reading.readIds.append(w.id);
+        framed.remove(w.id);
+    }
+    for (auto it = framed.begin(); it != framed.end();)
+        it = --it.value() > 0 ? std::next(it) : framed.erase(it);
 }
 
 QSet<quint32> X11DesktopState::movedDuringRead(const QSet<quint32> &clients, bool reader)

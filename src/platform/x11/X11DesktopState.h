@@ -226,6 +226,8 @@ private:
         // Clients heard since before the last read asked them: their properties as read stay
         // true until they say otherwise.
         QSet<quint32> heardSinceRead;
+        // Windows taken into a frame that no read listed yet, with how many more reads expect them.
+        QHash<quint32, int> framedUnlisted;
         // Whether the read asked which window manager runs, and what it found.
         bool wmRead = false;
         bool wmRunning = false;
@@ -320,9 +322,12 @@ private:
 
     static constexpr qsizetype maxDestroyedKept = 1024;
     static constexpr qsizetype maxExpectedNew = 256;
+    static constexpr int framedReads = 3;
     // How long the socket is left alone after the first event of a window's coming or going, for
     // the rest of the window manager's burst.
     static constexpr int burstMs = 30;
+    // How long the socket is left alone after events that were none of that.
+    static constexpr int restMs = 30;
     // How long a program's end waits for the server's first word of its windows' going.
     static constexpr int endWaitMs = 200;
     // How long the reader leaves the socket to this object's thread while it reads a reply.

@@ -270,8 +270,14 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
     QList<quint32> ids = readRoot(root, state);
     asked = 0;
     for (quint32 id : std::as_const(ids)) {
-        if (!requests.count(id) && !kept.contains(id))
-            asked += ask(id).count();
+        if (requests.count(id) || kept.contains(id))
+            continue;
+        asked += ask(id).count();
+        // Its way up to its frame goes in the same round trip, not one of its own after it.
+        if (!m_frames.contains(id)) {
+            parents.insert(id, xcb_query_tree(c, id));
+            ++asked;
+        }
     }
     if (asked > 0)
         awaitAnswers(asked);
@@ -361,21 +367,28 @@ void X11WindowList::awaitAnswers(int requests) const
         return;
     }
     // A busy server answers in pieces after that sleep, each a wake-up of its own when waited
-    // for: a few shorter sleeps instead, until the question asked last is answered (the server
-    // answers in order), and only then is the rest waited for as ever.
+    // for, and so do the events it makes meanwhile for others (a window manager at work on a
+    // new window): a few longer sleeps instead, until the question asked last is answered (the
+    // server answers in order), and only then is the rest waited for as ever. A server that was
+    // slow last time (a loaded machine) is given as long from the start.
     const xcb_get_input_focus_cookie_t last = xcb_get_input_focus(c);
     xcb_flush(c);
-    const int first = std::min(requests * answerMicros, maxAwaitMicros);
-    for (int pause = 0; pause <= extraPauses; ++pause) {
-        std::this_thread::sleep_for(std::chrono::microseconds(pause == 0 ? first : first / 2));
+    int pause = std::clamp(std::max(requests * answerMicros, m_slowMicros), answerMicros, maxAwaitMicros);
+    int waited = 0;
+    for (int round = 0; round <= extraPauses; ++round) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        waited += pause;
         void *reply = nullptr;
         xcb_generic_error_t *error = nullptr;
         if (xcb_poll_for_reply(c, last.sequence, &reply, &error)) {
             std::free(reply);
             std::free(error);
+            m_slowMicros = round == 0 ? m_slowMicros / 2 : std::min(waited, maxAwaitMicros);
             return;
         }
+        pause = std::min(2 * pause, maxAwaitMicros);
     }
+    m_slowMicros = maxAwaitMicros;
     xcb_discard_reply(c, last.sequence);
 }
 

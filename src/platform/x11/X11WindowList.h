@@ -162,7 +162,7 @@ private:
     // thread a second time; at 50 µs one sleep mostly covers the batch.
     static constexpr int answerMicros = 50;
     static constexpr int maxAwaitMicros = 3000;
-    // Sleeps of half that time after the first while the batch is not answered whole.
+    // Sleeps of twice the last one (up to that time) while the batch is not answered whole.
     static constexpr int extraPauses = 3;
     // Rounds of asking the clients kept after all, should moves go on meanwhile: whatever moves
     // after them is heard, and read, next time.
@@ -193,6 +193,9 @@ private:
     int m_propertyReads = 0;
     int m_placeReads = 0;
     bool m_gather = false;
+    // How long the server took to answer the last batch that outlasted the first sleep (halved at
+    // each batch answered within it).
+    mutable int m_slowMicros = 0;
     uint32_t m_clientEvents = 0;
     // The last read's clients, updated in place: a table built anew at each read is a large block
     // allocated and freed at every change of the desktop.
