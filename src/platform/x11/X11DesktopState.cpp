@@ -622,7 +622,14 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
     }
     // A window heard since before its last read, and silent since, is as that read found it.
     QSet<quint32> unchanged;
+    // One heard destroyed is not asked where it is (a dozen errors back): should its id be listed
+    // again, it is another window's, asked as a new client.
+    QList<quint32> destroyed;
     for (quint32 id : std::as_const(m_reading.readIds)) {
+        if (heard.gone.contains(id)) {
+            destroyed.append(id);
+            continue;
+        }
         expected.append(id);
         if (m_reading.heardSinceRead.contains(id) && !changed.contains(id))
             unchanged.insert(id);
@@ -645,7 +652,9 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
     for (const Window &w : update.state.windows) {
         m_reading.readIds.append(w.id);
         framed.remove(w.id);
+        destroyed.removeOne(w.id);
     }
+    update.state.destroyed.append(destroyed);
     for (auto it = framed.begin(); it != framed.end();)
         it = --it.value() > 0 ? std::next(it) : framed.erase(it);
 }

@@ -827,9 +827,19 @@ TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
     EXPECT_EQ(asked, 1) << "only the retitled window";
 
     // A move is the window manager's: the window's place is read again, its properties are not.
+    // Nor are the windows a program makes and never shows (every toolkit has a few): under a
+    // window manager that frames its clients, only a window taken into a frame becomes one.
     const QRect was = desktop->windowInfo(third)->frame;
     const int before = desktop->propertyReads();
     const int placesBefore = desktop->placeReads(), readsBefore = desktop->stateReads();
+    xcb_connection_t *helper = xcb_connect(XSession::display().toLatin1().constData(), nullptr);
+    const auto closeHelper = qScopeGuard([&] { xcb_disconnect(helper); });
+    ASSERT_EQ(xcb_connection_has_error(helper), 0);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(helper)).data;
+    for (int i = 0; i < 3; ++i)
+        xcb_create_window(helper, XCB_COPY_FROM_PARENT, xcb_generate_id(helper), screen->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(helper);
     XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(third),
                                              QStringLiteral("-e"), QStringLiteral("0,%1,%2,-1,-1").arg(was.x() + 40).arg(was.y() + 30)});
     ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(third)->frame.topLeft() != was.topLeft(); }));
