@@ -616,10 +616,8 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
     QList<quint32> expected;
     if (!framing)
         expected = QList<quint32>(heard.created.cbegin(), heard.created.cend());
-    for (auto it = framed.cbegin(); it != framed.cend(); ++it) {
-        if (framing || !heard.created.contains(it.key()))
-            expected.append(it.key());
-    }
+    for (auto it = framed.cbegin(); it != framed.cend(); ++it)
+        expected.append(it.key());
     // A window heard since before its last read, and silent since, is as that read found it.
     QSet<quint32> unchanged;
     // One heard destroyed is not asked where it is (a dozen errors back): should its id be listed
@@ -665,14 +663,11 @@ QSet<quint32> X11DesktopState::movedDuringRead(const QSet<quint32> &clients, boo
     bool kick = false;
     {
         Access s = shared();
-        // A burst among them is the reader's to read, as if it had heard it itself.
-        const bool before = std::exchange(s->burst, false);
-        pumpLocked(*s, false);
-        if (s->burst && m_kickFd >= 0) {
-            kick = !reader;
-            s->handedOver = true;
-        }
-        s->burst = before || s->burst;
+        // Taken in as this object's thread takes in what its replies bring along: a burst among
+        // them is the reader's to read. The window manager's news stays for the next to tell it.
+        const Pumped p = handOnLocked(*s, false, false);
+        s->wmNews = s->wmNews || p.wmNews;
+        kick = p.handOver && !reader;
         // What was heard since the read began, by either thread.
         const Heard &heard = s->heard;
         const QHash<quint32, quint32> &frames = m_list->frames();

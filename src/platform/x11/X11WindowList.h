@@ -92,10 +92,10 @@ public:
     };
 
     // Everything read again from the server, front to back as the server stacks the frames. The
-    // windows expected among the clients (the last read's, those created since) are asked for
-    // with the root, in the same round trip. The clients in `unchanged` that the last read listed
-    // keep the properties it read (the caller hears of their changes): only their place is asked,
-    // unless `unmoved` lists them too.
+    // windows expected among the clients (the last read's, those new since; an id given twice is
+    // asked once) are asked for with the root, in the same round trip. The clients in `unchanged`
+    // that the last read listed keep the properties it read (the caller hears of their changes):
+    // only their place is asked, unless `unmoved` lists them too.
     State read(const QList<quint32> &expected = {}, const QSet<quint32> &unchanged = {},
                const Unmoved &unmoved = {});
     // How many times read() ran (what a burst of changes costs).
