@@ -199,8 +199,11 @@ TEST_F(CommandChannelTest, TheSocketAppearsOnlyOnceItListens)
     // Counts the channels that began to stop. A file system that hands a freed inode number to
     // the next socket (ext4 does) makes the name's inode no proof that the channel is the same.
     std::atomic<int> stopping = 0;
+    std::atomic<int> stopped = 0;
     std::thread watcher([&] {
         while (!stop) {
+            // Read in this order, equal only when no channel was stopping at the time.
+            const int done = stopped.load();
             const int before = stopping.load();
             struct stat st
             {
@@ -212,9 +215,10 @@ TEST_F(CommandChannelTest, TheSocketAppearsOnlyOnceItListens)
                 ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 &&
                 errno == ECONNREFUSED;
             ::close(fd);
-            // A channel that stops while we connect refuses us too; that is not the fault looked
-            // for. Only a refusal while the channel seen under the name was still running counts.
-            if (wasRefused && stopping.load() == before)
+            // A channel that stops while we connect refuses us too (its name goes before its
+            // socket closes, but our connect may have found the name first); that is not the fault
+            // looked for. Only a refusal while the channel seen under the name ran throughout counts.
+            if (wasRefused && done == before && stopping.load() == before)
                 ++refused;
         }
     });
@@ -223,6 +227,7 @@ TEST_F(CommandChannelTest, TheSocketAppearsOnlyOnceItListens)
         ASSERT_FALSE(channel.start([](const CommandChannel::Request &) {}));
         ++stopping;
         channel.stop();
+        ++stopped;
     }
     stop = true;
     watcher.join();
