@@ -1474,6 +1474,9 @@ TEST_P(X11DesktopEveryWM, TypedReadsAgreeWithTheElementTree)
     EXPECT_EQ(desktop->windowKind(elements[0]), WindowKind::standard);
     EXPECT_EQ(desktop->windowKind(elements[2]), WindowKind::other);
     EXPECT_TRUE(desktop->isWindowMinimised(elements[1]));
+    // The window manager moves the window out of the dock's way when it likes; the move's read
+    // follows it. Late is allowed, staying where it was is not.
+    XSession::waitUntil([&] { return desktop->windowFrame(elements[0])->toRect() == XSession::judgedFrame(client.windows()[0]); });
     EXPECT_EQ(desktop->windowFrame(elements[0])->toRect(), XSession::judgedFrame(client.windows()[0]));
 
     for (qint32 pid : {qint32(client.pid()), qint32(dialog.pid()), desktop->ownPid(), 999999}) {
