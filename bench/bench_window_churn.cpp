@@ -16,8 +16,9 @@
 // private session bus. Goals: main-thread wake-ups <= 1.5x the bare client's; CPU <= 1.5x the
 // floor program's and <= lxqt-panel's.
 //
-//   bench_window_churn [--seconds N] [--rounds N] [--busy N] [--app PROGRAM]
-//   (paced rounds of 10 s, 1 round per case, a busy loop per core, the built program)
+//   bench_window_churn [--seconds N] [--rounds N] [--busy N] [--app PROGRAM] [--case WORDS]
+//   (paced rounds of 10 s, 1 round per case, a busy loop per core, the built program, every case;
+//   --case "paced open high" runs only the cases whose name has all those words)
 #include "BenchStats.h"
 #include "BenchWindows.h"
 #include "PermissionStoreBus.h"
@@ -250,6 +251,7 @@ int main(int argc, char **argv)
     int seconds = 10, rounds = 1;
     int busy = int(sysconf(_SC_NPROCESSORS_ONLN));
     QString program = QStringLiteral(TESSARAN_APPLICATION);
+    QStringList caseWords;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--app")
             program = QString::fromLocal8Bit(argv[i + 1]);
@@ -259,7 +261,21 @@ int main(int argc, char **argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (QByteArray(argv[i]) == "--busy")
             busy = std::max(0, std::atoi(argv[i + 1]));
+        else if (QByteArray(argv[i]) == "--case")
+            caseWords = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
+    // A case is named by its kind, the main window's state and the load: "burst closed high".
+    const auto chosen = [&](std::optional<bool> burst, std::optional<bool> open, std::optional<bool> high) {
+        const QStringList words = {burst ? (*burst ? QStringLiteral("burst") : QStringLiteral("paced")) : QString(),
+                                   open ? (*open ? QStringLiteral("open") : QStringLiteral("closed")) : QString(),
+                                   high ? (*high ? QStringLiteral("high") : QStringLiteral("low")) : QString()};
+        const QStringList all = {QStringLiteral("burst"), QStringLiteral("paced"), QStringLiteral("open"),
+                                 QStringLiteral("closed"), QStringLiteral("high"), QStringLiteral("low")};
+        return std::all_of(caseWords.cbegin(), caseWords.cend(), [&](const QString &word) {
+            const qsizetype at = all.indexOf(word);
+            return at < 0 || words[at / 2].isEmpty() || words[at / 2] == word;
+        });
+    };
     const QString panelProgram = QStandardPaths::findExecutable(QStringLiteral("lxqt-panel"));
     if (panelProgram.isEmpty()) {
         std::fprintf(stderr, "bench_window_churn: lxqt-panel is not installed (scripts/setup-bench-deps.sh)\n");
@@ -356,6 +372,8 @@ int main(int argc, char **argv)
 
     bool allOk = true;
     for (const bool mainOpen : {true, false}) {
+        if (!chosen({}, mainOpen, {}))
+            continue;
         if (!mainOpen) {
             for (quint32 id : main)
                 XSession::run(QStringLiteral("wmctrl"),
@@ -367,12 +385,16 @@ int main(int argc, char **argv)
             pause(2000);
         }
         for (const int loops : {0, busy}) {
+            if (!chosen({}, mainOpen, loops > 0))
+                continue;
             std::optional<Busy> load;
             if (loops > 0) {
                 load.emplace(loops);
                 pause(3000);
             }
             for (const bool burst : {false, true}) {
+                if (!chosen(burst, mainOpen, loops > 0))
+                    continue;
                 std::vector<double> cpu[peerCount], mainWakeups[peerCount], loads;
                 Round last;
                 for (int r = 0; r < rounds; ++r) {
