@@ -2,11 +2,11 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dispatch.h"
+#include "platform/ReadWatch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -100,7 +100,7 @@ struct CommandChannel::Connection
     int fd = -1;
     Peer peer;
     QByteArray buffer;
-    QSocketNotifier *notifier = nullptr;
+    LoopDescriptor *notifier = nullptr;
 
     ~Connection()
     {
@@ -247,8 +247,7 @@ std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
     m_folderFd = folderFd;
     m_listenFd = fd;
     m_handler = std::move(handler);
-    m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    m_listenNotifier = std::make_unique<LoopDescriptor>(fd, [this] { acceptPending(); });
     return std::nullopt;
 }
 
@@ -303,8 +302,7 @@ void CommandChannel::acceptPending()
         }
         connection->peer.imageAtConnect = CodeIdentity::imageOf(credentials.pid, connection->peer.pidfd);
         const quint64 id = m_nextId++;
-        connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-        connect(connection->notifier, &QSocketNotifier::activated, this, [this, id] { readFrom(id); });
+        connection->notifier = new LoopDescriptor(fd, [this, id] { readFrom(id); });
         m_connections.emplace(id, std::move(connection));
         Dispatch::mainAfter(this, firstByteTimeout, [this, id] {
             readFrom(id); // what has arrived but not yet been read counts

@@ -12,7 +12,7 @@
 #include <optional>
 #include <sys/types.h>
 
-class QSocketNotifier;
+class LoopDescriptor;
 
 // How command URLs reach the running application, in place of Apple events: a Unix socket in a
 // folder only the user can enter. A client sends one URL, ending in a line feed, per connection
@@ -112,7 +112,7 @@ private:
     int m_folderFd = -1;
     int m_listenFd = -1;
     ino_t m_socketInode = 0;
-    std::unique_ptr<QSocketNotifier> m_listenNotifier;
+    std::unique_ptr<LoopDescriptor> m_listenNotifier;
     quint64 m_nextId = 1;
     std::map<quint64, std::unique_ptr<Connection>> m_connections;
 };

@@ -1,7 +1,8 @@
 #include "platform/QuitSignals.h"
 
+#include "platform/ReadWatch.h"
+
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <atomic>
 #include <cerrno>
@@ -88,13 +89,15 @@ void install()
     g_deadline = ::eventfd(0, EFD_CLOEXEC);
     if (g_deadline >= 0)
         std::thread(deadlineThread, g_deadline).detach();
-    auto *notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
-        char buffer[16];
-        while (::read(g_quitPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        QCoreApplication::quit();
-    });
+    new LoopDescriptor(
+        g_quitPipe[0],
+        [] {
+            char buffer[16];
+            while (::read(g_quitPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            QCoreApplication::quit();
+        },
+        QCoreApplication::instance());
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);

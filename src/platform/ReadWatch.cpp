@@ -1,6 +1,8 @@
 #include "platform/ReadWatch.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <array>
 
@@ -46,7 +48,7 @@ bool ReadWatch::arm(int fd, const Entry &entry)
     return ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) == 0;
 }
 
-void ReadWatch::add(int fd, std::function<void()> ready)
+quint32 ReadWatch::add(int fd, std::function<void()> ready)
 {
     remove(fd);
     Entry entry;
@@ -54,13 +56,15 @@ void ReadWatch::add(int fd, std::function<void()> ready)
     entry.ready = std::move(ready);
     if (!arm(fd, entry))
         entry.own = ownNotifier(fd, entry.generation);
+    const quint32 generation = entry.generation;
     m_entries.emplace(fd, std::move(entry));
+    return generation;
 }
 
-void ReadWatch::remove(int fd)
+void ReadWatch::remove(int fd, quint32 only)
 {
     const auto it = m_entries.find(fd);
-    if (it == m_entries.end())
+    if (it == m_entries.end() || (only != 0 && it->second.generation != only))
         return;
     if (QSocketNotifier *own = it->second.own) {
         own->setEnabled(false);
@@ -71,10 +75,10 @@ void ReadWatch::remove(int fd)
     m_entries.erase(it);
 }
 
-void ReadWatch::setWatched(int fd, bool watched)
+void ReadWatch::setWatched(int fd, bool watched, quint32 only)
 {
     const auto it = m_entries.find(fd);
-    if (it == m_entries.end() || it->second.watched == watched)
+    if (it == m_entries.end() || it->second.watched == watched || (only != 0 && it->second.generation != only))
         return;
     Entry &entry = it->second;
     entry.watched = watched;
@@ -118,4 +122,41 @@ void ReadWatch::readNow()
         const quint64 token = events[size_t(i)].data.u64;
         call(int(quint32(token)), quint32(token >> 32));
     }
+}
+
+ReadWatch *ReadWatch::mainLoop()
+{
+    static QPointer<ReadWatch> shared; // gone with its application; a later one has its own
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    if (!shared)
+        shared = new ReadWatch(app);
+    return shared;
+}
+
+LoopDescriptor::LoopDescriptor(int fd, std::function<void()> ready, QObject *parent)
+    : QObject(parent), m_fd(fd), m_watch(ReadWatch::mainLoop())
+{
+    if (m_watch) {
+        m_entry = m_watch->add(fd, std::move(ready));
+        return;
+    }
+    m_own = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_own, &QSocketNotifier::activated, this, [ready = std::move(ready)] { ready(); });
+}
+
+LoopDescriptor::~LoopDescriptor()
+{
+    if (m_watch)
+        m_watch->remove(m_fd, m_entry);
+}
+
+void LoopDescriptor::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (m_watch)
+        m_watch->setWatched(m_fd, enabled, m_entry);
+    else if (m_own)
+        m_own->setEnabled(enabled);
 }

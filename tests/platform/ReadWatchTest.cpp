@@ -1,18 +1,25 @@
 // Descriptors watched together through one epoll set: only a readable, watched one is called, one
 // left alone is not, and an entry closed in a call and its number taken again is never called for
-// what the old one had to read.
+// what the old one had to read. The main thread's loop watches its quiet descriptors through one.
 #include "TestWait.h"
 
 #include "platform/ReadWatch.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 namespace {
@@ -151,4 +158,82 @@ TEST(ReadWatchTest, ADescriptorTheEpollSetRefusesIsWatchedOnItsOwn)
     EXPECT_EQ(called, whenLeft);
     watch.remove(fd);
     ::close(fd);
+}
+
+// The main thread's quiet descriptors cost its loop one descriptor in the poll set, whose every
+// descriptor the kernel looks at on each of the loop's wake-ups.
+TEST(ReadWatchTest, TheMainLoopsDescriptorsAreWatchedThroughItsOneSharedSet)
+{
+    ReadWatch *shared = ReadWatch::mainLoop();
+    ASSERT_NE(shared, nullptr);
+    Pipe a, b;
+    int calledA = 0, calledB = 0;
+    auto watchedA = std::make_unique<LoopDescriptor>(a.read, [&] {
+        ++calledA;
+        a.drain();
+    });
+    LoopDescriptor watchedB(b.read, [&] {
+        ++calledB;
+        b.drain();
+    });
+    for (const int fd : {a.read, b.read}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        EXPECT_EQ(::epoll_ctl(shared->descriptor(), EPOLL_CTL_ADD, fd, &event), -1);
+        EXPECT_EQ(errno, EEXIST) << "not in the shared set";
+    }
+    a.put();
+    b.put();
+    ASSERT_TRUE(TestWait::until([&] { return calledA == 1 && calledB == 1; }));
+
+    watchedB.setEnabled(false);
+    b.put();
+    turnFor(100);
+    EXPECT_EQ(calledB, 1);
+    watchedB.setEnabled(true);
+    ASSERT_TRUE(TestWait::until([&] { return calledB == 2; }));
+
+    // Closed before its handle goes (a connection's end, its handle deleted later), its number
+    // taken by another: the late deletion leaves the new one watched.
+    const int number = a.read;
+    watchedA->setEnabled(false);
+    a.closeRead();
+    Pipe c;
+    if (c.read != number) {
+        ASSERT_EQ(::dup3(c.read, number, O_CLOEXEC), number);
+        ::close(c.read);
+        c.read = number;
+    }
+    int calledC = 0;
+    LoopDescriptor watchedC(c.read, [&] {
+        ++calledC;
+        c.drain();
+    });
+    watchedA.reset();
+    c.put();
+    EXPECT_TRUE(TestWait::until([&] { return calledC == 1; })) << "the old handle took the new one's entry along";
+}
+
+// Off the main thread there is no shared set: a handle made there is called on its own thread.
+TEST(ReadWatchTest, ALoopDescriptorOffTheMainThreadIsCalledOnItsOwnThread)
+{
+    Pipe p;
+    std::atomic<bool> called{false}, onItsThread{false};
+    std::thread other([&] {
+        QEventLoop loop;
+        EXPECT_EQ(ReadWatch::mainLoop(), nullptr);
+        const QThread *self = QThread::currentThread();
+        LoopDescriptor watched(p.read, [&] {
+            p.drain();
+            onItsThread = QThread::currentThread() == self;
+            called = true;
+            loop.quit();
+        });
+        p.put();
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    other.join();
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(onItsThread);
 }

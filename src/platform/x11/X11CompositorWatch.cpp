@@ -1,9 +1,9 @@
 #include "platform/x11/X11CompositorWatch.h"
 
+#include "platform/ReadWatch.h"
 #include "platform/x11/X11InputXcb.h"
 #include "platform/x11/XcbConnection.h"
 
-#include <QSocketNotifier>
 
 #include <xcb/xfixes.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
+class LoopDescriptor;
 class XcbConnection;
 
 // The compositor on X11: follows the owner of the compositing manager's selection
@@ -37,7 +37,7 @@ private:
     void dispatch(xcb_generic_event_t *queued);
 
     std::unique_ptr<XcbConnection> m_conn;
-    QSocketNotifier *m_notifier = nullptr;
+    LoopDescriptor *m_notifier = nullptr;
     quint32 m_selection = 0;
     quint8 m_firstEvent = 0;
     bool m_follows = false;

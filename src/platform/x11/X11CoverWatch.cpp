@@ -1,13 +1,13 @@
 #include "platform/x11/X11CoverWatch.h"
 
 #include "platform/Compositor.h"
+#include "platform/ReadWatch.h"
 #include "platform/x11/X11InputXcb.h"
 #include "platform/x11/X11WindowManager.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QRect>
 #include <QRegion>
-#include <QSocketNotifier>
 
 #include <vector>
 

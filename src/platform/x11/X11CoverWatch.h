@@ -9,7 +9,7 @@
 #include <memory>
 
 class Compositor;
-class QSocketNotifier;
+class LoopDescriptor;
 class XcbConnection;
 
 // The covering on X11, followed on a connection of its own. Without a compositing manager the
@@ -41,7 +41,7 @@ private:
     bool coveredByStacking();
 
     std::unique_ptr<XcbConnection> m_conn;
-    QSocketNotifier *m_notifier = nullptr;
+    LoopDescriptor *m_notifier = nullptr;
     QPointer<Compositor> m_compositor;
     quint32 m_window = 0;
     bool m_obscured = false; // the server's last word on the window

@@ -3,10 +3,10 @@
 #include "platform/EventTaps.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Log.h"
+#include "platform/ReadWatch.h"
 #include "platform/x11/X11InputXcb.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <cstdlib>
 #include <cstring>

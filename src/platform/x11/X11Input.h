@@ -12,7 +12,7 @@
 struct xkb_keymap;
 struct xkb_state;
 class KeyboardLayout;
-class QSocketNotifier;
+class LoopDescriptor;
 namespace x11input {
 class XkbConnection;
 }
@@ -103,7 +103,7 @@ private:
     std::vector<qint16> m_virtualToX; // -1: none
     std::vector<qint32> m_xToVirtual; // -1: none
     std::vector<quint64> m_modifierFlags;
-    QSocketNotifier *m_notifier = nullptr;
+    LoopDescriptor *m_notifier = nullptr;
     struct Entry
     {
         int id;

@@ -1,7 +1,8 @@
 #include "platform/x11/X11InputXcb.h"
 
+#include "platform/ReadWatch.h"
+
 #include <QAbstractEventDispatcher>
-#include <QSocketNotifier>
 
 namespace x11input {
 
@@ -54,14 +55,16 @@ void selectKeyboardEvents(xcb_connection_t *conn, int32_t deviceID, uint16_t mor
     xcb_xkb_select_events_aux(conn, xcb_xkb_id_t(deviceID), events, 0, 0, mapParts, mapParts, &details);
 }
 
-QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner,
-                             std::function<void(xcb_generic_event_t *queued)> dispatch)
+LoopDescriptor *watchEvents(xcb_connection_t *conn, QObject *owner,
+                            std::function<void(xcb_generic_event_t *queued)> dispatch)
 {
-    auto *notifier = new QSocketNotifier(xcb_get_file_descriptor(conn), QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [conn, dispatch] {
-        dispatch(nullptr);
-        dispatchQueued(conn, dispatch);
-    });
+    auto *notifier = new LoopDescriptor(
+        xcb_get_file_descriptor(conn),
+        [conn, dispatch] {
+            dispatch(nullptr);
+            dispatchQueued(conn, dispatch);
+        },
+        owner);
     if (QAbstractEventDispatcher *eventDispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(eventDispatcher, &QAbstractEventDispatcher::aboutToBlock, owner,
                          // Every sleep of the loop comes here: xcb's own queue only, without a system call.

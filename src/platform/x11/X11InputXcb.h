@@ -16,7 +16,7 @@
 #include <memory>
 
 class QObject;
-class QSocketNotifier;
+class LoopDescriptor;
 
 namespace x11input {
 
@@ -62,8 +62,8 @@ void selectKeyboardEvents(xcb_connection_t *conn, int32_t deviceID, uint16_t mor
 // socket. Then `dispatch` is handed the first of those events to free (null otherwise); nothing
 // is read from the socket before each sleep, only when it has something. The notifier is
 // `owner`'s child.
-QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner,
-                             std::function<void(xcb_generic_event_t *queued)> dispatch);
+LoopDescriptor *watchEvents(xcb_connection_t *conn, QObject *owner,
+                            std::function<void(xcb_generic_event_t *queued)> dispatch);
 
 // Hands `dispatch` the events xcb queued while waiting for replies, until none is left: for a
 // watcher that asked the server outside its dispatcher. A loop that turns without sleeping

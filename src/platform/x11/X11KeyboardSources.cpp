@@ -5,11 +5,11 @@
 #include "platform/Log.h"
 #include "platform/ParsedKeylayout.h"
 #include "platform/Process.h"
+#include "platform/ReadWatch.h"
 #include "platform/ToolPaths.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11InputXcb.h"
 
-#include <QSocketNotifier>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>

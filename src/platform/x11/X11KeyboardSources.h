@@ -12,7 +12,7 @@
 #include <xcb/xcb.h>
 
 struct xkb_keymap;
-class QSocketNotifier;
+class LoopDescriptor;
 class QTimer;
 namespace x11input {
 class XkbConnection;
@@ -101,7 +101,7 @@ private:
     QByteArray m_display;
     QString m_configHome;
     xkb_keymap *m_keymap = nullptr;
-    QSocketNotifier *m_notifier = nullptr;
+    LoopDescriptor *m_notifier = nullptr;
     QTimer *m_namesWatch = nullptr;
     bool m_watchingRoot = false;
     XkbRulesNames m_names;

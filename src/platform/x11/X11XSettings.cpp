@@ -1,10 +1,10 @@
 #include "platform/x11/X11XSettings.h"
 
 #include "platform/Log.h"
+#include "platform/ReadWatch.h"
 #include "platform/x11/X11InputXcb.h"
 #include "platform/x11/XcbConnection.h"
 
-#include <QSocketNotifier>
 
 std::unique_ptr<X11XSettings> X11XSettings::open(const QByteArray &display)
 {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <xcb/xcb.h>
 
-class QSocketNotifier;
+class LoopDescriptor;
 class XcbConnection;
 
 // The display's XSETTINGS manager (the desktop's settings daemon: GNOME's, Xfce's, MATE's,
@@ -59,5 +59,5 @@ private:
     xcb_window_t m_owner = XCB_WINDOW_NONE;
     QByteArray m_bytes; // the property as last read
     std::optional<XSettings::Settings> m_settings;
-    QSocketNotifier *m_notifier = nullptr;
+    LoopDescriptor *m_notifier = nullptr;
 };
