@@ -596,8 +596,6 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
             it = frames.erase(it);
         }
     }
-    if (heard.forget)
-        m_reading.heardSinceRead.clear();
     if (heard.wmDirty) {
         m_reading.wmRead = true;
         m_reading.wmRunning = list.readWindowManager();
@@ -618,8 +616,11 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
         expected = QList<quint32>(heard.created.cbegin(), heard.created.cend());
     for (auto it = framed.cbegin(); it != framed.cend(); ++it)
         expected.append(it.key());
-    // A window heard since before its last read, and silent since, is as that read found it.
+    // A window heard since its last read asked it (its events asked for no later than its
+    // properties), and silent since, is as that read found it.
+    const QSet<quint32> &heardBefore = list.clientsHeard();
     QSet<quint32> unchanged;
+    unchanged.reserve(m_reading.readIds.size());
     // One heard destroyed is not asked where it is (a dozen errors back): should its id be listed
     // again, it is another window's, asked as a new client.
     QList<quint32> destroyed;
@@ -629,11 +630,12 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
             continue;
         }
         expected.append(id);
-        if (m_reading.heardSinceRead.contains(id) && !changed.contains(id))
+        if (!heard.forget && heardBefore.contains(id) && !changed.contains(id))
             unchanged.insert(id);
     }
     // Nor did a window whose place, and its frame's, no event named: it is where that read found it.
     X11WindowList::Unmoved unmoved;
+    unmoved.clients.reserve(unchanged.size());
     for (quint32 id : std::as_const(unchanged)) {
         const quint32 frame = frames.value(id, 0);
         if (frame != 0 && !heard.placed.contains(id) && !heard.placed.contains(frame))
@@ -645,7 +647,6 @@ void X11DesktopState::readServer(Update &update, const Heard &heard, bool gather
     update.state = list.read(expected, unchanged, unmoved);
     list.setGatherAnswers(false);
     update.read = list.readCount();
-    m_reading.heardSinceRead = list.clientsHeard();
     m_reading.readIds.clear();
     for (const Window &w : update.state.windows) {
         m_reading.readIds.append(w.id);

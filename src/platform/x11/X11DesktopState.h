@@ -223,9 +223,6 @@ private:
     struct Reading
     {
         QList<quint32> readIds; // the clients of the last read
-        // Clients heard since before the last read asked them: their properties as read stay
-        // true until they say otherwise.
-        QSet<quint32> heardSinceRead;
         // Windows taken into a frame that no read listed yet, with how many more reads expect them.
         QHash<quint32, int> framedUnlisted;
         // Whether the read asked which window manager runs, and what it found.

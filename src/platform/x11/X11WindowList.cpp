@@ -55,8 +55,8 @@ struct X11WindowList::Requests
 {
     std::unordered_map<quint32, ClientRequests> byClient;
     std::vector<quint32> asked;
-    std::unordered_map<quint32, std::optional<Window>> found;
-    QSet<quint32> kept; // listed as the last read found them
+    std::vector<quint32> listed; // the listed clients, sorted: asked whether one is at each answer
+    QSet<quint32> kept;          // listed as the last read found them
 };
 
 namespace {
@@ -283,14 +283,16 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
         awaitAnswers(asked);
     // The answers are taken in the order they were asked: xcb keeps the ones it has read in a list
     // that is searched from its oldest, so taking them in any other order costs a walk each.
-    const QSet<quint32> clients(ids.cbegin(), ids.cend());
-    std::unordered_map<quint32, std::optional<Window>> &found = m_requests->found;
-    found.clear();
+    std::vector<quint32> &listed = m_requests->listed;
+    listed.assign(ids.cbegin(), ids.cend());
+    std::sort(listed.begin(), listed.end());
+    const auto isListed = [&](quint32 id) { return std::binary_search(listed.cbegin(), listed.cend(), id); };
+    // What this read found of each client is in its entry of `m_known`, stamped with the read.
     const auto take = [&](quint32 id, const ClientRequests &k) {
         m_propertyReads += k.propertiesAsked ? 1 : 0;
         ++m_placeReads;
-        if (clients.contains(id)) {
-            found.insert_or_assign(id, readClient(id, k, state));
+        if (isListed(id)) {
+            readClient(id, k, state);
             return;
         }
         // A client of the last read gone from the list: its place's answer says whether the
@@ -328,16 +330,17 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const Q
             take(id, requests.at(id));
     }
     for (quint32 id : std::as_const(kept)) {
-        if (clients.contains(id))
-            found.emplace(id, keptClient(id, state));
+        if (isListed(id))
+            keptClient(id, state);
     }
     orderByServerStacking(ids, rootTree, parents);
+    state.windows.reserve(size_t(ids.size()));
     for (quint32 id : std::as_const(ids)) {
-        std::optional<Window> &w = found.at(id);
-        if (!w)
-            continue;
-        addStruts(m_known.constFind(id)->strut, state);
-        state.windows.push_back(std::move(*w));
+        const auto known = m_known.constFind(id);
+        if (known == m_known.cend() || known->read != m_reads)
+            continue; // gone while asked
+        addStruts(known->strut, state);
+        state.windows.push_back(known->window);
     }
     for (auto it = m_known.begin(); it != m_known.end();)
         it = it->read == m_reads ? std::next(it) : m_known.erase(it);
@@ -421,16 +424,20 @@ QList<quint32> X11WindowList::readRoot(const RootRequests &k, State &state) cons
     if (ids.isEmpty())
         ids = cardinalsOf(list.get()); // no stacking order published: the mapping order
     std::reverse(ids.begin(), ids.end());
-    // Duplicates would list a window twice.
-    QSet<quint32> seen;
-    ids.erase(std::remove_if(ids.begin(), ids.end(),
-                             [&](quint32 id) {
-                                 if (id == 0 || seen.contains(id))
-                                     return true;
-                                 seen.insert(id);
-                                 return false;
-                             }),
-              ids.end());
+    // Duplicates would list a window twice (looked for in a sorted copy: most lists have none).
+    std::vector<quint32> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.cbegin(), sorted.cend()) != sorted.cend() || (!sorted.empty() && sorted[0] == 0)) {
+        QSet<quint32> seen;
+        ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                 [&](quint32 id) {
+                                     if (id == 0 || seen.contains(id))
+                                         return true;
+                                     seen.insert(id);
+                                     return false;
+                                 }),
+                  ids.end());
+    }
 
     state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
     state.currentDesktop = cardinalOf(xcbReply(xcb_get_property_reply(c, desktopC, nullptr)).get()).value_or(0);
@@ -617,12 +624,11 @@ struct X11WindowList::ClientReplies
     XcbReply<xcb_res_query_client_ids_reply_t> owner{nullptr, &std::free};
 };
 
-std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k,
-                                                               State &state)
+bool X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state)
 {
     const ClientReplies replies(m_x->get(), k, m_resExtension);
     if (!replies.stillThere())
-        return std::nullopt;
+        return false;
     Known &client = m_known[id];
     if (k.propertiesAsked) {
         Window &w = client.window;
@@ -641,15 +647,14 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
     }
     client.read = m_reads;
     replies.readFrame(client.window);
-    return client.window;
+    return true;
 }
 
-X11WindowList::Window X11WindowList::keptClient(quint32 id, const State &state)
+void X11WindowList::keptClient(quint32 id, const State &state)
 {
     Known &client = m_known[id];
     client.window.workspace = client.workspace.value_or(state.currentDesktop);
     client.read = m_reads;
-    return client.window;
 }
 
 void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTreeC,
@@ -675,15 +680,10 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_co
     };
     askUp(true);
     auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
-    // The root's children are bottom to top.
-    QHash<xcb_window_t, int> height;
-    if (rootTree) {
-        const xcb_window_t *children = xcb_query_tree_children(rootTree.get());
-        const int count = xcb_query_tree_children_length(rootTree.get());
-        height.reserve(count);
-        for (int i = 0; i < count; ++i)
-            height.insert(children[i], i);
-    }
+    // The root's children, bottom to top: every window a program made, most never shown, so
+    // only the few a frame is looked for among are looked at.
+    const xcb_window_t *children = rootTree ? xcb_query_tree_children(rootTree.get()) : nullptr;
+    const xcb_window_t *childrenEnd = rootTree ? children + xcb_query_tree_children_length(rootTree.get()) : nullptr;
     for (int depth = 0; depth < 16 && !climbing.isEmpty(); ++depth) {
         if (depth > 0)
             askUp(false);
@@ -694,7 +694,7 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_co
             } else if (tree->parent == tree->root) {
                 m_frames.insert(id, climbing.value(id));
                 climbing.remove(id);
-            } else if (height.contains(tree->parent)) {
+            } else if (std::find(children, childrenEnd, tree->parent) != childrenEnd) {
                 // A child of the root, as the root's tree said a moment ago: no need to ask it.
                 m_frames.insert(id, tree->parent);
                 climbing.remove(id);
@@ -705,10 +705,33 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_co
     }
     if (!rootTree)
         return;
+    // Each window's frame, sorted, then each frame's height among the root's children.
+    std::vector<std::pair<xcb_window_t, int>> heights;
+    heights.reserve(size_t(ids.size()));
     for (quint32 id : std::as_const(ids)) {
-        if (!height.contains(m_frames.value(id, XCB_WINDOW_NONE)))
+        const auto frame = m_frames.constFind(id);
+        if (frame == m_frames.cend())
             return; // a window not framed as expected: the published order as it is
+        heights.emplace_back(*frame, -1);
     }
-    std::stable_sort(ids.begin(), ids.end(),
-                     [&](quint32 a, quint32 b) { return height.value(m_frames.value(a)) > height.value(m_frames.value(b)); });
+    std::sort(heights.begin(), heights.end());
+    const auto heightOf = [&](xcb_window_t frame) {
+        const auto at = std::lower_bound(heights.begin(), heights.end(), std::pair<xcb_window_t, int>(frame, -1));
+        return at != heights.end() && at->first == frame ? at : heights.end();
+    };
+    for (const xcb_window_t *child = children; child != childrenEnd; ++child) {
+        if (const auto at = heightOf(*child); at != heights.end())
+            at->second = int(child - children);
+    }
+    std::vector<std::pair<int, quint32>> stacked; // height, window: front to back once sorted
+    stacked.reserve(size_t(ids.size()));
+    for (quint32 id : std::as_const(ids)) {
+        const int height = heightOf(m_frames.value(id))->second;
+        if (height < 0)
+            return; // a frame that is not a child of the root
+        stacked.emplace_back(height, id);
+    }
+    std::stable_sort(stacked.begin(), stacked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        ids[i] = stacked[size_t(i)].second;
 }

@@ -173,11 +173,11 @@ private:
     ClientRequests askClient(quint32 id, bool placeOnly) const;
     // Its properties and place, asked for the events set first when they are asked the first time.
     ClientRequests askClientHeard(quint32 id, bool placeOnly);
-    // None when the window went away meanwhile; the client as read (a dock's struts too) goes
-    // into m_known.
-    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state);
-    // A client of the last read, not asked again: as that read found it.
-    Window keptClient(quint32 id, const State &state);
+    // The client as read (a dock's struts too) goes into m_known, stamped with this read; false
+    // when the window went away meanwhile.
+    bool readClient(quint32 id, const ClientRequests &requests, State &state);
+    // A client of the last read, not asked again: as that read found it, stamped with this one.
+    void keptClient(quint32 id, const State &state);
     // Front to back as the server stacks the windows' frames (the root's tree, and the first step
     // up from some windows, asked before).
     void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree,
