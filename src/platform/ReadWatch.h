@@ -62,7 +62,8 @@ private:
 };
 
 // One descriptor watched for reading by the main loop's shared watch for as long as this object
-// lives, the owner's to close after it. Off the main thread it has a notifier of its own.
+// lives (off the main thread, by a notifier of its own). Disabled, it may outlive its descriptor:
+// what it does later never touches an entry made since for the same number.
 class LoopDescriptor final : public QObject
 {
 public:
