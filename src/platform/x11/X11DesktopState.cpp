@@ -272,10 +272,11 @@ void X11DesktopState::handleEvent(Shared &s, const void *raw)
         const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         s.burst = s.burst || !e->override_redirect;
         ++s.configureCount;
-        if (!e->override_redirect) {
+        if (!e->override_redirect)
             s.configured.insert(e->window, s.configureCount);
-            heard.placed.insert(e->window);
-        }
+        // Placed all the same when override-redirect: IceWM makes its frames so, and moves them
+        // (out of a dock's way, say) without a word to the client inside.
+        heard.placed.insert(e->window);
         s.lastConfigure.start();
         heard.dirty = true;
         return;

@@ -624,11 +624,11 @@ struct X11WindowList::ClientReplies
     XcbReply<xcb_res_query_client_ids_reply_t> owner{nullptr, &std::free};
 };
 
-bool X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state)
+void X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state)
 {
     const ClientReplies replies(m_x->get(), k, m_resExtension);
     if (!replies.stillThere())
-        return false;
+        return;
     Known &client = m_known[id];
     if (k.propertiesAsked) {
         Window &w = client.window;
@@ -647,7 +647,6 @@ bool X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state
     }
     client.read = m_reads;
     replies.readFrame(client.window);
-    return true;
 }
 
 void X11WindowList::keptClient(quint32 id, const State &state)

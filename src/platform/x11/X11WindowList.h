@@ -173,9 +173,9 @@ private:
     ClientRequests askClient(quint32 id, bool placeOnly) const;
     // Its properties and place, asked for the events set first when they are asked the first time.
     ClientRequests askClientHeard(quint32 id, bool placeOnly);
-    // The client as read (a dock's struts too) goes into m_known, stamped with this read; false
-    // when the window went away meanwhile.
-    bool readClient(quint32 id, const ClientRequests &requests, State &state);
+    // The client as read (a dock's struts too) goes into m_known, stamped with this read; one
+    // that went away meanwhile keeps the stamp of the read before.
+    void readClient(quint32 id, const ClientRequests &requests, State &state);
     // A client of the last read, not asked again: as that read found it, stamped with this one.
     void keptClient(quint32 id, const State &state);
     // Front to back as the server stacks the windows' frames (the root's tree, and the first step

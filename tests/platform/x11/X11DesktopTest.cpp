@@ -872,6 +872,60 @@ TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
     }
 }
 
+// A frame the window manager moves on its own, the client inside not told (IceWM's frames are
+// override-redirect, and it moves them out of a new dock's way so): the move is heard from the
+// frame, and the window is listed where the server has it.
+TEST_P(X11DesktopEveryWM, AFrameMovedWithoutAWordToItsClientIsListedWhereItIs)
+{
+    Client client({.titles = {QStringLiteral("Kaydirilan")}});
+    Client other({.titles = {QStringLiteral("Yazan")}});
+    ASSERT_TRUE(client.waitReady());
+    ASSERT_TRUE(other.waitReady());
+    const quint32 id = client.windows()[0];
+    const quint32 writer = other.windows()[0];
+    ASSERT_TRUE(listed(id));
+    ASSERT_TRUE(listed(writer));
+    QString why;
+    const std::unique_ptr<X11WindowList> fresh = X11WindowList::open(&why);
+    ASSERT_TRUE(fresh) << why.toStdString();
+    const auto server = [&] {
+        for (const X11WindowList::Window &w : fresh->read().windows)
+            if (w.id == id)
+                return w.frame;
+        return QRect();
+    };
+    // Settled: what the window manager did with the two windows is read.
+    QRect last;
+    QElapsedTimer held;
+    held.start();
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        const auto w = desktop->windowInfo(id);
+        const QRect now = w ? w->frame : QRect();
+        if (now != last || now != server()) {
+            last = now;
+            held.restart();
+        }
+        return held.elapsed() >= 300;
+    }));
+    const QRect was = server();
+    const quint32 frame = fresh->frames().value(id);
+    ASSERT_NE(frame, 0u);
+
+    xcb_connection_t *mover = xcb_connect(XSession::display().toLatin1().constData(), nullptr);
+    const auto closeMover = qScopeGuard([&] { xcb_disconnect(mover); });
+    ASSERT_EQ(xcb_connection_has_error(mover), 0);
+    const uint32_t place[] = {uint32_t(was.x() + 30), uint32_t(was.y() + 40)};
+    xcb_configure_window(mover, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(mover);
+    // IceWM's frame moves at once; a window manager that redirects its frames' moves makes it.
+    ASSERT_TRUE(XSession::waitUntil([&] { return server() != was; })) << "the frame did not move";
+    // The other window's new title makes a read due, which nothing of the moved one names.
+    other.send(QStringLiteral("title %1 Yazan 2").arg(writer, 0, 16));
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(writer)->title == QStringLiteral("Yazan 2"); }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(id)->frame == server(); }))
+        << "listed at " << desktop->windowInfo(id)->frame.y() << ", the server has " << server().y();
+}
+
 // A window that nothing was heard of since the last read is not asked where it is: its frame's
 // and its own configure events say when it moves. A move the window manager made after the read
 // chose what to ask, but before the server answered, is in the answers' wake all the same (the
