@@ -92,6 +92,33 @@ protected:
         return XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); });
     }
 
+    // Where the server has the window's frame now, by a read of `fresh`, a list of the test's own.
+    static QRect serverFrame(X11WindowList &fresh, quint32 id)
+    {
+        for (const X11WindowList::Window &w : fresh.read().windows)
+            if (w.id == id)
+                return w.frame;
+        return QRect();
+    }
+
+    // Waits until the desktop lists the window where the server has it, for 300 ms on end: what the
+    // window manager did with it is read.
+    bool settled(X11WindowList &fresh, quint32 id)
+    {
+        QRect last;
+        QElapsedTimer held;
+        held.start();
+        return XSession::waitUntil([&] {
+            const auto w = desktop->windowInfo(id);
+            const QRect now = w ? w->frame : QRect();
+            if (now != last || now != serverFrame(fresh, id)) {
+                last = now;
+                held.restart();
+            }
+            return held.elapsed() >= 300;
+        });
+    }
+
     AXElement element(quint32 id)
     {
         EXPECT_TRUE(listed(id));
@@ -888,25 +915,8 @@ TEST_P(X11DesktopEveryWM, AFrameMovedWithoutAWordToItsClientIsListedWhereItIs)
     QString why;
     const std::unique_ptr<X11WindowList> fresh = X11WindowList::open(&why);
     ASSERT_TRUE(fresh) << why.toStdString();
-    const auto server = [&] {
-        for (const X11WindowList::Window &w : fresh->read().windows)
-            if (w.id == id)
-                return w.frame;
-        return QRect();
-    };
-    // Settled: what the window manager did with the two windows is read.
-    QRect last;
-    QElapsedTimer held;
-    held.start();
-    ASSERT_TRUE(XSession::waitUntil([&] {
-        const auto w = desktop->windowInfo(id);
-        const QRect now = w ? w->frame : QRect();
-        if (now != last || now != server()) {
-            last = now;
-            held.restart();
-        }
-        return held.elapsed() >= 300;
-    }));
+    const auto server = [&] { return serverFrame(*fresh, id); };
+    ASSERT_TRUE(settled(*fresh, id));
     const QRect was = server();
     const quint32 frame = fresh->frames().value(id);
     ASSERT_NE(frame, 0u);
@@ -957,12 +967,6 @@ TEST_P(X11DesktopEveryWM, AWindowMovedAfterTheReadChoseWhatToAskIsListedWhereItI
     QString why;
     const std::unique_ptr<X11WindowList> fresh = X11WindowList::open(&why);
     ASSERT_TRUE(fresh) << why.toStdString();
-    const auto serverFrame = [&](quint32 id) {
-        for (const X11WindowList::Window &w : fresh->read().windows)
-            if (w.id == id)
-                return w.frame;
-        return QRect();
-    };
 
     // Each turn retitles the other window (a read is due, which the terminal is not named in) and
     // moves the terminal from within that read, once it has chosen. Only a read made on this thread
@@ -971,18 +975,7 @@ TEST_P(X11DesktopEveryWM, AWindowMovedAfterTheReadChoseWhatToAskIsListedWhereItI
     for (int turn = 0; turn < 5 && !judged; ++turn) {
         SCOPED_TRACE(turn);
         // Settled: the window manager's own changes are read, and the terminal's are long past.
-        QRect last;
-        QElapsedTimer held;
-        held.start();
-        ASSERT_TRUE(XSession::waitUntil([&] {
-            const auto w = desktop->windowInfo(moved);
-            const QRect now = w ? w->frame : QRect();
-            if (now != last || now != serverFrame(moved)) {
-                last = now;
-                held.restart();
-            }
-            return held.elapsed() >= 300;
-        }));
+        ASSERT_TRUE(settled(*fresh, moved));
         const QRect was = desktop->windowInfo(moved)->frame;
         const QRect target(was.topLeft() + QPoint(turn % 2 ? -40 : 40, 30), was.size());
         std::atomic<bool> hooked = false, onThisThread = false;
@@ -994,7 +987,7 @@ TEST_P(X11DesktopEveryWM, AWindowMovedAfterTheReadChoseWhatToAskIsListedWhereItI
             XSession::run(QStringLiteral("wmctrl"),
                           {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(moved), QStringLiteral("-e"),
                            QStringLiteral("0,%1,%2,-1,-1").arg(target.x()).arg(target.y())});
-            XSession::waitUntil([&] { return serverFrame(moved).topLeft() != was.topLeft(); });
+            XSession::waitUntil([&] { return serverFrame(*fresh, moved).topLeft() != was.topLeft(); });
         });
         const QString title = QStringLiteral("Yazan %1").arg(turn);
         client.send(QStringLiteral("title %1 %2").arg(writer, 0, 16).arg(title));
@@ -1007,7 +1000,7 @@ TEST_P(X11DesktopEveryWM, AWindowMovedAfterTheReadChoseWhatToAskIsListedWhereItI
         if (!onThisThread)
             continue;
         judged = true;
-        const QRect truth = serverFrame(moved);
+        const QRect truth = serverFrame(*fresh, moved);
         ASSERT_NE(truth.topLeft(), was.topLeft());
         const auto it = std::find_if(seen.cbegin(), seen.cend(), [&](const X11Desktop::Window &w) { return w.id == moved; });
         ASSERT_NE(it, seen.cend());
