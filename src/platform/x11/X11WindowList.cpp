@@ -424,20 +424,16 @@ QList<quint32> X11WindowList::readRoot(const RootRequests &k, State &state) cons
     if (ids.isEmpty())
         ids = cardinalsOf(list.get()); // no stacking order published: the mapping order
     std::reverse(ids.begin(), ids.end());
-    // Duplicates would list a window twice (looked for in a sorted copy: most lists have none).
-    std::vector<quint32> sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.cbegin(), sorted.cend()) != sorted.cend() || (!sorted.empty() && sorted[0] == 0)) {
-        QSet<quint32> seen;
-        ids.erase(std::remove_if(ids.begin(), ids.end(),
-                                 [&](quint32 id) {
-                                     if (id == 0 || seen.contains(id))
-                                         return true;
-                                     seen.insert(id);
-                                     return false;
-                                 }),
-                  ids.end());
-    }
+    // Duplicates would list a window twice.
+    QSet<quint32> seen;
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&](quint32 id) {
+                                 if (id == 0 || seen.contains(id))
+                                     return true;
+                                 seen.insert(id);
+                                 return false;
+                             }),
+              ids.end());
 
     state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
     state.currentDesktop = cardinalOf(xcbReply(xcb_get_property_reply(c, desktopC, nullptr)).get()).value_or(0);
